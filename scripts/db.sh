@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The project's private MariaDB server: data folder, socket, pid file and a
+# TCP port on 127.0.0.1, all under build/mariadb (git ignores build/).
+# It never touches a system-wide server and never needs systemd.
+#
+#   scripts/db.sh start            initialise when needed, start (reuses a running server)
+#   scripts/db.sh stop             stop the server
+#   scripts/db.sh status           exit 0 when the server answers
+#   scripts/db.sh create NAME      (re)create database NAME from db/schema.sql,
+#                                  db/functions.sql and db/demo.sql
+#   scripts/db.sh drop NAME        drop database NAME
+#   scripts/db.sh sql [ARGS...]    the mariadb client on the private server
+#   scripts/db.sh env              prints the connection settings as shell variables
+#
+# Settings: ZELTO_DB_DIR (default <repo>/build/mariadb), ZELTO_DB_PORT (default 33061).
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+dir=${ZELTO_DB_DIR:-$repo/build/mariadb}
+port=${ZELTO_DB_PORT:-33061}
+data=$dir/data
+sock=$dir/mysqld.sock
+pidf=$dir/mysqld.pid
+cnf=$dir/my.cnf
+log=$dir/mysqld.log
+user=zelto
+pass=zelto
+
+client() { mariadb --defaults-file="$cnf" --protocol=socket -uroot "$@"; }
+
+write_config() {
+  mkdir -p "$dir" "$data" "$dir/tmp"
+  # The ERP's SQL relies on these: table names without regard to case (as on
+  # the stores' Windows servers), GROUP BY without ONLY_FULL_GROUP_BY, plain
+  # double-quote strings, English month names, and backslash as an ordinary
+  # character so that doubling single quotes is a complete quoting.
+  cat > "$cnf" <<CNF
+[client]
+socket=$sock
+port=$port
+
+[mysqld]
+datadir=$data
+socket=$sock
+pid-file=$pidf
+port=$port
+bind-address=127.0.0.1
+tmpdir=$dir/tmp
+log-error=$log
+user=root
+skip-name-resolve
+lower_case_table_names=1
+character-set-server=latin1
+collation-server=latin1_swedish_ci
+sql_mode=NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION
+lc_time_names=en_US
+max_connections=1000
+innodb_buffer_pool_size=256M
+innodb_log_file_size=64M
+innodb_flush_log_at_trx_commit=2
+innodb_doublewrite=0
+sync_binlog=0
+skip-log-bin
+max_allowed_packet=64M
+log_bin_trust_function_creators=1
+CNF
+}
+
+running() { [ -S "$sock" ] && mariadb-admin --defaults-file="$cnf" --protocol=socket -uroot ping >/dev/null 2>&1; }
+
+start() {
+  if running; then echo "db: private MariaDB already running on 127.0.0.1:$port"; return 0; fi
+  write_config
+  if [ ! -d "$data/mysql" ]; then
+    mariadb-install-db --defaults-file="$cnf" --auth-root-authentication-method=socket \
+      --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log"; exit 1; }
+  fi
+  rm -f "$sock"
+  (setsid mariadbd --defaults-file="$cnf" </dev/null >/dev/null 2>&1 &)
+  for _ in $(seq 1 300); do
+    if running; then break; fi
+    sleep 0.1
+  done
+  if ! running; then echo "db: the server did not start; see $log"; tail -n 30 "$log" || true; exit 1; fi
+  client -e "CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY '$pass';
+             CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$pass';
+             GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1' WITH GRANT OPTION;
+             GRANT ALL PRIVILEGES ON *.* TO '$user'@'localhost' WITH GRANT OPTION;
+             FLUSH PRIVILEGES;"
+  echo "db: private MariaDB running on 127.0.0.1:$port (user $user)"
+}
+
+stop() {
+  if [ -f "$pidf" ]; then
+    pid=$(cat "$pidf")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  fi
+  echo "db: stopped"
+}
+
+check_name() {
+  [[ "$1" =~ ^[A-Za-z0-9_]+$ ]] || { echo "db: bad database name '$1'"; exit 2; }
+}
+
+create() {
+  check_name "$1"
+  running || start >/dev/null
+  client -e "DROP DATABASE IF EXISTS \`$1\`; CREATE DATABASE \`$1\` CHARACTER SET latin1;"
+  for f in schema functions demo; do
+    if [ -f "$repo/db/$f.sql" ]; then client "$1" < "$repo/db/$f.sql"; fi
+  done
+  echo "db: database $1 ready"
+}
+
+case "${1:-}" in
+  start) start ;;
+  stop) stop ;;
+  status) running ;;
+  create) create "${2:?name}" ;;
+  drop) check_name "${2:?name}"; client -e "DROP DATABASE IF EXISTS \`$2\`;" ;;
+  sql) shift; client "$@" ;;
+  env) echo "ZELTO_DB_HOST=127.0.0.1 ZELTO_DB_PORT=$port ZELTO_DB_USER=$user ZELTO_DB_PASSWORD=$pass ZELTO_DB_SOCKET=$sock" ;;
+  *) sed -n '2,16p' "$0"; exit 2 ;;
+esac
