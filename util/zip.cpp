@@ -1,9 +1,9 @@
 #include "util/zip.h"
 
 #include "util/atomic_file.h"
+#include "util/files.h"
 
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -60,17 +60,10 @@ void ExpandEntry(const std::string& entry, std::vector<FileToAdd>& out) {
         out.push_back({entry, name});
         return;
     }
+    // A mask matches like the store side's wildcards (any case), in the
+    // order its file system lists the folder.
     fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    std::vector<FileToAdd> matches;
-    std::error_code ec;
-    for (const auto& item : fs::directory_iterator(folder, ec)) {
-        std::string candidate = item.path().filename().string();
-        if (item.is_regular_file(ec) && ::fnmatch(name.c_str(), candidate.c_str(), FNM_PERIOD) == 0)
-            matches.push_back({item.path().string(), candidate});
-    }
-    std::sort(matches.begin(), matches.end(),
-              [](const FileToAdd& a, const FileToAdd& b) { return a.entry_name < b.entry_name; });
-    out.insert(out.end(), matches.begin(), matches.end());
+    for (const std::string& match : ListFiles(entry, "")) out.push_back({(folder / match).string(), match});
 }
 
 // The entry's stored path as a relative path with only plain components, or
