@@ -112,7 +112,13 @@ std::vector<std::string> ListFiles(std::string_view folder, std::string_view mas
         return fa != fb ? fa < fb : a < b;
     });
     for (auto& name : found) {
-        names.push_back(with_path ? std::string(folder) + "/" + name : std::move(name));
+        if (with_path) {
+            std::string full(folder);
+            if (full.empty() || full.back() != '/') full += '/';
+            names.push_back(full + name);
+        } else {
+            names.push_back(std::move(name));
+        }
         if (maximum > 0 && names.size() == static_cast<size_t>(maximum)) break;
     }
     return names;

@@ -17,8 +17,8 @@ std::string NormalizeFolder(std::string_view folder);
 // Windows wildcards: "*" any run of characters, "?" one character, without
 // regard to case; "*.*" takes every file and "name.*" also the bare "name".
 // Only regular files are listed (they are the entries that carry the archive
-// attribute), never folders. With `with_path` each name comes as
-// folder + "/" + name. Listing stops once `maximum` names are found; -1 (or
+// attribute), never folders. With `with_path` each name comes after the
+// folder and one "/". Listing stops once `maximum` names are found; -1 (or
 // any negative value) lists all. Names come sorted case-insensitively, as
 // the store's file system lists them. A folder that does not exist gives an
 // empty list; a listing that fails part-way throws std::system_error.

@@ -19,6 +19,13 @@ namespace {
 // every line whose write started before it.
 std::mutex file_write_mutex;
 
+// Plain ASCII reads the same in every code page the store side uses.
+std::string ToAnsi(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return Utf8ToAnsi(text);
+    return std::string(text);
+}
+
 void CreateFolderOf(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) return;
@@ -51,8 +58,8 @@ void SaveTextToFile(std::string_view text, const std::string& path, bool append)
     static constexpr std::string_view kBrokenDeclaration = "<xml version=\"1.0\" encoding=\"UTF-8\">";
     static constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     std::string line = text.find(kBrokenDeclaration) == std::string_view::npos
-                           ? Utf8ToAnsi(text)
-                           : Utf8ToAnsi(ReplaceAll(text, kBrokenDeclaration, kDeclaration));
+                           ? ToAnsi(text)
+                           : ToAnsi(ReplaceAll(text, kBrokenDeclaration, kDeclaration));
     line += "\r\n";
     CreateFolderOf(path);
     std::lock_guard lock(file_write_mutex);

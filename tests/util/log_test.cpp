@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -74,14 +75,19 @@ TEST(LogWriter, KeepsEveryLineWholeUnderManyThreads) {
         lines.insert(lines.end(), part.begin(), part.end());
     }
     ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
-    std::regex shape(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d - thread (\d) line (\d+) <\?xml version="1.0" encoding="UTF-8"\?>)");
+    const std::string tail = " <?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     std::vector<int> next(kThreads, 0);
     for (const auto& line : lines) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
-        int t = std::stoi(m[1]);
+        // "yyyy-mm-dd hh:nn:ss - thread T line N" and the mended declaration
+        ASSERT_GT(line.size(), 22u) << line;
+        for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) ASSERT_TRUE(isdigit(line[i])) << line;
+        ASSERT_EQ(line.substr(4, 1) + line.substr(7, 1) + line.substr(10, 1) + line.substr(13, 1) + line.substr(16, 1), "-- ::") << line;
+        int t = -1, i = -1, used = 0;
+        ASSERT_EQ(sscanf(line.c_str() + 19, " - thread %d line %d%n", &t, &i, &used), 2) << line;
+        ASSERT_EQ(line.substr(19 + static_cast<size_t>(used)), tail) << line;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line;
         // Each thread's lines come in the order it wrote them.
-        ASSERT_EQ(std::stoi(m[2]), next[t]++) << line;
+        ASSERT_EQ(i, next[t]++) << line;
     }
 }
 
