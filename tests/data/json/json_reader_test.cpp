@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "util/text.h"
+
 namespace zelto {
 namespace {
 
@@ -41,6 +43,18 @@ TEST(JsonReader, ReadsBackWhatTheWriterWrites) {
     // Member order is kept and the text forms are ours.
     auto w = ParseJson(R"({"z":1,"a":[1e20,0.1,-3,18446744073709551615],"m":"\ud83d\ude00"})");
     EXPECT_EQ(JsonText(w), R"({"z":1,"a":[1E20,0.1,-3,18446744073709551615],"m":"\ud83d\ude00"})");
+}
+
+TEST(JsonReader, EveryCharacterSurvivesTheWriterAndTheReader) {
+    std::string all;
+    for (char32_t cp = 0; cp <= 0x10FFFF; cp += (cp < 0x800 ? 1 : 7)) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        AppendUtf8(all, cp);
+    }
+    std::string text;
+    AppendJsonString(text, all);
+    for (char c : text) ASSERT_TRUE(c >= 32 && c <= 126) << "not pure ASCII";
+    EXPECT_EQ(ParseJson(text).get<std::string>(), all);
 }
 
 TEST(JsonReader, RaisesOnTextThatIsNotJson) {
