@@ -60,15 +60,8 @@ if [ ! -e "$run/webapps/zelto/index.html" ]; then
 <head><meta charset="utf-8"><title>Zelto</title></head>
 <body>
 <h1>Zelto</h1>
-<p>O serviço web está no ar.</p>
-<ul>
-<li><a href="/zelto/core/">/zelto/core/</a></li>
-<li><a href="/zelto/bridge/">/zelto/bridge/</a></li>
-<li><a href="/zelto/secure/">/zelto/secure/</a></li>
-<li><a href="/zelto/restaurante/">/zelto/restaurante/</a></li>
-<li><a href="/zelto/jobs/">/zelto/jobs/</a></li>
-<li><a href="/zelto/prevenda/">/zelto/prevenda/</a></li>
-</ul>
+<p>O serviço web está no ar. As rotas ficam em /zelto/ seguido do prefixo do
+endpoint: restaurante, bridge, core, prevenda, secure e jobs.</p>
 </body>
 </html>
 HTML
@@ -80,5 +73,6 @@ if [ ! -e "$run/services/ZeltoWebServer.service" ]; then
 fi
 
 echo "serve: program folder $run (log files in $run/logWebService)"
-echo "serve: open http://127.0.0.1:$port/zelto/   (Ctrl+C stops the service)"
+echo "serve: open http://127.0.0.1:$port/zelto/   (start page: http://127.0.0.1:$port/zelto/index.html)"
+echo "serve: Ctrl+C stops the service"
 exec "$run/ZeltoWebServerSvc" /run

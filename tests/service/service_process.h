@@ -35,6 +35,10 @@ public:
         }
     }
 
+    // A bind file that stops the assembly, so that a run about installation
+    // does not listen (on the default port 8999 that other programs may use).
+    void DoNotListen() const { folder.Write("bind.txt", "127.0.0.1\r\n127.0.0.1\r\n"); }
+
     // Starts the executable with the arguments; standard output and error go to files of the folder.
     void Start(const std::vector<std::string>& arguments = {}) {
         std::vector<std::string> words = {folder / "ZeltoWebServerSvc"};
