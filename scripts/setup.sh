@@ -15,6 +15,7 @@ packages=(
   libcurl4-openssl-dev
   libsystemd-dev
   curl
+  rapidjson-dev  # benchmarks only
 )
 
 missing=()

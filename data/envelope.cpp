@@ -1,0 +1,233 @@
+#include "data/envelope.h"
+
+#include <cmath>
+
+#include "data/json_writer.h"
+
+namespace zelto {
+
+namespace {
+
+constexpr std::string_view kDefaultRowsName = "records";
+
+// How a field's value appears in a row object.
+enum class RowForm : uint8_t {
+    kLeftOut, kMemo, kInt, kInt64, kMoney, kFixedFloat, kDouble, kExactDecimal, kDateTime, kText
+};
+
+RowForm RowFormOf(const FieldDef& def) {
+    switch (def.kind) {
+        case FieldKind::kBlob: return RowForm::kLeftOut;
+        case FieldKind::kMemo: return RowForm::kMemo;
+        case FieldKind::kInt8:
+        case FieldKind::kInt16:
+        case FieldKind::kInt32:
+        case FieldKind::kAutoInc: return RowForm::kInt;
+        case FieldKind::kInt64: return RowForm::kInt64;
+        case FieldKind::kMoney: return RowForm::kMoney;
+        // Decimals go through a double. Those of up to four places and 14
+        // integer digits are held exactly as fixed point, whose text is the
+        // same as the double's and much cheaper to write.
+        case FieldKind::kDecimal:
+            return def.precision == 0 || (def.scale <= 4 && def.precision - def.scale <= 14) ? RowForm::kExactDecimal
+                                                                                             : RowForm::kDouble;
+        case FieldKind::kFloat: return RowForm::kFixedFloat;
+        case FieldKind::kDate:
+        case FieldKind::kTime:
+        case FieldKind::kDateTime:
+        case FieldKind::kTimeStamp: return RowForm::kDateTime;
+        case FieldKind::kText:
+        case FieldKind::kBoolean: return RowForm::kText;
+    }
+    return RowForm::kText;
+}
+
+// Floating-point and 64-bit values are rounded to four decimals, as the
+// fixed-point type holds them; beyond its range they are written as they are.
+constexpr double kFixedPointLimit = 9.2e14;
+
+void WriteValue(JsonWriter& w, const DataSet& ds, uint32_t row, size_t f, RowForm form, bool nulls_as_null) {
+    if (form == RowForm::kMemo) {
+        w.String(ds.CellTextView(row, f));  // also when null: ""
+        return;
+    }
+    if (ds.CellIsNull(row, f)) {
+        if (nulls_as_null) {
+            w.Null();
+            return;
+        }
+        switch (form) {
+            case RowForm::kDateTime: w.DateTime(DateTime()); return;
+            case RowForm::kText: w.String(""); return;
+            default: w.Int(0); return;
+        }
+    }
+    switch (form) {
+        case RowForm::kInt: w.Int(ds.CellAsInt(row, f)); return;
+        case RowForm::kInt64: {
+            int64_t v = ds.CellAsInt(row, f);
+            if (v > -1000000000000000 && v < 1000000000000000) w.Int(v);
+            else w.Number(static_cast<double>(v));
+            return;
+        }
+        case RowForm::kMoney:
+        case RowForm::kExactDecimal: w.Money(ds.CellAsMoney(row, f)); return;
+        case RowForm::kFixedFloat: {
+            double v = ds.CellAsFloat(row, f);
+            if (std::fabs(v) < kFixedPointLimit) w.Money(Money::FromDouble(v));
+            else w.Number(v);
+            return;
+        }
+        case RowForm::kDouble: w.Number(ds.CellAsFloat(row, f)); return;
+        case RowForm::kDateTime: w.DateTime(ds.CellAsDateTime(row, f)); return;
+        case RowForm::kText:
+            if (ds.FieldDefAt(f).kind == FieldKind::kBoolean) w.String(ds.CellAsBoolean(row, f) ? "True" : "False");
+            else w.String(ds.CellTextView(row, f));
+            return;
+        case RowForm::kLeftOut:
+        case RowForm::kMemo: return;
+    }
+}
+
+void WriteMetadataArray(JsonWriter& w, const DataSet& ds) {
+    w.BeginArray();
+    for (const FieldDef& def : ds.Fields()) {
+        const char* type = FieldTypeName(def.kind);
+        bool numeric = type[0] == 'i' || type[0] == 'f';  // "int", "float"
+        w.BeginObject().Key("name").String(def.name).Key("type").String(type);
+        w.Key("size").Int(numeric ? 11 : def.size).EndObject();
+    }
+    w.EndArray();
+}
+
+// Rows from the first to the last; the dataset is left after its last row.
+void WriteRowsArray(JsonWriter& w, DataSet& ds, bool nulls_as_null) {
+    w.BeginArray();
+    if (ds.Active()) {
+        const size_t n = ds.FieldCount();
+        std::vector<RowForm> forms(n);
+        std::string keys;  // each field's key, escaped once for every row
+        std::vector<std::pair<size_t, size_t>> key_spans(n);
+        for (size_t f = 0; f < n; ++f) {
+            forms[f] = RowFormOf(ds.FieldDefAt(f));
+            size_t start = keys.size();
+            AppendJsonString(keys, ds.FieldDefAt(f).name);
+            keys.push_back(':');
+            key_spans[f] = {start, keys.size() - start};
+        }
+        std::string& out = w.Text();
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            const uint32_t row = ds.CurrentRow().Row();
+            w.BeginObject();
+            bool first = true;
+            for (size_t f = 0; f < n; ++f) {
+                if (forms[f] == RowForm::kLeftOut) continue;
+                if (!first) out.push_back(',');
+                first = false;
+                out.append(keys, key_spans[f].first, key_spans[f].second);
+                JsonWriter value(out);
+                WriteValue(value, ds, row, f, forms[f], nulls_as_null);
+            }
+            w.EndObject();
+        }
+    }
+    w.EndArray();
+}
+
+std::string_view RowsName(std::string_view name) { return name.empty() ? kDefaultRowsName : name; }
+
+std::string MetadataText(const DataSet& ds) {
+    std::string text;
+    JsonWriter w(text);
+    WriteMetadataArray(w, ds);
+    return text;
+}
+
+std::string RowsText(DataSet& ds, bool nulls_as_null) {
+    std::string text;
+    text.reserve(ds.RecordCount() * ds.FieldCount() * 16 + 2);
+    JsonWriter w(text);
+    WriteRowsArray(w, ds, nulls_as_null);
+    return text;
+}
+
+}  // namespace
+
+const char* FieldTypeName(FieldKind kind) {
+    if (kind == FieldKind::kBlob) return "blob";
+    if (IsLargeObjectKind(kind)) return "memo";
+    if (IsIntegerKind(kind)) return "int";
+    if (IsNumericKind(kind)) return "float";
+    if (IsDateTimeKind(kind)) return "datetime";
+    return "string";
+}
+
+FieldKind FieldTypeFromName(std::string_view type_name) {
+    if (type_name == "blob") return FieldKind::kBlob;
+    if (type_name == "memo") return FieldKind::kMemo;
+    if (type_name == "int") return FieldKind::kInt32;
+    if (type_name == "float") return FieldKind::kMoney;
+    if (type_name == "datetime") return FieldKind::kDateTime;
+    // "string", and any other name: a text holds whatever value comes.
+    return FieldKind::kText;
+}
+
+std::string DataSetToJsonText(DataSet& ds, std::string_view name, bool with_status, std::string_view title,
+                              bool nulls_as_null, bool with_metadata) {
+    const bool has_rows = ds.RecordCount() > 0;
+    std::string out;
+    out.reserve(64 + (has_rows ? ds.RecordCount() * (ds.FieldCount() * 20 + 2) : 0));
+    JsonWriter w(out);
+    w.BeginObject();
+    if (with_status) {
+        w.Key("success").Int(has_rows ? 1 : 0);
+        if (!has_rows) w.Key("message").String(kNoDataMessage);
+    }
+    if (!title.empty()) w.Key("title").String(title);
+    if (with_metadata) {
+        w.Key("metadata").BeginObject().Key(name);
+        WriteMetadataArray(w, ds);
+        w.EndObject();
+    }
+    if (has_rows) {
+        w.Key("data").BeginObject().Key(RowsName(name));
+        WriteRowsArray(w, ds, nulls_as_null);
+        w.EndObject();
+    }
+    w.EndObject();
+    return out;
+}
+
+JsonValue DataSetToJson(DataSet& ds, std::string_view name, bool with_status, std::string_view title,
+                        bool nulls_as_null, bool with_metadata) {
+    const bool has_rows = ds.RecordCount() > 0;
+    JsonValue envelope = JsonValue::Object();
+    if (with_status) {
+        envelope["success"] = has_rows ? 1 : 0;
+        if (!has_rows) envelope["message"] = kNoDataMessage;
+    }
+    if (!title.empty()) envelope["title"] = title;
+    if (with_metadata) envelope["metadata"][name] = JsonValue::Raw(MetadataText(ds));
+    if (has_rows) envelope["data"][RowsName(name)] = JsonValue::Raw(RowsText(ds, nulls_as_null));
+    return envelope;
+}
+
+JsonValue& AddDataSetToJson(JsonValue& envelope, DataSet& ds, std::string_view name, bool with_metadata) {
+    if (!envelope.IsObject()) envelope = JsonValue::Object();
+    JsonValue& metadata = envelope["metadata"];
+    if (!metadata.IsObject()) metadata = JsonValue::Object();
+    metadata[name] = JsonValue::Raw(with_metadata ? MetadataText(ds) : "[]");
+    JsonValue& data = envelope["data"];
+    if (!data.IsObject()) data = JsonValue::Object();
+    // Without a name the rows sit under "records", as in the envelope of one dataset.
+    data[RowsName(name)] = JsonValue::Raw(RowsText(ds, true));
+    return envelope;
+}
+
+JsonValue AddDataSetToJson(DataSet& ds, std::string_view name, bool with_metadata) {
+    JsonValue envelope = JsonValue::Object();
+    AddDataSetToJson(envelope, ds, name, with_metadata);
+    return envelope;
+}
+
+}  // namespace zelto

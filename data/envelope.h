@@ -1,0 +1,62 @@
+// The dataset envelope: how nearly every data reply of the service carries one
+// or more datasets, and how posted records come back into datasets.
+//
+//   {"success":1,"title":"...","metadata":{"produto":[{"name":"codigo","type":"string","size":20}]},
+//    "data":{"produto":[{"codigo":"001"}]}}
+//
+// Members come in that order; "success" (with "message" "Nenhum dado encontrado"
+// when there are no rows), "title", "metadata" and "data" each appear only when
+// asked for or when there is something to put in them. Row objects hold one
+// member per field in field order, binary fields left out. The point-of-sale
+// programs and the apps read these texts, so the forms are fixed to the byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "data/dataset.h"
+#include "data/json_value.h"
+
+namespace zelto {
+
+// The message of an envelope with status asked and no rows.
+inline constexpr std::string_view kNoDataMessage = "Nenhum dado encontrado";
+
+// The envelope of one dataset as a JSON value, to which further datasets or
+// members may be added. Rows go under `name`, or under "records" when the name
+// is empty (the metadata keeps the empty name). With `nulls_as_null` off a null
+// is written as its kind's empty value (0, "", 1899-12-30T00:00:00.000). The
+// dataset is left after its last row.
+JsonValue DataSetToJson(DataSet& dataset, std::string_view name, bool with_status, std::string_view title,
+                        bool nulls_as_null, bool with_metadata);
+// The same envelope as compact JSON text, written straight into the text: the
+// form nearly every controller answers.
+std::string DataSetToJsonText(DataSet& dataset, std::string_view name, bool with_status, std::string_view title,
+                              bool nulls_as_null, bool with_metadata);
+
+// Adds the dataset to the envelope: metadata.<name> (its field descriptions,
+// or [] without metadata) and data.<name> (its rows with nulls as null, or []
+// when it has none). An envelope made only of added datasets has no "success".
+JsonValue& AddDataSetToJson(JsonValue& envelope, DataSet& dataset, std::string_view name, bool with_metadata);
+// The same into a new empty envelope.
+JsonValue AddDataSetToJson(DataSet& dataset, std::string_view name, bool with_metadata);
+
+// Appends the rows of data.<name> of a posted envelope to the dataset. With
+// `create_fields` the dataset is first rebuilt empty with the fields that
+// metadata.<name> describes. Raises nlohmann::json::parse_error for text that
+// is not JSON and DataSetError for a value a field cannot take; rows posted
+// before a failure stay, the failing row is dropped.
+void JsonToDataSet(std::string_view text, std::string_view name, DataSet& dataset, bool create_fields);
+// Appends one row taken from the object data.<name>.
+void JsonRecordToDataSet(std::string_view text, std::string_view name, DataSet& dataset, bool create_fields);
+
+// "blob", "memo", "int", "float", "datetime" or "string".
+const char* FieldTypeName(FieldKind kind);
+inline const char* FieldTypeName(const FieldDef& field) { return FieldTypeName(field.kind); }
+inline const char* FieldTypeName(const Field& field) { return FieldTypeName(field.Kind()); }
+// The kind of field to create for a type name: "int" a 32-bit integer, "float"
+// money (four decimals), "datetime" a date-time, "memo" and "blob" large
+// objects, "string" and any other name a text.
+FieldKind FieldTypeFromName(std::string_view type_name);
+
+}  // namespace zelto

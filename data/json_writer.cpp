@@ -1,0 +1,227 @@
+#include "data/json_writer.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "util/text.h"
+
+namespace zelto {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// 0: the byte is written as it is; 1: it needs an escape or is part of a multi-byte character.
+constexpr std::array<unsigned char, 256> MakeEscapeTable() {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = (c < 32 || c > 126 || c == '"' || c == '\\') ? 1 : 0;
+    return t;
+}
+constexpr std::array<unsigned char, 256> kNeedsEscape = MakeEscapeTable();
+
+void AppendUnit(std::string& out, unsigned unit) {
+    char buf[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
+                   kHex[unit & 15]};
+    out.append(buf, 6);
+}
+
+// Two digits of 0..99.
+inline void Put2(char* p, int v) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+}
+
+// Rewrites the exponent of a text such as "1.5e-07" or "1e+20" into "1.5E-7" or "1E20".
+void AppendGeneral(std::string& out, const char* begin, const char* end) {
+    const char* e = static_cast<const char*>(std::memchr(begin, 'e', static_cast<size_t>(end - begin)));
+    if (!e) {
+        out.append(begin, end);
+        return;
+    }
+    out.append(begin, e);
+    out.push_back('E');
+    const char* p = e + 1;
+    if (*p == '+') {
+        ++p;
+    } else if (*p == '-') {
+        out.push_back('-');
+        ++p;
+    }
+    while (p + 1 < end && *p == '0') ++p;
+    out.append(p, end);
+}
+
+// Civil date of a day count from 1970-01-01 (proleptic Gregorian), after H. Hinnant.
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yy + (m <= 2));
+}
+
+// The day is the whole part of the count and the time of day its fraction,
+// counted forward from midnight also before 1899-12-30 (-1.25 is 1899-12-29 06:00).
+DateParts DecodeDateTime(DateTime value) {
+    constexpr int64_t kMsPerDay = 86400000;
+    constexpr int64_t kDaysTo1970 = 25569;  // 1899-12-30 .. 1970-01-01
+    double whole = std::trunc(value.Days());
+    int64_t day = static_cast<int64_t>(whole);
+    int64_t ms = std::llround(std::fabs(value.Days() - whole) * kMsPerDay);
+    if (ms >= kMsPerDay) {
+        ms = 0;
+        ++day;
+    }
+    DateParts p;
+    CivilFromDays(day - kDaysTo1970, p.year, p.month, p.day);
+    p.hour = static_cast<int>(ms / 3600000);
+    p.minute = static_cast<int>(ms / 60000 % 60);
+    p.second = static_cast<int>(ms / 1000 % 60);
+    p.millisecond = static_cast<int>(ms % 1000);
+    return p;
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view s) {
+    out.push_back('"');
+    const char* data = s.data();
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t run = i;
+        while (run < n && !kNeedsEscape[static_cast<unsigned char>(data[run])]) ++run;
+        if (run > i) {
+            out.append(data + i, run - i);
+            i = run;
+            if (i == n) break;
+        }
+        unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c < 0x80) {
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case 8: out += "\\b"; break;
+                case 9: out += "\\t"; break;
+                case 10: out += "\\n"; break;
+                case 11: out += "\\v"; break;
+                case 12: out += "\\f"; break;
+                case 13: out += "\\r"; break;
+                default: AppendUnit(out, c); break;  // other controls and DEL
+            }
+            ++i;
+            continue;
+        }
+        char32_t cp = NextCodePoint(s, i);
+        if (cp > 0xFFFF) {
+            cp -= 0x10000;
+            AppendUnit(out, 0xD800 + static_cast<unsigned>(cp >> 10));
+            AppendUnit(out, 0xDC00 + static_cast<unsigned>(cp & 0x3FF));
+        } else {
+            AppendUnit(out, static_cast<unsigned>(cp));
+        }
+    }
+    out.push_back('"');
+}
+
+void AppendJsonInt(std::string& out, int64_t value) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
+void AppendJsonNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        // No JSON form exists; a reader would reject the whole reply over one value.
+        out += "null";
+        return;
+    }
+    if (value == 0) {
+        out.push_back('0');  // also for -0
+        return;
+    }
+    // Whole numbers below 1E15 are written as integers: the common case, and exact.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        AppendJsonInt(out, static_cast<int64_t>(value));
+        return;
+    }
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    AppendGeneral(out, buf, r.ptr);
+}
+
+void AppendJsonMoney(std::string& out, Money value) {
+    int64_t raw = value.Raw();
+    // Up to 15 digits the fixed-point value is its own 15-digit general form;
+    // beyond, it takes the same rounding as any other number.
+    constexpr int64_t kExactLimit = 1000000000000000;  // 1E15 ten-thousandths
+    if (raw <= -kExactLimit || raw >= kExactLimit) {
+        AppendJsonNumber(out, value.ToDouble());
+        return;
+    }
+    uint64_t mag = raw < 0 ? static_cast<uint64_t>(-raw) : static_cast<uint64_t>(raw);
+    if (raw < 0) out.push_back('-');
+    uint64_t units = mag / 10000;
+    unsigned frac = static_cast<unsigned>(mag % 10000);
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, units);
+    out.append(buf, r.ptr);
+    if (frac != 0) {
+        char f[5] = {'.', static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
+                     static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
+        size_t len = 5;
+        while (f[len - 1] == '0') --len;
+        out.append(f, len);
+    }
+}
+
+void AppendJsonDateTime(std::string& out, DateTime value) {
+    DateParts p = DecodeDateTime(value);
+    char buf[26];
+    buf[0] = '"';
+    int year = p.year < 0 ? 0 : p.year % 10000;
+    Put2(buf + 1, year / 100);
+    Put2(buf + 3, year % 100);
+    buf[5] = '-';
+    Put2(buf + 6, p.month);
+    buf[8] = '-';
+    Put2(buf + 9, p.day);
+    buf[11] = 'T';
+    Put2(buf + 12, p.hour);
+    buf[14] = ':';
+    Put2(buf + 15, p.minute);
+    buf[17] = ':';
+    Put2(buf + 18, p.second);
+    buf[20] = '.';
+    buf[21] = static_cast<char>('0' + p.millisecond / 100);
+    Put2(buf + 22, p.millisecond % 100);
+    buf[24] = '"';
+    out.append(buf, 25);
+}
+
+std::string FormatJsonNumber(double value) {
+    std::string s;
+    AppendJsonNumber(s, value);
+    return s;
+}
+
+std::string FormatJsonMoney(Money value) {
+    std::string s;
+    AppendJsonMoney(s, value);
+    return s;
+}
+
+std::string FormatJsonDateTime(DateTime value) {
+    std::string s;
+    AppendJsonDateTime(s, value);
+    return s.substr(1, s.size() - 2);
+}
+
+}  // namespace zelto

@@ -1,0 +1,74 @@
+#include "service/program_entry.h"
+
+#include <memory>
+
+#include "service/batch_files.h"
+#include "service/host_platform.h"
+#include "service/service_application.h"
+#include "service/service_installation.h"
+#include "service/service_settings.h"
+#include "service/web_server_guardian.h"
+
+namespace zelto {
+
+std::string WindowsServiceName;
+std::string WebServerName;
+
+namespace {
+
+// Items 0 to 10 of the command line, compared exactly.
+bool HasSwitch(const std::vector<std::string>& command_line, const std::string& name) {
+    for (size_t i = 0; i < command_line.size() && i <= 10; ++i)
+        if (command_line[i] == name) return true;
+    return false;
+}
+
+void InstallOwnService() {
+    InstallService(std::string(kServiceExecutableName), WindowsServiceName);
+    Host().write_log("Instalando Serviço " + WindowsServiceName);
+}
+
+}  // namespace
+
+int RunProgramEntry(const std::vector<std::string>& command_line) {
+    TServiceApplication application(command_line);
+    SetApplication(&application);
+    int exit_code = 0;
+    try {
+        ServiceNames names = ReadServiceNames(ExeFolder());
+        WindowsServiceName = names.service_name;
+        WebServerName = names.web_server_name;
+
+        application.Initialize();
+        TService& service = application.CreateService(std::make_unique<TZeltoWebServer>());
+
+        if (!WebServerName.empty()) WindowsServiceName = WebServerName;
+        service.SetName(WindowsServiceName);
+        service.SetDisplayName(kDisplayNamePrefix + WindowsServiceName);
+
+        application.Run();
+        exit_code = application.ExitCode();
+
+        if (ServiceExists(kGuardianServiceName)) UninstallService(kGuardianServiceName);
+        if (HasSwitch(command_line, "-reisnstall")) {
+            UninstallService(WindowsServiceName);
+            InstallOwnService();
+        }
+        // The batch files run detached: this sees the manager as it is now.
+        if (!ServiceExists(WindowsServiceName)) InstallOwnService();
+    } catch (const std::exception& e) {
+        try {
+            Host().write_log(std::string("Erro: ") + e.what());
+        } catch (const std::exception&) {
+            // Nowhere left to report it.
+        }
+        exit_code = 1;
+    }
+    // A process that did not run as the service still serves until here; the
+    // server ends with it, letting the requests in flight finish.
+    Host().free_web_server();
+    SetApplication(nullptr);
+    return exit_code;
+}
+
+}  // namespace zelto

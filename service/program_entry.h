@@ -1,0 +1,24 @@
+// The program entry: reads the service names, creates the service object
+// (which starts the HTTP server), runs the service application, and then
+// looks after the installation: removes the old companion service, reinstalls
+// on request, and installs the service when it is missing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zelto {
+
+// The service's key name: SERVICENAME, replaced by NOMEWEBSERVER when that is not empty.
+extern std::string WindowsServiceName;
+// NOMEWEBSERVER.
+extern std::string WebServerName;
+
+// The companion service that older installations left behind.
+inline constexpr const char* kGuardianServiceName = "ZeltoPDVGuardian";
+
+// Runs the entry on the command line (item 0 the executable) and returns the exit code: 0, or 1 when the service failed to start or a step
+// of the entry failed (logged as "Erro: " + message).
+int RunProgramEntry(const std::vector<std::string>& command_line);
+
+}  // namespace zelto

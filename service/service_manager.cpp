@@ -1,0 +1,83 @@
+#include "service/service_manager.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "service/folder_service_manager.h"
+#include "service/systemd_service_manager.h"
+#include "util/text.h"
+
+namespace zelto {
+
+bool IsValidServiceName(std::string_view name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+    for (char c : name) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string ResolveServiceName(ServiceManager& manager, const std::string& name) {
+    if (auto services = manager.ListServices()) {
+        for (const auto& service : *services)
+            if (service.name == name) return name;
+        for (const auto& service : *services)
+            if (EqualsIgnoreCaseAscii(service.name, name)) return service.name;
+    }
+    return name;
+}
+
+namespace {
+
+// systemd expands "%" specifiers in most settings; a literal percent is "%%".
+std::string EscapeSpecifiers(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') throw std::runtime_error("quebra de linha em um valor de unidade de serviço");
+        out += c;
+        if (c == '%') out += '%';
+    }
+    return out;
+}
+
+// One word of a command line in unit syntax: double quotes, C escapes for
+// backslash and quote, "$$" so that no environment variable is expanded.
+std::string QuoteCommandWord(std::string_view word) {
+    std::string out = "\"";
+    for (char c : EscapeSpecifiers(word)) {
+        if (c == '\\' || c == '"') out += '\\';
+        if (c == '$') out += '$';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string UnitFileText(const ServiceDefinition& service) {
+    std::string text;
+    text += "[Unit]\n";
+    text += "Description=" + EscapeSpecifiers(service.display_name) + "\n";
+    // The listening addresses of bind.txt must exist before the server binds them.
+    text += "Wants=network-online.target\n";
+    text += "After=network-online.target\n";
+    text += "\n[Service]\n";
+    text += "Type=notify\n";
+    text += "ExecStart=" + QuoteCommandWord(service.executable) + " " + std::string(kRunAsServiceSwitch) + "\n";
+    text += "WorkingDirectory=" + EscapeSpecifiers(service.folder) + "\n";
+    // The installation batch files that the service starts at its own stop
+    // must outlive it, as programs started through the shell do.
+    text += "KillMode=process\n";
+    text += "\n[Install]\n";
+    text += "WantedBy=multi-user.target\n";
+    return text;
+}
+
+std::unique_ptr<ServiceManager> OpenMachineServiceManager() {
+    const char* dir = std::getenv(kServiceManagerDirVariable);
+    if (dir != nullptr && *dir != '\0') return std::make_unique<FolderServiceManager>(dir);
+    return std::make_unique<SystemdServiceManager>();
+}
+
+}  // namespace zelto

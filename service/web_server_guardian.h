@@ -1,0 +1,35 @@
+// The service class and the assembly of the HTTP server.
+//
+// Creating the service object starts the HTTP server at once, in every process
+// start: under the service manager, while installing, and by hand. The service
+// start opens the service-wide database connection; leaving the execute loop
+// frees the server; the service stop disconnects the database.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "service/service_application.h"
+
+namespace zelto {
+
+class TZeltoWebServer : public TService {
+public:
+    void ServiceCreate() override;
+    void ServiceStart(bool& started) override;
+    void ServiceExecute() override;
+    void ServiceStop(bool& stopped) override;
+    ControlProc GetServiceController() const override;
+};
+
+// The one service object, while it exists.
+TZeltoWebServer* ZeltoWebServer();
+
+// Reads PORTA, builds the server with the context "zelto" and its components,
+// adds one listening endpoint per line of bind.txt, and starts it.
+void StartWebServer();
+// Frees the server: stops its endpoints and components, letting the requests
+// in flight finish.
+void FreeWebServer();
+
+}  // namespace zelto

@@ -1,0 +1,42 @@
+// A raw TCP client for the server tests: sends bytes as given and reads answers
+// byte for byte.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelto::http::test {
+
+class RawClient {
+public:
+    // Connects to host:port (IPv4 or IPv6 literal); `source` binds the local
+    // address first (for example "127.0.0.2").
+    RawClient(const std::string& host, uint16_t port, const std::string& source = "");
+    ~RawClient();
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    void Send(std::string_view bytes);
+    // Reads one answer: head, then a body of its Content-Length (none for 304
+    // and answers to HEAD when `head_only`). Empty when the connection ended first.
+    std::string ReadAnswer(bool head_only = false, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Reads until the server closes (or the time-out); everything received.
+    std::string ReadAll(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // True when the server closed the connection (end of stream within the time-out).
+    bool WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    void ShutdownWrite();
+
+private:
+    bool Fill(std::chrono::steady_clock::time_point deadline);
+
+    int fd_ = -1;
+    std::string pending_;
+};
+
+// One request on a fresh connection; the whole answer.
+std::string Exchange(uint16_t port, std::string_view request);
+
+}  // namespace zelto::http::test

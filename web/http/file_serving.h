@@ -1,0 +1,30 @@
+// Static files: the file-serving routine and the containment check that keeps
+// requests inside the web root.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace zelto::http {
+
+class Request;
+class Response;
+
+// Resolves a request's decoded relative path ("/public/img/1.jpg") under `root`.
+// Either "/" or "\" separates segments; an empty result, a ".." segment, a NUL
+// byte, or a final path (symbolic links resolved) outside the resolved root
+// gives nullopt, and the caller answers 404. The file need not exist.
+std::optional<std::filesystem::path> ResolveUnderRoot(const std::filesystem::path& root,
+                                                      std::string_view relative_path);
+
+// Serves an existing regular file at once. The caller has set the status (200)
+// and the content type. When the request's "If-Modified-Since" lies less than
+// 2 seconds from the file's modification time, sets status 304 and writes
+// nothing (the answer goes out after the handler returns). Otherwise sets
+// "Last-Modified", "Content-Length" and "Content-Disposition" ("attachment;
+// filename="<name>";") and writes header and file to the client before it
+// returns. Throws std::system_error when the file cannot be opened or read.
+void ServeFile(Request& request, Response& response, const std::filesystem::path& file);
+
+}  // namespace zelto::http

@@ -1,0 +1,251 @@
+#include "web/http/request_reader.h"
+
+#include <boost/beast/http/basic_parser.hpp>
+#include <boost/beast/http/error.hpp>
+
+#include "util/text.h"
+#include "web/http/request.h"
+#include "web/http/server.h"
+
+namespace zelto::http {
+
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+    if (text.empty() || text.size() > 19) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The grammar of request line, fields and chunked bodies is the parser's; what
+// it lets through but a front proxy would read differently (the framing of the
+// body, duplicate "Host") is refused here.
+class RequestReader::Parser : public bhttp::basic_parser<true> {
+public:
+    Parser(const ServerSettings& settings, Request& request) : settings_(settings), request_(request) {
+        header_limit(static_cast<std::uint32_t>(settings.max_header_bytes + 4));
+        body_limit(settings.max_body_bytes);
+        eager(true);
+    }
+
+    int status = 0;  // the answer for a refusal made here; 0 = none
+    bool expects_continue = false;
+
+private:
+    void Refuse(int answer, beast::error_code& ec) {
+        if (status == 0) status = answer;
+        ec = bhttp::error::bad_value;
+    }
+
+    void on_request_impl(bhttp::verb, beast::string_view method, beast::string_view target, int version,
+                         beast::error_code& ec) override {
+        version_ = version;
+        if (version != 10 && version != 11) return Refuse(505, ec);
+        if (!request_.SetStartLine(std::string_view(method.data(), method.size()),
+                                   std::string_view(target.data(), target.size()), version)) {
+            return Refuse(400, ec);
+        }
+    }
+
+    void on_response_impl(int, beast::string_view, int, beast::error_code&) override {}
+
+    void on_field_impl(bhttp::field field, beast::string_view name_text, beast::string_view value_text,
+                       beast::error_code& ec) override {
+        std::string_view name(name_text.data(), name_text.size());
+        std::string_view value(value_text.data(), value_text.size());
+        switch (field) {
+            case bhttp::field::host:
+                if (++host_count_ > 1) return Refuse(400, ec);
+                break;
+            case bhttp::field::content_length:
+                // One plain number only: lists and repeats are how requests get smuggled.
+                if (has_content_length_ || !AllDigits(TrimView(value))) return Refuse(400, ec);
+                has_content_length_ = true;
+                break;
+            case bhttp::field::transfer_encoding: {
+                if (has_transfer_encoding_) return Refuse(400, ec);
+                has_transfer_encoding_ = true;
+                // Only "chunked" alone is understood; "chunked" anywhere but last is malformed.
+                bool chunked_last = false, other = false, empty = true;
+                std::string_view rest = value;
+                while (!rest.empty() || empty) {
+                    size_t comma = rest.find(',');
+                    std::string_view coding = TrimView(rest.substr(0, comma));
+                    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+                    if (coding.empty()) return Refuse(400, ec);
+                    empty = false;
+                    if (chunked_last) return Refuse(400, ec);  // a coding after "chunked"
+                    if (EqualsIgnoreCaseAscii(coding, "chunked")) {
+                        chunked_last = true;
+                    } else {
+                        other = true;
+                    }
+                }
+                if (other) return Refuse(501, ec);
+                break;
+            }
+            case bhttp::field::expect:
+                if (EqualsIgnoreCaseAscii(TrimView(value), "100-continue")) expects_continue = true;
+                break;
+            default:
+                break;
+        }
+        request_.AddHeader(name, value);
+    }
+
+    void on_header_impl(beast::error_code& ec) override {
+        if (version_ == 11 && host_count_ == 0) return Refuse(400, ec);
+        if (has_transfer_encoding_ && (has_content_length_ || version_ == 10)) return Refuse(400, ec);
+    }
+
+    void on_body_init_impl(boost::optional<std::uint64_t> const& content_length, beast::error_code& ec) override {
+        if (content_length) {
+            if (*content_length > settings_.max_body_bytes) return Refuse(413, ec);
+            request_.mutable_body().reserve(static_cast<size_t>(*content_length));
+        }
+    }
+
+    std::size_t on_body_impl(beast::string_view body, beast::error_code&) override {
+        request_.mutable_body().append(body.data(), body.size());
+        return body.size();
+    }
+
+    void on_chunk_header_impl(std::uint64_t size, beast::string_view, beast::error_code& ec) override {
+        if (size > settings_.max_body_bytes - std::min<uint64_t>(settings_.max_body_bytes, request_.body().size())) {
+            return Refuse(413, ec);
+        }
+    }
+
+    std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body, beast::error_code&) override {
+        request_.mutable_body().append(body.data(), body.size());
+        return body.size();
+    }
+
+    void on_finish_impl(beast::error_code&) override {}
+
+    const ServerSettings& settings_;
+    Request& request_;
+    int version_ = 11;
+    int host_count_ = 0;
+    bool has_content_length_ = false;
+    bool has_transfer_encoding_ = false;
+};
+
+RequestReader::RequestReader(const ServerSettings& settings) : settings_(settings) {}
+RequestReader::~RequestReader() = default;
+
+void RequestReader::Begin(Request& request) {
+    request_ = &request;
+    request.Reset();
+    parser_.reset();
+    scan_offset_ = 0;
+    header_lines_ = 0;
+    started_ = false;
+    header_seen_ = false;
+    header_done_ = false;
+    expects_continue_ = false;
+    keep_alive_ = true;
+    failure_status_ = 0;
+}
+
+RequestReader::State RequestReader::Fail(int status) {
+    failure_status_ = status;
+    keep_alive_ = false;
+    return State::kFailed;
+}
+
+// Checks the header line by line as it arrives: every line must end in CR LF,
+// no line may be folded (begin with a blank), and the count and size stay
+// within the limits. Blank lines before the request line are skipped.
+RequestReader::State RequestReader::ScanHeader(std::string_view bytes, size_t& consumed) {
+    if (!started_) {
+        while (consumed < bytes.size() && (bytes[consumed] == '\r' || bytes[consumed] == '\n')) {
+            if (bytes[consumed] == '\r' && consumed + 1 < bytes.size() && bytes[consumed + 1] != '\n') {
+                return Fail(400);
+            }
+            ++consumed;
+        }
+        if (consumed == bytes.size()) return State::kNeedMore;
+        started_ = true;
+    }
+    std::string_view header = bytes.substr(consumed);
+    while (scan_offset_ < header.size()) {
+        size_t newline = header.find('\n', scan_offset_);
+        if (newline == std::string_view::npos) break;
+        if (newline == scan_offset_ || header[newline - 1] != '\r') return Fail(400);
+        size_t line_size = newline - 1 - scan_offset_;
+        if (line_size == 0) {
+            header_seen_ = true;
+            scan_offset_ = newline + 1;
+            if (scan_offset_ > settings_.max_header_bytes) return Fail(431);
+            return State::kDone;
+        }
+        if (header_lines_ > 0 && (header[scan_offset_] == ' ' || header[scan_offset_] == '\t')) return Fail(400);
+        if (header_lines_ == 0 && line_size > settings_.max_header_bytes) return Fail(414);
+        ++header_lines_;
+        if (header_lines_ - 1 > settings_.max_header_lines) return Fail(431);
+        scan_offset_ = newline + 1;
+    }
+    if (header.size() > settings_.max_header_bytes) return Fail(header_lines_ == 0 ? 414 : 431);
+    return State::kNeedMore;
+}
+
+RequestReader::State RequestReader::Offer(std::string_view bytes, size_t& consumed) {
+    consumed = 0;
+    if (failure_status_ != 0) return State::kFailed;
+    if (!header_seen_) {
+        State state = ScanHeader(bytes, consumed);
+        if (state != State::kDone) return state;
+        parser_ = std::make_unique<Parser>(settings_, *request_);
+    }
+    std::string_view rest = bytes.substr(consumed);
+    while (!parser_->is_done()) {
+        if (rest.empty()) return State::kNeedMore;
+        beast::error_code ec;
+        size_t used = parser_->put(boost::asio::const_buffer(rest.data(), rest.size()), ec);
+        consumed += used;
+        rest.remove_prefix(used);
+        if (!header_done_ && parser_->is_header_done() && (!ec || ec == bhttp::error::need_more)) {
+            header_done_ = true;
+            keep_alive_ = parser_->keep_alive();
+            expects_continue_ = parser_->expects_continue && request_->version() == 11;
+        }
+        if (ec == bhttp::error::need_more) return State::kNeedMore;
+        if (ec) {
+            if (parser_->status != 0) return Fail(parser_->status);
+            if (ec == bhttp::error::header_limit) return Fail(431);
+            if (ec == bhttp::error::body_limit) return Fail(413);
+            return Fail(400);
+        }
+        if (used == 0) return State::kNeedMore;
+    }
+    request_->set_client_keep_alive(keep_alive_);
+    return State::kDone;
+}
+
+RequestReader::State ReadWholeRequest(const ServerSettings& settings, std::string_view bytes, Request& request,
+                                      size_t& consumed, int* failure_status) {
+    RequestReader reader(settings);
+    reader.Begin(request);
+    size_t total = 0;
+    RequestReader::State state;
+    // Blank lines before the request are consumed on their own: offer the rest again.
+    for (;;) {
+        size_t used = 0;
+        state = reader.Offer(bytes.substr(total), used);
+        total += used;
+        if (state != RequestReader::State::kNeedMore || used == 0) break;
+    }
+    consumed = total;
+    if (failure_status) *failure_status = reader.failure_status();
+    return state;
+}
+
+}  // namespace zelto::http

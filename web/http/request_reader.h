@@ -1,0 +1,72 @@
+// Reads one request at a time from the bytes of a connection, without doing any
+// I/O itself: the connection (or a test) offers the bytes it has, the reader
+// consumes what it can and says what it needs next.
+//
+// Contract: the caller keeps the bytes not consumed yet and offers them again,
+// followed by new ones, on the next call; the header must therefore stay
+// contiguous until it is complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace zelto::http {
+
+class Request;
+struct ServerSettings;
+
+class RequestReader {
+public:
+    enum class State {
+        kNeedMore,  // offer more bytes
+        kDone,      // the request is complete; its bytes are consumed
+        kFailed,    // refused: answer failure_status() and close the connection
+    };
+
+    explicit RequestReader(const ServerSettings& settings);
+    ~RequestReader();
+    RequestReader(const RequestReader&) = delete;
+    RequestReader& operator=(const RequestReader&) = delete;
+
+    // Starts reading a new request into `request` (which it resets).
+    void Begin(Request& request);
+    // Offers bytes; `consumed` receives how many of them are used up.
+    State Offer(std::string_view bytes, size_t& consumed);
+
+    // True once some byte of this request (other than blank lines before it) arrived.
+    bool started() const { return started_; }
+    // True once the header is complete and accepted.
+    bool header_done() const { return header_done_; }
+    // True when the header asks for "100 Continue" before the body is sent.
+    bool expects_continue() const { return expects_continue_; }
+    // Whether the client keeps the connection after this request (valid after the header).
+    bool keep_alive() const { return keep_alive_; }
+    // The status to answer after kFailed (400, 413, 414, 431, 501, 505).
+    int failure_status() const { return failure_status_; }
+
+private:
+    class Parser;
+    State ScanHeader(std::string_view bytes, size_t& consumed);
+    State Fail(int status);
+
+    const ServerSettings& settings_;
+    Request* request_ = nullptr;
+    std::unique_ptr<Parser> parser_;
+    size_t scan_offset_ = 0;   // header bytes already checked line by line
+    size_t header_lines_ = 0;  // lines checked, request line included
+    bool started_ = false;
+    bool header_seen_ = false;  // the blank line that ends the header was found
+    bool header_done_ = false;
+    bool expects_continue_ = false;
+    bool keep_alive_ = true;
+    int failure_status_ = 0;
+};
+
+// Reads one whole request from `bytes` (tests and the fuzzer). Returns the state
+// reached; `consumed` says how many bytes belonged to the request.
+RequestReader::State ReadWholeRequest(const ServerSettings& settings, std::string_view bytes, Request& request,
+                                      size_t& consumed, int* failure_status = nullptr);
+
+}  // namespace zelto::http

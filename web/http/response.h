@@ -1,0 +1,165 @@
+// One HTTP answer as handlers build it. The server writes it after the handler
+// returns, unless a handler wrote its header at once (WriteHeader), as the
+// file-serving routine does.
+//
+// Content type and character set on the wire:
+//  - setting a content type of the "text/" family without a charset parameter
+//    sets the character set "ISO-8859-1" (until the handler sets another);
+//    a charset parameter in the type given moves into the character set;
+//  - an answer with content but without a content type goes out as "text/html"
+//    with the character set, "text/html; charset=ISO-8859-1" when none was set;
+//  - the content text (UTF-8 here) is encoded in the character set sent:
+//    ISO-8859-1 answers carry Latin-1 bytes ("?" for what Latin-1 cannot hold),
+//    "utf-8" (or no character set on a non-text type) carries UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zelto::http {
+
+struct Cookie {
+    std::string name;
+    std::string value;
+    std::string path;  // "Path" attribute; left out when empty
+};
+
+// Where a response goes when its header is written before the handler returns.
+// The connection implements it; a response without one only records the state.
+class ResponseSink {
+public:
+    virtual ~ResponseSink() = default;
+    // Writes the status line and headers (and, when the response has no explicit
+    // content length, its whole content). Throws on a failed write.
+    virtual void SendHead(class Response& response) = 0;
+    // Writes body bytes after the head. Throws on a failed write.
+    virtual void SendBody(std::string_view bytes) = 0;
+    // Writes `size` bytes of an open file from its current start. Throws on failure.
+    virtual void SendFile(int fd, uint64_t size) = 0;
+};
+
+class Response {
+public:
+    static constexpr int kNotAnswered = -1;
+
+    Response();
+    ~Response();
+    Response(const Response&) = delete;
+    Response& operator=(const Response&) = delete;
+
+    // --- Status ---------------------------------------------------------------
+    int status() const { return status_; }
+    void set_status(int status) { status_ = status; }
+    // The reason phrase set, or the standard one of the status.
+    std::string_view reason() const;
+    void set_reason(std::string reason) { reason_ = std::move(reason); }
+
+    // --- Content --------------------------------------------------------------
+    // The content text, UTF-8.
+    const std::string& content() const { return content_; }
+    std::string& mutable_content() { return content_; }
+    void set_content(std::string text) { content_ = std::move(text); }
+    // A content stream the response owns and frees after sending; it replaces
+    // the content text. Its bytes go out as they are.
+    void SetContentStream(std::unique_ptr<std::istream> stream);
+    std::istream* content_stream() const { return content_stream_.get(); }
+    bool has_content() const { return !content_.empty() || content_stream_ != nullptr; }
+
+    // --- Content type and character set --------------------------------------
+    const std::string& content_type() const { return content_type_; }
+    void set_content_type(std::string_view type);
+    const std::string& char_set() const { return char_set_; }
+    void set_char_set(std::string_view char_set) { char_set_.assign(char_set); }
+    // The "Content-Type" value sent for this answer (empty: no such header).
+    std::string WireContentType() const;
+    // Appends that value to `out`; false (nothing appended) when there is none.
+    bool AppendWireContentType(std::string& out) const;
+    // The content text encoded in the character set sent.
+    std::string EncodedContent() const;
+    // Appends the encoded content text to `out` (no allocation when it fits).
+    void AppendEncodedContent(std::string& out) const;
+    // True when the content text goes out byte for byte as UTF-8.
+    bool ContentIsSentAsIs() const;
+
+    // --- Headers --------------------------------------------------------------
+    // Fixed headers, written in this order after "Content-Type":
+    // "Last-Modified", "Content-Length", "Content-Disposition", "Location".
+    void set_last_modified(std::time_t when) { last_modified_ = when; }
+    std::optional<std::time_t> last_modified() const { return last_modified_; }
+    // An explicit content length: the handler then writes the body itself after
+    // WriteHeader (WriteBody/WriteFile), exactly that many bytes.
+    void set_content_length(uint64_t length) { content_length_ = length; }
+    std::optional<uint64_t> content_length() const { return content_length_; }
+    void set_content_disposition(std::string value) { content_disposition_ = std::move(value); }
+    const std::string& content_disposition() const { return content_disposition_; }
+    // Status 302 and "Location".
+    void Redirect(std::string url);
+    const std::string& location() const { return location_; }
+
+    // Custom headers, sent in the order added after the fixed ones. Never merged:
+    // the same name added twice goes out twice.
+    void AddHeader(std::string name, std::string value);
+    const std::vector<std::pair<std::string, std::string>>& custom_headers() const { return custom_headers_; }
+    // The value of the first custom header of that name (ASCII case ignored), empty when none.
+    std::string_view custom_header(std::string_view name) const;
+
+    // Cookies, each sent as one "Set-Cookie" line after the custom headers.
+    void AddCookie(Cookie cookie) { cookies_.push_back(std::move(cookie)); }
+    const std::vector<Cookie>& cookies() const { return cookies_; }
+
+    // Close the connection after this answer.
+    void set_close_connection(bool close) { close_connection_ = close; }
+    bool close_connection() const { return close_connection_; }
+
+    // --- Writing before the handler returns ----------------------------------
+    // Writes the status line and headers at once; without an explicit content
+    // length the current content goes with them and the answer is complete.
+    // Nothing set afterwards (headers, content) reaches the client. A second call
+    // does nothing. Throws when the connection fails.
+    void WriteHeader();
+    bool header_written() const { return header_written_; }
+    // Body bytes after WriteHeader with an explicit content length.
+    void WriteBody(std::string_view bytes);
+    // `size` bytes of an open file after WriteHeader with an explicit content length.
+    void WriteFile(int fd, uint64_t size);
+    // Bytes of body written through WriteBody/WriteFile so far.
+    uint64_t body_bytes_written() const { return body_bytes_written_; }
+
+    // --- The server's side ---------------------------------------------------
+    void set_sink(ResponseSink* sink) { sink_ = sink; }
+    // Clears everything for the next request, keeping buffers. Status 200.
+    void Reset();
+    // Marks the header written without writing (the server, after it sent it).
+    void MarkHeaderWritten() { header_written_ = true; }
+
+private:
+    int status_ = 200;
+    std::string reason_;
+    std::string content_;
+    std::unique_ptr<std::istream> content_stream_;
+    std::string content_type_;
+    std::string char_set_;
+    std::optional<std::time_t> last_modified_;
+    std::optional<uint64_t> content_length_;
+    std::string content_disposition_;
+    std::string location_;
+    std::vector<std::pair<std::string, std::string>> custom_headers_;
+    std::vector<Cookie> cookies_;
+    bool close_connection_ = false;
+    bool header_written_ = false;
+    uint64_t body_bytes_written_ = 0;
+    ResponseSink* sink_ = nullptr;
+};
+
+// The standard reason phrase of a status ("Not Found", "Method not allowed"),
+// "Unknown" for codes outside the table.
+std::string_view ReasonPhrase(int status);
+
+}  // namespace zelto::http
