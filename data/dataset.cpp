@@ -23,6 +23,11 @@ bool IsDateTimeKind(FieldKind k) {
     return k == FieldKind::kDate || k == FieldKind::kTime || k == FieldKind::kDateTime || k == FieldKind::kTimeStamp;
 }
 
+bool DecimalFitsMoney(const FieldDef& d) {
+    // Four places and up to 14 integer digits fit the fixed-point type exactly.
+    return d.precision == 0 || (d.scale <= 4 && d.precision - d.scale <= 14);
+}
+
 bool IsLargeObjectKind(FieldKind k) { return k == FieldKind::kMemo || k == FieldKind::kBlob; }
 
 const char* FieldKindName(FieldKind k) {
@@ -104,11 +109,7 @@ DataSet::Storage DataSet::StorageOf(const FieldDef& d) {
         case FieldKind::kAutoInc:
         case FieldKind::kInt64:
         case FieldKind::kBoolean: return Storage::kInt;
-        case FieldKind::kDecimal:
-            // Four places and up to 14 integer digits fit the fixed-point type
-            // exactly; wider decimals are kept as doubles.
-            if (d.precision == 0 || (d.scale <= 4 && d.precision - d.scale <= 14)) return Storage::kMoney;
-            return Storage::kFloat;
+        case FieldKind::kDecimal: return DecimalFitsMoney(d) ? Storage::kMoney : Storage::kFloat;
         case FieldKind::kMoney: return Storage::kMoney;
         case FieldKind::kFloat: return Storage::kFloat;
         case FieldKind::kDate:

@@ -51,20 +51,21 @@ enum class FieldKind : uint8_t {
     kBoolean,
 };
 
+struct FieldDef {
+    std::string name;
+    FieldKind kind = FieldKind::kText;
+    int size = 0;       // characters for texts, 0 for other kinds unless given
+    int precision = 0;  // decimals: total digits (0: unknown)
+    int scale = 0;      // decimals: digits after the point
+};
+
 // Groups the envelope and the saver speak of.
+bool DecimalFitsMoney(const FieldDef& def);  // kept exactly as Money (else as a double)
 bool IsIntegerKind(FieldKind kind);      // 8/16/32-bit and auto-increment
 bool IsNumericKind(FieldKind kind);      // every integer, decimal, money, float
 bool IsDateTimeKind(FieldKind kind);     // date, time, date-time, time stamp
 bool IsLargeObjectKind(FieldKind kind);  // memo and blob
 const char* FieldKindName(FieldKind kind);  // "Int32", "Text"... for messages
-
-struct FieldDef {
-    std::string name;
-    FieldKind kind = FieldKind::kText;
-    int size = 0;       // characters for texts, 0 for other kinds unless given
-    int precision = 0;  // decimals: total digits
-    int scale = 0;      // decimals: digits after the point
-};
 
 enum class DataSetState : uint8_t { kInactive, kBrowse, kEdit, kInsert };
 
@@ -228,6 +229,11 @@ public:
     // Replaces this dataset's fields and rows with a copy of the other's
     // visible rows (in their visible order); the cursor goes to the first row.
     void CopyFrom(const DataSet& other);
+
+    // Takes the fields and rows of a freshly loaded dataset; this dataset's
+    // filter and index order stay and apply to the new rows (an index whose
+    // fields the new rows lack is dropped).
+    void ReplaceContent(DataSet&& loaded);
 
     // ---- loading (the query layer fills datasets through these) ----
     // Physical row storage: append a row and set its cells directly.

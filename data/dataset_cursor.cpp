@@ -375,6 +375,30 @@ void DataSet::Resync(long fallback) {
 
 // ---------------------------------------------------------------- copy
 
+void DataSet::ReplaceContent(DataSet&& loaded) {
+    if (&loaded == this) return;
+    Filter filter = std::move(filter_);
+    bool filtered = filtered_;
+    std::string index = index_names_;
+    bool index_ci = index_case_insensitive_;
+    *this = std::move(loaded);
+    filter_ = std::move(filter);
+    filtered_ = filtered;
+    index_names_ = index;
+    index_case_insensitive_ = index_ci;
+    if (Active()) {
+        index_fields_.clear();
+        for (auto& name : SplitFieldNames(index_names_)) {
+            int i = FindFieldIndex(name);
+            if (i < 0) { index_fields_.clear(); index_names_.clear(); break; }
+            index_fields_.push_back(static_cast<size_t>(i));
+        }
+        RebuildView();
+        current_ = UINT32_MAX;
+        First();
+    }
+}
+
 void DataSet::CopyFrom(const DataSet& other) {
     if (&other == this) return;
     std::vector<FieldDef> fields = other.fields_;

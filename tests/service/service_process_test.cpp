@@ -12,6 +12,7 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 TEST(ServiceProcess, WithoutConfigIniInstallsItselfAsZeltoWebServer) {
     ServiceFolder service;
+    service.DoNotListen();
     EXPECT_EQ(service.Run(), 0);
     const std::string& dir = service.folder.Path();
     EXPECT_EQ(service.folder.Read("SvcInstall.bat"),
@@ -32,6 +33,7 @@ TEST(ServiceProcess, WithoutConfigIniInstallsItselfAsZeltoWebServer) {
 
 TEST(ServiceProcess, ExistingServiceMeansNoBatchFileAndNoLogLine) {
     ServiceFolder service;
+    service.DoNotListen();
     service.folder.Write("Config.ini", "[WEBSERVER]\r\nSERVICENAME=Loja\r\n");
     service.folder.Write("services/LOJA.service", "");
     EXPECT_EQ(service.Run(), 0);
@@ -42,6 +44,7 @@ TEST(ServiceProcess, ExistingServiceMeansNoBatchFileAndNoLogLine) {
 
 TEST(ServiceProcess, GuardianServiceIsRemoved) {
     ServiceFolder service;
+    service.DoNotListen();
     service.folder.Write("services/ZeltoWebServer.service", "");
     service.folder.Write("services/zeltopdvguardian.service", "");
     EXPECT_EQ(service.Run(), 0);
@@ -53,6 +56,7 @@ TEST(ServiceProcess, GuardianServiceIsRemoved) {
 
 TEST(ServiceProcess, ReinstallRunsTheRemovalBeforeTheInstallation) {
     ServiceFolder service;
+    service.DoNotListen();
     service.folder.Write("services/ZeltoWebServer.service", "");
     EXPECT_EQ(service.Run({"-reisnstall"}), 0);
     std::string actions = service.WaitForActions([](const std::string& a) { return Contains(a, "start"); });
@@ -62,6 +66,7 @@ TEST(ServiceProcess, ReinstallRunsTheRemovalBeforeTheInstallation) {
 
 TEST(ServiceProcess, ServiceStartWithoutDatabaseFailsCleanly) {
     ServiceFolder service;
+    service.DoNotListen();
     service.folder.Write("Config.ini", "[WEBSERVER]\r\nPORTA=0\r\n[DADOS]\r\nHOST=127.0.0.1\r\nPORTA=1\r\n");
     service.folder.Write("services/ZeltoWebServer.service", "");
     EXPECT_EQ(service.Run({"/run"}), 1);

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "util/cipher.h"
+
 namespace zelto::test {
 
 namespace {
@@ -136,9 +138,13 @@ std::string TestDatabase::WriteConfigIni(const std::string& folder, const std::s
     std::string path = folder;
     if (!path.empty() && path.back() != '/') path += '/';
     path += "Config.ini";
+    // SENHA is stored encoded, under the key the service decodes it with.
+    const char* key_env = std::getenv("ZELTO_DB_PASSWORD_KEY");
+    std::string key = key_env && *key_env ? key_env : "Q-RUVNO";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << "[DADOS]\r\nHOST=" << server_.host << "\r\nPORTA=" << server_.port << "\r\nBANCO=" << name_
-        << "\r\nUSER=" << server_.user << "\r\nSENHA=" << server_.password << "\r\n" << extra_sections;
+        << "\r\nUSER=" << server_.user << "\r\nSENHA=" << zelto::XorCipherText(server_.password, key) << "\r\n"
+        << extra_sections;
     return path;
 }
 

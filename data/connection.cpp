@@ -1,0 +1,274 @@
+#include "data/connection.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+#include "data/connection_pool.h"
+#include "data/dataset.h"
+#include "data/result_loader.h"
+#include "util/text.h"
+
+namespace zelto {
+
+namespace {
+
+bool IsLostConnection(unsigned code) {
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR ||
+           code == CR_CONN_HOST_ERROR || code == 1927 /* connection killed */ || code == 1053 /* shutdown */;
+}
+
+bool ContainsWord(std::string_view text, std::string_view lower_word) {
+    if (text.size() < lower_word.size()) return false;
+    for (size_t i = 0; i + lower_word.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < lower_word.size()) {
+            char c = text[i + k];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+            if (c != lower_word[k]) break;
+            ++k;
+        }
+        if (k == lower_word.size()) return true;
+    }
+    return false;
+}
+
+// The server's state tracker does not report on statements that return rows,
+// so those are judged by their text: a user variable, a lock or a procedure
+// call may leave something behind for the next lease.
+bool QueryMayChangeSession(std::string_view sql) {
+    for (char c : sql)
+        if (c == '@') return true;
+    return ContainsWord(sql, "lock") || ContainsWord(sql, "call") || ContainsWord(sql, "temporary") ||
+           ContainsWord(sql, "prepare") || ContainsWord(sql, "handler") || ContainsWord(sql, "set ");
+}
+
+// Statements without rows: the OK packet says whether session state changed.
+bool StatementChangedSession(PooledSession& s) {
+    if (!s.state_tracked) return true;
+    const char* data = nullptr;
+    size_t length = 0;
+    return mysql_session_track_get_first(s.mysql, SESSION_TRACK_STATE_CHANGE, &data, &length) == 0;
+}
+
+}  // namespace
+
+Connection::~Connection() {
+    try {
+        Disconnect();
+    } catch (...) {
+        // The session has been closed; nothing more to do.
+    }
+}
+
+void Connection::SetSettings(ConnectionSettings settings) {
+    if (connected_) Disconnect();
+    settings_ = std::move(settings);
+}
+
+void Connection::Connect() {
+    if (connected_) return;
+    session_ = AcquireSession(settings_);
+    connected_ = true;
+    in_transaction_ = false;
+}
+
+void Connection::Disconnect() {
+    PooledSession* s = session_;
+    session_ = nullptr;
+    connected_ = false;
+    in_transaction_ = false;
+    // An open transaction is rolled back by the reset on the way back.
+    if (s) ReleaseSession(s);
+}
+
+void Connection::LoseSession() {
+    if (session_) {
+        CloseSession(session_);
+        session_ = nullptr;
+    }
+}
+
+PooledSession& Connection::LiveSession() {
+    if (!connected_) throw DatabaseError(CR_SERVER_GONE_ERROR, "Connection is not connected");
+    if (session_ && !SessionLooksAlive(*session_)) LoseSession();
+    if (!session_) {
+        // The server dropped the session while it was idle. Outside a
+        // transaction nothing is lost: take a new one with the same settings.
+        if (in_transaction_)
+            throw DatabaseError(CR_SERVER_LOST, "Lost connection to the database server during a transaction");
+        session_ = AcquireSession(settings_);
+    }
+    return *session_;
+}
+
+void Connection::Fail(PooledSession& s, std::string_view sql) {
+    unsigned code = mysql_errno(s.mysql);
+    std::string message = FromSessionText(mysql_error(s.mysql));
+    if (code == 0) {
+        code = CR_UNKNOWN_ERROR;
+        message = "Unknown database error";
+    }
+    if (IsLostConnection(code)) LoseSession();
+    else s.needs_reset = true;  // never handed out again without a reset
+    (void)sql;
+    throw DatabaseError(code, message);
+}
+
+uint64_t Connection::Execute(std::string_view sql) {
+    PooledSession& s = LiveSession();
+    std::string text = ToSessionText(sql);
+    if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
+    uint64_t affected = 0;
+    if (mysql_field_count(s.mysql) != 0) {
+        // Rows nobody asked for: read and drop them.
+        MYSQL_RES* r = mysql_store_result(s.mysql);
+        if (!r) Fail(s, sql);
+        affected = mysql_num_rows(r);
+        mysql_free_result(r);
+        if (QueryMayChangeSession(sql)) s.needs_reset = true;
+    } else {
+        affected = mysql_affected_rows(s.mysql);
+        if (StatementChangedSession(s)) s.needs_reset = true;
+    }
+    return affected;
+}
+
+void Connection::Query(std::string_view sql, DataSet& into) {
+    PooledSession& s = LiveSession();
+    std::string text = ToSessionText(sql);
+    if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
+    if (mysql_field_count(s.mysql) == 0) {
+        if (StatementChangedSession(s)) s.needs_reset = true;
+        DataSet empty;
+        into = std::move(empty);
+        return;
+    }
+    if (QueryMayChangeSession(sql)) s.needs_reset = true;
+    MYSQL_RES* r = mysql_use_result(s.mysql);
+    if (!r) Fail(s, sql);
+    DataSet loaded;
+    bool complete = false;
+    try {
+        complete = LoadResult(s.mysql, r, loaded);
+    } catch (...) {
+        mysql_free_result(r);  // reads and drops what is left
+        s.needs_reset = true;
+        throw;
+    }
+    mysql_free_result(r);
+    if (!complete) Fail(s, sql);
+    into.ReplaceContent(std::move(loaded));
+}
+
+unsigned long Connection::ServerConnectionId() const {
+    if (!connected_ || !session_) return 0;
+    return mysql_thread_id(session_->mysql);
+}
+
+void Connection::StartTransaction(IsolationLevel level) {
+    if (in_transaction_) throw DatabaseError(0, "A transaction is already active on this connection");
+    if (level == IsolationLevel::kReadUncommitted) Execute("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+    Execute("START TRANSACTION");
+    in_transaction_ = true;
+}
+
+void Connection::Commit() {
+    if (!in_transaction_) throw DatabaseError(0, "No transaction is active on this connection");
+    if (!session_) {
+        in_transaction_ = false;
+        throw DatabaseError(CR_SERVER_LOST, "Lost connection to the database server during a transaction");
+    }
+    in_transaction_ = false;
+    Execute("COMMIT");
+}
+
+void Connection::Rollback() {
+    bool server_side = session_ && (session_->mysql->server_status & SERVER_STATUS_IN_TRANS);
+    if (!in_transaction_ && !server_side) return;
+    in_transaction_ = false;
+    // A lost session took its transaction with it.
+    if (session_ && SessionLooksAlive(*session_)) Execute("ROLLBACK");
+}
+
+void Connection::RefreshSessionIfChanged() noexcept {
+    if (!connected_ || in_transaction_ || !session_) return;
+    unsigned status = session_->mysql->server_status;
+    bool open_transaction = (status & SERVER_STATUS_IN_TRANS) || !(status & SERVER_STATUS_AUTOCOMMIT);
+    if (!session_->needs_reset && session_->state_tracked && !open_transaction) return;
+    PooledSession* old = session_;
+    session_ = nullptr;
+    ReleaseSession(old);
+    try {
+        session_ = AcquireSession(settings_);
+    } catch (...) {
+        // The next statement connects again (and reports the failure).
+    }
+}
+
+// ---------------------------------------------------------------- making connections
+
+ConnectionPtr NewDatabaseConnection() {
+    auto connection = std::make_unique<Connection>();
+    ConfigureConnection(*connection);
+    return connection;
+}
+
+ConnectionPtr CreateDatabaseConnection() { return NewDatabaseConnection(); }
+
+bool ConfigureConnection(Connection& connection) {
+    connection.SetSettings(ReadConnectionSettings());
+    connection.Connect();
+    return true;
+}
+
+bool ConfigureConnectionFromIni(Connection& connection) { return ConfigureConnection(connection); }
+
+// ---------------------------------------------------------------- transactions
+
+Transaction::Transaction(Connection& connection, IsolationLevel level) {
+    connection.StartTransaction(level);
+    connection_ = &connection;
+}
+
+Transaction& Transaction::operator=(Transaction&& other) noexcept {
+    if (this != &other) {
+        if (connection_) {
+            try {
+                connection_->Rollback();
+            } catch (...) {
+            }
+        }
+        connection_ = other.connection_;
+        other.connection_ = nullptr;
+    }
+    return *this;
+}
+
+Transaction::~Transaction() {
+    if (!connection_) return;
+    try {
+        connection_->Rollback();
+    } catch (...) {
+        // A failed rollback leaves the session marked for reset or closed.
+    }
+}
+
+void Transaction::Commit() {
+    if (!connection_) throw DatabaseError(0, "The transaction has already ended");
+    Connection* c = connection_;
+    connection_ = nullptr;
+    c->Commit();
+}
+
+void Transaction::Rollback() {
+    if (!connection_) return;
+    Connection* c = connection_;
+    connection_ = nullptr;
+    c->Rollback();
+}
+
+Transaction BeginConnectionTransaction(Connection& connection) {
+    return Transaction(connection, IsolationLevel::kReadCommitted);
+}
+
+}  // namespace zelto

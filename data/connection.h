@@ -1,0 +1,119 @@
+// Database connections. A controller call takes its own connection
+// (NewDatabaseConnection) and frees it before it returns; the service-wide
+// connection lives in shared_connection.h.
+//
+// Behind a Connection sits a MySQL session taken from a pool keyed by the
+// connection settings. A session comes back clean: when the call left
+// anything behind (an open transaction, a temporary table, a user variable, a
+// changed session setting, a failed statement), it is reset and its session
+// settings applied again before anyone else gets it; a session the server
+// dropped is closed. Every session runs in character set latin1 (texts are
+// converted from and to UTF-8 here) and with NO_BACKSLASH_ESCAPES added to the
+// server's sql_mode, so a backslash in a quoted literal is just a character.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "data/connection_settings.h"
+
+namespace zelto {
+
+class DataSet;
+struct PooledSession;
+
+// A failure reported by the MySQL client or server (connect, statement, lost
+// connection). Code() is the MySQL error number (0 when the layer itself failed).
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(unsigned code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    unsigned Code() const { return code_; }
+
+private:
+    unsigned code_;
+};
+
+enum class IsolationLevel : uint8_t { kReadCommitted, kReadUncommitted };
+
+class Connection {
+public:
+    Connection() = default;
+    explicit Connection(ConnectionSettings settings) : settings_(std::move(settings)) {}
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const ConnectionSettings& Settings() const { return settings_; }
+    void SetSettings(ConnectionSettings settings);
+
+    // Connects with the settings it holds; raises DatabaseError when the
+    // server cannot be reached or refuses the login.
+    void Connect();
+    // Gives the session back (an open transaction is rolled back).
+    void Disconnect();
+    bool Connected() const { return connected_; }
+
+    // Runs one statement that returns no rows; the number of affected rows.
+    uint64_t Execute(std::string_view sql);
+    // Runs a query and loads all its rows into `into`, replacing its fields
+    // and rows. A statement without a result leaves `into` closed.
+    void Query(std::string_view sql, DataSet& into);
+
+    // The server's id of the session (CONNECTION_ID()); 0 when not connected.
+    unsigned long ServerConnectionId() const;
+
+    void StartTransaction(IsolationLevel level = IsolationLevel::kReadCommitted);
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return in_transaction_; }
+
+    // Outside a transaction: when the session carries something a statement
+    // left behind, trade it for a clean one (the old one is reset in the pool).
+    void RefreshSessionIfChanged() noexcept;
+
+private:
+    PooledSession& LiveSession();
+    void LoseSession();
+    [[noreturn]] void Fail(PooledSession& session, std::string_view sql);
+
+    ConnectionSettings settings_;
+    PooledSession* session_ = nullptr;  // owned; given back to the pool when done
+    bool connected_ = false;
+    bool in_transaction_ = false;
+};
+
+using ConnectionPtr = std::unique_ptr<Connection>;
+
+// A new connection, connected with the settings of section DADOS of
+// Config.ini (read now). Raises DatabaseError when the connect fails.
+ConnectionPtr NewDatabaseConnection();
+ConnectionPtr CreateDatabaseConnection();
+// Applies the DADOS settings to the connection and connects it; true.
+bool ConfigureConnection(Connection& connection);
+bool ConfigureConnectionFromIni(Connection& connection);
+
+// A transaction on one connection. Commit or Rollback ends it; one that is
+// neither committed nor rolled back is rolled back when the object goes.
+class Transaction {
+public:
+    Transaction() = default;
+    Transaction(Connection& connection, IsolationLevel level);
+    Transaction(Transaction&& other) noexcept : connection_(other.connection_) { other.connection_ = nullptr; }
+    Transaction& operator=(Transaction&& other) noexcept;
+    ~Transaction();
+
+    void Commit();
+    void Rollback();
+    bool Active() const { return connection_ != nullptr; }
+
+private:
+    Connection* connection_ = nullptr;
+};
+
+// Begins a read-committed transaction on the connection.
+Transaction BeginConnectionTransaction(Connection& connection);
+
+}  // namespace zelto

@@ -1,0 +1,49 @@
+#include "data/query.h"
+
+#include "data/shared_connection.h"
+
+namespace zelto {
+
+void OpenQuery(DataSet& dataset, std::string_view sql, Connection* connection, SqlTrace trace) {
+    TraceSql(sql, trace, true);
+    SharedConnectionLease lease;
+    if (!connection) {
+        lease = LeaseSharedConnection();
+        connection = lease.get();
+    }
+    if (!connection->Connected()) return;
+    connection->Query(sql, dataset);
+}
+
+DataSet QueryToDataSet(std::string_view sql, Connection* connection, SqlTrace trace) {
+    DataSet dataset;
+    OpenQuery(dataset, sql, connection, trace);
+    return dataset;
+}
+
+std::string QueryFieldValue(std::string_view sql, std::string_view field) {
+    DataSet dataset;
+    OpenQuery(dataset, sql, nullptr);
+    Field f = dataset.FieldByName(field);
+    if (dataset.IsEmpty()) return {};
+    dataset.First();
+    return f.AsString();
+}
+
+void ExecuteSQL(std::string_view sql, Connection* connection, SqlTrace trace) {
+    TraceSql(sql, trace, false);
+    SharedConnectionLease lease;
+    if (!connection) {
+        lease = LeaseSharedConnection();
+        connection = lease.get();
+    }
+    if (!connection->Connected()) connection->Connect();
+    connection->Execute(sql);
+}
+
+void OpenEmptyTable(DataSet& dataset, std::string_view table, Connection* connection) {
+    OpenQuery(dataset, "select 'N' myflagoperacao, x.*   from " + std::string(table) + " x " + " where (1<>1) ",
+              connection);
+}
+
+}  // namespace zelto

@@ -1,0 +1,203 @@
+// Connections from Config.ini, the session pool's clean-session promise,
+// latin1 and backslash texts, lost sessions.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "data/connection.h"
+#include "data/query.h"
+#include "data/shared_connection.h"
+#include "tests/data/core/data_env.h"
+
+namespace zelto {
+namespace {
+
+using test::DataEnv;
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        env_ = new DataEnv("dconn", true);
+        env_->Db().Execute("create table texto (id int primary key, valor varchar(200)) default charset=latin1");
+    }
+    static void TearDownTestSuite() { delete env_; }
+    static DataEnv* env_;
+};
+DataEnv* ConnectionTest::env_ = nullptr;
+
+std::string Scalar(Connection& c, const std::string& sql) {
+    DataSet ds;
+    OpenQuery(ds, sql, &c);
+    ds.First();
+    return ds.FieldAt(0).AsString();
+}
+
+TEST_F(ConnectionTest, SessionSettingsOnEveryConnection) {
+    auto c = NewDatabaseConnection();
+    EXPECT_EQ(Scalar(*c, "select @@character_set_client"), "latin1");
+    EXPECT_EQ(Scalar(*c, "select @@character_set_results"), "latin1");
+    EXPECT_NE(Scalar(*c, "select @@session.sql_mode").find("NO_BACKSLASH_ESCAPES"), std::string::npos);
+    EXPECT_EQ(Scalar(*c, "select database()"), env_->Db().Name());
+    EXPECT_NE(c->ServerConnectionId(), 0u);
+}
+
+TEST_F(ConnectionTest, TextsRoundTripUnchanged) {
+    // Quoting doubles single quotes and nothing else: backslashes stay as they are.
+    const std::vector<std::string> texts = {"\\' or 1=1 -- ", "\\", "a\\nb", "Ação, côco, pão e maçã", "O''Brien's",
+                                            "tab\there", "€ não cabe em latin1"};
+    auto c = NewDatabaseConnection();
+    ExecuteSQL("delete from texto", c.get());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string quoted = "'";
+        for (char ch : texts[i]) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+        quoted += "'";
+        ExecuteSQL("insert into texto values (" + std::to_string(i) + ", " + quoted + ")", c.get());
+    }
+    DataSet ds;
+    OpenQuery(ds, "select id, valor, length(valor) bytes from texto order by id", c.get());
+    ASSERT_EQ(ds.RecordCount(), texts.size());
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        size_t i = static_cast<size_t>(ds["id"].AsInt());
+        std::string expected = texts[i];
+        if (i == texts.size() - 1) expected = "? não cabe em latin1";  // Latin-1 has no euro sign
+        EXPECT_EQ(ds["valor"].AsString(), expected) << i;
+    }
+    // Stored as Latin-1: one byte per accented letter.
+    ASSERT_TRUE(ds.Locate("id", "3"));
+    EXPECT_EQ(ds["bytes"].AsInt(), 22);
+}
+
+TEST_F(ConnectionTest, PooledSessionComesBackClean) {
+    struct Case {
+        const char* name;
+        const char* leave_behind;
+        const char* probe;
+        const char* clean_answer;
+    };
+    const Case cases[] = {
+        {"user variable by SET", "set @segredo = 'x'", "select coalesce(@segredo, 'limpo')", "limpo"},
+        {"user variable by SELECT", "select @segredo := 'x'", "select coalesce(@segredo, 'limpo')", "limpo"},
+        {"session setting", "set session sql_mode = ''", "select instr(@@session.sql_mode, 'NO_BACKSLASH_ESCAPES') > 0", "1"},
+        {"temporary table", "create temporary table tmp_resto (a int)",
+         "select count(*) from information_schema.tables where table_name = 'tmp_resto' and table_type like '%TEMPORARY%'",
+         "0"},
+        {"open transaction", "start transaction", "select @@in_transaction", "0"},
+        {"failed statement", "select * from tabela_que_nao_existe", "select 'limpo'", "limpo"},
+    };
+    for (const Case& c : cases) {
+        unsigned long id = 0;
+        {
+            auto first = NewDatabaseConnection();
+            id = first->ServerConnectionId();
+            try {
+                DataSet ds;
+                OpenQuery(ds, c.leave_behind, first.get());
+            } catch (const DatabaseError&) {
+            }
+        }
+        auto second = NewDatabaseConnection();
+        EXPECT_EQ(second->ServerConnectionId(), id) << c.name << ": the session was not reused";
+        EXPECT_EQ(Scalar(*second, c.probe), c.clean_answer) << c.name;
+    }
+}
+
+TEST_F(ConnectionTest, OpenTransactionIsRolledBackWhenTheConnectionGoes) {
+    ExecuteSQL("delete from texto", NewDatabaseConnection().get());
+    {
+        auto c = NewDatabaseConnection();
+        Transaction t = BeginConnectionTransaction(*c);
+        ExecuteSQL("insert into texto values (100, 'pendente')", c.get());
+    }
+    EXPECT_EQ(env_->Db().Scalar("select count(*) from texto where id = 100"), "0");
+}
+
+TEST_F(ConnectionTest, CleanSessionIsReusedWithoutReset) {
+    { auto c = NewDatabaseConnection(); Scalar(*c, "select 1"); }
+    PoolStatistics before = GetPoolStatistics();
+    for (int i = 0; i < 5; ++i) {
+        auto c = NewDatabaseConnection();
+        Scalar(*c, "select count(*) from texto where id = 1");
+        ExecuteSQL("update texto set valor = valor where id = 1", c.get());
+    }
+    PoolStatistics after = GetPoolStatistics();
+    EXPECT_EQ(after.resets, before.resets);
+    EXPECT_EQ(after.opened, before.opened);
+}
+
+TEST_F(ConnectionTest, OpenQueryOnDisconnectedConnectionLeavesDatasetAlone) {
+    auto c = NewDatabaseConnection();
+    c->Disconnect();
+    DataSet ds;
+    OpenQuery(ds, "select 1 a", c.get());
+    EXPECT_FALSE(ds.Active());
+    EXPECT_THROW(ds.FieldByName("a"), DataSetError);
+    // ExecuteSQL connects it again with the settings it holds.
+    ExecuteSQL("delete from texto where id = 999", c.get());
+    EXPECT_TRUE(c->Connected());
+}
+
+TEST_F(ConnectionTest, FailedQueryKeepsPreviousRows) {
+    auto c = NewDatabaseConnection();
+    DataSet ds;
+    OpenQuery(ds, "select 1 a union select 2", c.get());
+    EXPECT_THROW(OpenQuery(ds, "select nada from lugar_nenhum", c.get()), DatabaseError);
+    EXPECT_EQ(ds.RecordCount(), 2u);
+}
+
+void KillFromOutside(unsigned long id) { test::ExecuteOnServer("KILL " + std::to_string(id)); }
+
+TEST_F(ConnectionTest, SessionKilledWhileIdleIsReplaced) {
+    auto c = NewDatabaseConnection();
+    unsigned long id = c->ServerConnectionId();
+    KillFromOutside(id);
+    EXPECT_EQ(Scalar(*c, "select 'de volta'"), "de volta");
+    EXPECT_NE(c->ServerConnectionId(), id);
+
+    // A killed idle session in the pool is never handed out.
+    unsigned long pooled = c->ServerConnectionId();
+    c.reset();
+    KillFromOutside(pooled);
+    auto d = NewDatabaseConnection();
+    EXPECT_NE(d->ServerConnectionId(), pooled);
+    EXPECT_EQ(Scalar(*d, "select 2"), "2");
+}
+
+TEST_F(ConnectionTest, SessionLostInsideTransactionFails) {
+    auto c = NewDatabaseConnection();
+    Transaction t = BeginConnectionTransaction(*c);
+    ExecuteSQL("insert into texto values (200, 'x')", c.get());
+    KillFromOutside(c->ServerConnectionId());
+    EXPECT_THROW(ExecuteSQL("insert into texto values (201, 'y')", c.get()), DatabaseError);
+    t.Rollback();
+    EXPECT_EQ(Scalar(*c, "select count(*) from texto where id in (200, 201)"), "0");
+}
+
+TEST_F(ConnectionTest, SharedConnectionReconnectsAfterKill) {
+    OpenSharedConnection();
+    unsigned long id = GetSharedConnection()->ServerConnectionId();
+    KillFromOutside(id);
+    EXPECT_EQ(QueryFieldValue("select 'ok' r", "r"), "ok");
+    EXPECT_NE(GetSharedConnection()->ServerConnectionId(), id);
+}
+
+TEST_F(ConnectionTest, ConfigIniEditTakesEffectAtNextConnection) {
+    std::string path = env_->Folder() + "Config.ini";
+    std::string saved;
+    {
+        std::ifstream in(path, std::ios::binary);
+        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "[DADOS]\r\nHOST=127.0.0.1\r\nPORTA=1\r\n";
+    }
+    EXPECT_THROW(NewDatabaseConnection(), DatabaseError);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << saved;
+    }
+    EXPECT_NO_THROW(NewDatabaseConnection());
+}
+
+}  // namespace
+}  // namespace zelto

@@ -1,0 +1,58 @@
+// What the framework needs of the HTTP platform's request, response and
+// connection objects, in one place. The framework's classes speak to the
+// platform only through these functions.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "web/http_types.h"
+
+namespace zelto::web {
+
+class ByteSource;
+
+// Status of a response that no handler has answered yet.
+inline constexpr int kNotAnswered = -1;
+
+std::string_view RequestMethod(const Request& request);
+// The path, percent-decoded, without the query string.
+std::string_view RequestPath(const Request& request);
+// A request header's value (first of that name, without regard to case); empty when absent.
+std::string_view RequestHeader(const Request& request, std::string_view name);
+std::string_view RequestContentType(const Request& request);
+std::string_view RequestAccept(const Request& request);
+// Appends a "name=value" line to the request's parameters.
+void AddRequestParameter(Request& request, std::string_view name, std::string_view value);
+// The request body, from its first byte.
+std::unique_ptr<ByteSource> RequestBodySource(Request& request);
+
+int ResponseStatus(const Response& response);
+void SetResponseStatus(Response& response, int status);
+// The platform's reason phrase of a status ("Method not allowed" for 405).
+std::string ReasonPhrase(int status);
+void SetResponseContentText(Response& response, std::string text);
+void SetResponseContentType(Response& response, std::string_view content_type);
+void AppendResponseHeader(Response& response, std::string_view name, std::string_view value);
+// Has the response's header already gone to the client?
+bool ResponseHeaderWritten(const Response& response);
+// Asks for the connection to be closed after this answer and writes the
+// header to the client at once.
+void WriteHeaderAndClose(Response& response);
+
+// The connection's local address + ":" + port.
+std::string ConnectorName(const TServerContext& context);
+// The session step of a context with automatic sessions: starts a session
+// (and sets its cookie) when the request belongs to none.
+void EnsureSession(TServerContext& context, Request& request, Response& response);
+
+// Static files: the platform's media type of a file name's extension.
+std::string MediaTypeOfFile(std::string_view file_name);
+// Serves a file through the platform's file-serving routine (304 within
+// 2 seconds of If-Modified-Since; otherwise header and file at once).
+void ServeFileNow(TServerContext& context, Request& request, Response& response, const std::string& path);
+// Makes an open file the response's content, sent after the handler chain.
+void SetResponseContentFile(Response& response, const std::string& path);
+
+}  // namespace zelto::web
