@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"text_blank", FieldKind::kText, "nome", false, "   ", "null", "null"},
         ValueCase{"text_null", FieldKind::kText, "nome", true, "", "null", "null"},
         ValueCase{"text_backslash", FieldKind::kText, "nome", false, "C:\\temp", "'C:/temp'", "'C:/temp'"},
-        ValueCase{"memo", FieldKind::kMemo, "obs", false, " a\\b'c ", "' a\\\\b''c '", "'a\\\\b''c'"},
+        ValueCase{"memo", FieldKind::kMemo, "obs", false, " a\\b'c ", "' a\\b''c '", "'a\\b''c'"},
         ValueCase{"memo_null", FieldKind::kMemo, "obs", true, "", "''", "''"},
         ValueCase{"integer", FieldKind::kInt32, "qtd", false, "42", "'42'", "'42'"},
         ValueCase{"integer_null", FieldKind::kInt32, "qtd", true, "", "null", "null"},
@@ -167,17 +167,16 @@ TEST(SaverStatements, NoStatementWhenNothingIsLeftToWrite) {
     EXPECT_EQ(BuildDeleteSql(nothing_shared, data.CurrentRow()), "");
 }
 
-TEST(SaverStatements, KeysAndLiteralsUnderBothBackslashModes) {
-    EXPECT_EQ(BuildExistsSql("item", "item_id", "a'b\\c"), "SELECT 1  FROM  item WHERE item_id='a''b\\\\c'");
-    SaverSqlOptions plain;
-    plain.backslash_escapes = false;
-    EXPECT_EQ(QuoteSqlLiteral("a'b\\c", plain), "'a''b\\c'");
+TEST(SaverStatements, KeysAreQuotedPlainlyButDeletesUseTheTextLiteral) {
+    EXPECT_EQ(BuildExistsSql("item", "item_id", "a'b\\c"), "SELECT 1  FROM  item WHERE item_id='a''b\\c'");
     DataSet data = ItemRow();
     data.Edit();
     data["item_id"].SetString("x\\y");
     data.Post();
     SaverLayout layout = BuildSaverLayout("item", Metadata({{"item_id", "PRI"}, {"nome", ""}}), data);
-    // Deletes write the key through the text literal, which turns "\" into "/".
+    EXPECT_EQ(BuildUpdateSql(layout, data.CurrentRow()),
+              "UPDATE item SET nome = 'Pera'\r WHERE (1=1)  AND (item_id = 'x\\y')");
+    // The text literal turns "\" into "/", as every text value it writes.
     EXPECT_EQ(BuildDeleteSql(layout, data.CurrentRow()), "DELETE FROM item WHERE (1=1)  AND (item_id = 'x/y')");
 }
 
@@ -185,7 +184,6 @@ struct BindCase {
     const char* sql;
     const char* bound;
     std::vector<std::string> names;
-    bool backslash_escapes = true;
 };
 
 TEST(BindSqlParameters, ColonsInsideLiteralsAndCommentsAreText) {
@@ -193,18 +191,14 @@ TEST(BindSqlParameters, ColonsInsideLiteralsAndCommentsAreText) {
         {"insert into t(a, b) values (:a, :foto_2)", "insert into t(a, b) values (?, ?)", {"a", "foto_2"}},
         {"values ('12:30', ':nome', :x)", "values ('12:30', ':nome', ?)", {"x"}},
         {"values ('it''s :a', :b)", "values ('it''s :a', ?)", {"b"}},
-        {"values ('a\\':b', :c)", "values ('a\\':b', ?)", {"c"}},
-        {"values ('a\\\\', :c)", "values ('a\\\\', ?)", {"c"}},
         {"values (\"x:y\", `c:d`, :e)", "values (\"x:y\", `c:d`, ?)", {"e"}},
         {"select 1 -- :no\n, :yes /* :no */ # :no", "select 1 -- :no\n, ? /* :no */ # :no", {"yes"}},
         {"a = : b, c = :", "a = : b, c = :", {}},
         {"values ('unterminated :a", "values ('unterminated :a", {}},
-        {"values ('a\\', :b)", "values ('a\\', ?)", {"b"}, false},
+        {"values ('a\\', :b)", "values ('a\\', ?)", {"b"}},
     };
     for (const BindCase& c : cases) {
-        SaverSqlOptions options;
-        options.backslash_escapes = c.backslash_escapes;
-        BoundSql bound = BindSqlParameters(c.sql, options);
+        BoundSql bound = BindSqlParameters(c.sql);
         EXPECT_EQ(bound.sql, c.bound) << c.sql;
         EXPECT_EQ(bound.names, c.names) << c.sql;
     }
