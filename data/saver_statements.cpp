@@ -1,7 +1,6 @@
 #include "data/saver_statements.h"
 
-#include <algorithm>
-
+#include "data/sql_literals.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -17,33 +16,6 @@ std::string_view TrimControls(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-// Text literal: null for a blank text, backslashes become slashes, quotes doubled.
-std::string TextLiteral(std::string_view text) {
-    if (TrimControls(text).empty()) return "null";
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '\'';
-    for (char c : text) {
-        if (c == '\\') out += '/';
-        else if (c == '\'') out += "''";
-        else out += c;
-    }
-    out += '\'';
-    return out;
-}
-
-std::string MoneyLiteral(Money value) { return "'" + value.ToFixed(4) + "'"; }
-
-std::string DateLiteral(DateTime value) {
-    if (value.Days() <= 0) return "null";
-    return "'" + value.Format("yyyy-mm-dd") + "'";
-}
-
-std::string DateTimeLiteral(DateTime value) {
-    if (value.Days() == 0) return "null";
-    return "'" + value.Format("yyyy-mm-dd hh:nn:ss") + "'";
-}
-
 // Decimal, floating-point, currency and 64-bit columns: four decimals, a
 // null reads as zero. 64-bit integers are written whole so values past the
 // fixed-point range keep every digit.
@@ -51,8 +23,8 @@ std::string NumberLiteral(const RowView& row, size_t field, FieldKind kind) {
     if (kind == FieldKind::kInt64) {
         return "'" + std::to_string(row.IsNull(field) ? 0 : row.AsInt(field)) + ".0000'";
     }
-    if (kind == FieldKind::kFloat) return MoneyLiteral(Money::FromDouble(row.IsNull(field) ? 0.0 : row.AsFloat(field)));
-    return MoneyLiteral(row.AsMoney(field));
+    if (kind == FieldKind::kFloat) return SqlMoney(Money::FromDouble(row.IsNull(field) ? 0.0 : row.AsFloat(field)));
+    return SqlMoney(row.AsMoney(field));
 }
 
 bool IsOtherNumberKind(FieldKind kind) {
@@ -67,44 +39,44 @@ bool IsNeverUpdated(std::string_view name) {
 }
 
 // The value an insert writes for one column.
-std::string InsertValue(const SaverColumn& column, const RowView& row, const SaverSqlOptions& options) {
+std::string InsertValue(const SaverColumn& column, const RowView& row) {
     const FieldKind kind = row.Owner().FieldDefAt(column.field).kind;
     const size_t f = column.field;
     switch (kind) {
         case FieldKind::kBlob: return ":" + column.name;
-        case FieldKind::kMemo: return QuoteSqlLiteral(row.TextView(f), options);
-        case FieldKind::kText: return TextLiteral(TrimControls(row.TextView(f)));
-        case FieldKind::kDate: return DateLiteral(row.AsDateTime(f));
+        case FieldKind::kMemo: return SqlQuoted(row.TextView(f));
+        case FieldKind::kText: return SqlText(TrimControls(row.TextView(f)));
+        case FieldKind::kDate: return SqlDate(row.AsDateTime(f));
         case FieldKind::kDateTime:
-        case FieldKind::kTimeStamp: return DateTimeLiteral(row.AsDateTime(f));
+        case FieldKind::kTimeStamp: return SqlDateTime(row.AsDateTime(f));
         default: break;
     }
-    if (IsIntegerKind(kind)) return row.IsNull(f) ? "null" : TextLiteral(row.AsString(f));
+    if (IsIntegerKind(kind)) return row.IsNull(f) ? "null" : SqlText(row.AsString(f));
     if (IsOtherNumberKind(kind)) return NumberLiteral(row, f, kind);
     return ":" + column.name;  // boolean, time: bound with their own type
 }
 
 // The right-hand side of an update's assignment for one column.
-std::string UpdateValue(const SaverColumn& column, const RowView& row, const SaverSqlOptions& options) {
+std::string UpdateValue(const SaverColumn& column, const RowView& row) {
     const FieldKind kind = row.Owner().FieldDefAt(column.field).kind;
     const size_t f = column.field;
     switch (kind) {
         case FieldKind::kBlob:
         case FieldKind::kBoolean: return ":" + column.name;
-        case FieldKind::kMemo: return QuoteSqlLiteral(TrimControls(row.TextView(f)), options);
-        case FieldKind::kText: return row.IsNull(f) ? "null" : TextLiteral(TrimControls(row.TextView(f)));
-        case FieldKind::kDate: return DateLiteral(row.AsDateTime(f));
+        case FieldKind::kMemo: return SqlQuoted(TrimControls(row.TextView(f)));
+        case FieldKind::kText: return row.IsNull(f) ? "null" : SqlText(TrimControls(row.TextView(f)));
+        case FieldKind::kDate: return SqlDate(row.AsDateTime(f));
         case FieldKind::kDateTime:
-        case FieldKind::kTimeStamp: return DateTimeLiteral(row.AsDateTime(f));
+        case FieldKind::kTimeStamp: return SqlDateTime(row.AsDateTime(f));
         default: break;
     }
-    if (IsIntegerKind(kind)) return row.IsNull(f) ? "null" : TextLiteral(row.AsString(f));
+    if (IsIntegerKind(kind)) return row.IsNull(f) ? "null" : SqlText(row.AsString(f));
     if (IsOtherNumberKind(kind)) {
         // A quantity the user has not typed yet stays unknown rather than zero.
         if (row.IsNull(f) && EqualsIgnoreCaseAscii(column.name, "quantidadeinformada")) return "null";
         return NumberLiteral(row, f, kind);
     }
-    return TextLiteral(row.AsString(f));  // time
+    return SqlText(row.AsString(f));  // time
 }
 
 }  // namespace
@@ -143,20 +115,7 @@ SaverLayout BuildSaverLayout(std::string_view table, const DataSet& metadata, co
     return layout;
 }
 
-std::string QuoteSqlLiteral(std::string_view text, const SaverSqlOptions& options) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '\'';
-    for (char c : text) {
-        if (c == '\'') out += "''";
-        else if (c == '\\' && options.backslash_escapes) out += "\\\\";
-        else out += c;
-    }
-    out += '\'';
-    return out;
-}
-
-std::string BuildInsertSql(const SaverLayout& layout, const RowView& row, const SaverSqlOptions& options) {
+std::string BuildInsertSql(const SaverLayout& layout, const RowView& row) {
     if (layout.columns.empty()) return {};
     std::string names, values;
     for (const SaverColumn& column : layout.columns) {
@@ -165,44 +124,43 @@ std::string BuildInsertSql(const SaverLayout& layout, const RowView& row, const 
             values += ", ";
         }
         names += column.name;
-        values += InsertValue(column, row, options);
+        values += InsertValue(column, row);
     }
     return "insert into " + layout.table + "(" + names + ")" + " values " + "(" + values + ")";
 }
 
-std::string BuildUpdateSql(const SaverLayout& layout, const RowView& row, const SaverSqlOptions& options) {
+std::string BuildUpdateSql(const SaverLayout& layout, const RowView& row) {
     std::string assignments, keys;
     for (const SaverColumn& column : layout.columns) {
         if (column.primary_key) {
             keys += " AND (" + column.name + " = " +
-                    QuoteSqlLiteral(row.AsString(column.field), options) + ")";
+                    SqlQuoted(row.AsString(column.field)) + ")";
             continue;
         }
         if (IsNeverUpdated(column.name)) continue;
         if (!assignments.empty()) assignments += ", ";
-        assignments += column.name + " = " + UpdateValue(column, row, options) + "\r";
+        assignments += column.name + " = " + UpdateValue(column, row) + "\r";
     }
     if (assignments.empty()) return {};
     return "UPDATE " + layout.table + " SET " + assignments + " WHERE (1=1) " + keys;
 }
 
-std::string BuildDeleteSql(const SaverLayout& layout, const RowView& row, const SaverSqlOptions&) {
+std::string BuildDeleteSql(const SaverLayout& layout, const RowView& row) {
     std::string keys;
     for (const SaverColumn& column : layout.columns) {
         if (!column.primary_key) continue;
-        keys += " AND (" + column.name + " = " + TextLiteral(row.AsString(column.field)) + ")";
+        keys += " AND (" + column.name + " = " + SqlText(row.AsString(column.field)) + ")";
     }
     if (keys.empty()) return {};
     return "DELETE FROM " + layout.table + " WHERE (1=1) " + keys;
 }
 
-std::string BuildExistsSql(std::string_view table, std::string_view column, std::string_view value,
-                           const SaverSqlOptions& options) {
+std::string BuildExistsSql(std::string_view table, std::string_view column, std::string_view value) {
     return "SELECT 1  FROM  " + std::string(table) + " WHERE " + std::string(column) + "=" +
-           QuoteSqlLiteral(value, options);
+           SqlQuoted(value);
 }
 
-BoundSql BindSqlParameters(std::string_view sql, const SaverSqlOptions& options) {
+BoundSql BindSqlParameters(std::string_view sql) {
     BoundSql out;
     out.sql.reserve(sql.size());
     const size_t n = sql.size();
@@ -213,14 +171,10 @@ BoundSql BindSqlParameters(std::string_view sql, const SaverSqlOptions& options)
     while (i < n) {
         const char c = sql[i];
         if (c == '\'' || c == '"' || c == '`') {
-            // Copy the literal whole: a doubled quote stays inside it, and so
-            // does a quote behind a backslash where backslashes escape.
+            // Copy the literal whole; a doubled quote stays inside it (sessions
+            // run with NO_BACKSLASH_ESCAPES, so a backslash is a plain character).
             size_t j = i + 1;
             while (j < n) {
-                if (sql[j] == '\\' && c != '`' && options.backslash_escapes) {
-                    j += 2;
-                    continue;
-                }
                 if (sql[j] == c) {
                     if (j + 1 < n && sql[j + 1] == c) {
                         j += 2;
@@ -231,7 +185,6 @@ BoundSql BindSqlParameters(std::string_view sql, const SaverSqlOptions& options)
                 }
                 ++j;
             }
-            j = std::min(j, n);
             out.sql.append(sql.substr(i, j - i));
             i = j;
         } else if ((c == '-' && i + 1 < n && sql[i + 1] == '-') || c == '#') {

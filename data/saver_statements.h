@@ -49,26 +49,15 @@ SaverLayout BuildSaverLayout(std::string_view table, const DataSet& metadata, co
 // totals the ERP keeps by triggers, and the order flags other programs own.
 const std::vector<std::string>& ColumnsNeverUpdated();
 
-struct SaverSqlOptions {
-    // The server reads "\" inside a literal as an escape (MySQL's default
-    // mode); literals then double every backslash so texts arrive as written.
-    bool backslash_escapes = true;
-};
-
-// Quoting used for keys and large texts: single quotes around the text, every
-// single quote doubled (and every backslash, under backslash_escapes).
-std::string QuoteSqlLiteral(std::string_view text, const SaverSqlOptions& options = {});
-
 // "insert into T(c1, c2) values (v1, v2)"; empty when no column takes part.
-std::string BuildInsertSql(const SaverLayout& layout, const RowView& row, const SaverSqlOptions& options = {});
+std::string BuildInsertSql(const SaverLayout& layout, const RowView& row);
 // "UPDATE T SET a = v\r, b = w\r WHERE (1=1)  AND (k = 'x')"; empty when no
 // column is left to assign.
-std::string BuildUpdateSql(const SaverLayout& layout, const RowView& row, const SaverSqlOptions& options = {});
+std::string BuildUpdateSql(const SaverLayout& layout, const RowView& row);
 // "DELETE FROM T WHERE (1=1)  AND (k = 'x')"; empty when the dataset holds no key column.
-std::string BuildDeleteSql(const SaverLayout& layout, const RowView& row, const SaverSqlOptions& options = {});
+std::string BuildDeleteSql(const SaverLayout& layout, const RowView& row);
 // "SELECT 1  FROM  T WHERE c='x'": does a row with this value exist.
-std::string BuildExistsSql(std::string_view table, std::string_view column, std::string_view value,
-                           const SaverSqlOptions& options = {});
+std::string BuildExistsSql(std::string_view table, std::string_view column, std::string_view value);
 
 // A statement in the client's placeholder form.
 struct BoundSql {
@@ -77,8 +66,9 @@ struct BoundSql {
 };
 
 // Finds ":name" parameters (a colon followed by letters, digits or "_")
-// outside quoted literals ('...', "...", `...`) and comments, and replaces
-// each by "?". Everything else is copied unchanged.
-BoundSql BindSqlParameters(std::string_view sql, const SaverSqlOptions& options = {});
+// outside quoted literals ('...', "...", `...`; a doubled quote stays inside,
+// a backslash is a plain character as in every session of this system) and
+// comments, and replaces each by "?". Everything else is copied unchanged.
+BoundSql BindSqlParameters(std::string_view sql);
 
 }  // namespace zelto
