@@ -179,7 +179,15 @@ bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
     MYSQL_FIELD* fields = mysql_fetch_fields(result);
     std::vector<Parse> parse(count);
     into.Close();
-    for (unsigned i = 0; i < count; ++i) into.AddField(DescribeColumn(fields[i], parse[i]));
+    for (unsigned i = 0; i < count; ++i) {
+        FieldDef def = DescribeColumn(fields[i], parse[i]);
+        // A name the result repeats (t.*, then t.column again) gets "_1", "_2"...
+        if (into.HasField(def.name)) {
+            std::string base = def.name;
+            for (int n = 1; into.HasField(def.name); ++n) def.name = base + "_" + std::to_string(n);
+        }
+        into.AddField(std::move(def));
+    }
     into.CreateDataSet();
     // Decimals the dataset keeps as doubles (too wide for four places).
     for (unsigned i = 0; i < count; ++i)

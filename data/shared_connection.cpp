@@ -1,5 +1,6 @@
 #include "data/shared_connection.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -10,6 +11,7 @@ namespace {
 struct SharedState {
     std::recursive_mutex mutex;  // held by a lease
     std::unique_ptr<Connection> connection;
+    std::atomic<bool> exists{false};  // read without waiting for a lease
     std::mutex user_mutex;
     std::string current_user_id;
 };
@@ -63,7 +65,10 @@ SharedConnectionLease LeaseSharedConnection() {
 void OpenSharedConnection() {
     SharedState& s = State();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (!s.connection) s.connection = std::make_unique<Connection>();
+    if (!s.connection) {
+        s.connection = std::make_unique<Connection>();
+        s.exists = true;
+    }
     if (!s.connection->Connected()) ConfigureConnection(*s.connection);
 }
 
@@ -73,17 +78,23 @@ void DisconnectSharedConnection() {
     if (s.connection) s.connection->Disconnect();
 }
 
-bool SharedConnectionExists() {
+void ResetSharedConnectionForTesting() {
     SharedState& s = State();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    return s.connection != nullptr;
+    s.connection.reset();
+    s.exists = false;
 }
+
+bool SharedConnectionExists() { return State().exists.load(); }
 
 SharedConnectionLease GetSharedConnection() {
     SharedState& s = State();
     {
         std::lock_guard<std::recursive_mutex> lock(s.mutex);
-        if (!s.connection) s.connection = std::make_unique<Connection>();
+        if (!s.connection) {
+            s.connection = std::make_unique<Connection>();
+            s.exists = true;
+        }
     }
     SharedConnectionLease lease = LeaseSharedConnection();
     if (!lease->Connected()) ConfigureConnection(*lease);

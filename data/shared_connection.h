@@ -44,6 +44,8 @@ void OpenSharedConnection();
 // GetSharedConnection connects it again).
 void DisconnectSharedConnection();
 bool SharedConnectionExists();
+// Tests only: back to the state at process start (no service-wide connection).
+void ResetSharedConnectionForTesting();
 
 // The service-wide connection, connected: returned as it is when connected
 // (Config.ini is not read), else connected with the current DADOS settings,

@@ -183,7 +183,6 @@ bool Connection::ReadRequest(bool first) {
 }
 
 void Connection::Dispatch() {
-    request_.DecodeParameters();
     SessionStore* store = settings_.sessions ? server_.sessions_.get() : nullptr;
     std::string_view cookie = store ? request_.session_cookie() : std::string_view();
     bool live = !cookie.empty() && store->Touch(cookie, context_.remote_ip());

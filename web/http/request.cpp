@@ -72,7 +72,7 @@ bool Request::SetStartLine(std::string_view method, std::string_view target, int
         rest = path_start == std::string_view::npos ? std::string_view("/") : rest.substr(path_start);
         if (rest.front() == '?') {
             query_.assign(rest.substr(1));
-            path_ = "/";
+            path_.assign(1, '/');
             return true;
         }
     }

@@ -3,6 +3,8 @@
 #include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
 
+#include <cctype>
+
 #include "util/text.h"
 #include "web/http/request.h"
 #include "web/http/server.h"
@@ -188,7 +190,19 @@ RequestReader::State RequestReader::ScanHeader(std::string_view bytes, size_t& c
             return State::kDone;
         }
         if (header_lines_ > 0 && (header[scan_offset_] == ' ' || header[scan_offset_] == '\t')) return Fail(400);
-        if (header_lines_ == 0 && line_size > settings_.max_header_bytes) return Fail(414);
+        if (header_lines_ == 0) {
+            if (line_size > settings_.max_header_bytes) return Fail(414);
+            // A well-formed version other than 1.0 and 1.1 is answered 505, not 400.
+            std::string_view line = header.substr(scan_offset_, line_size);
+            if (line.size() >= 9) {
+                std::string_view version = line.substr(line.size() - 9);
+                if (version.substr(0, 6) == " HTTP/" && std::isdigit(static_cast<unsigned char>(version[6])) &&
+                    version[7] == '.' && std::isdigit(static_cast<unsigned char>(version[8])) &&
+                    version.substr(6) != "1.0" && version.substr(6) != "1.1") {
+                    return Fail(505);
+                }
+            }
+        }
         ++header_lines_;
         if (header_lines_ - 1 > settings_.max_header_lines) return Fail(431);
         scan_offset_ = newline + 1;
@@ -227,6 +241,7 @@ RequestReader::State RequestReader::Offer(std::string_view bytes, size_t& consum
         if (used == 0) return State::kNeedMore;
     }
     request_->set_client_keep_alive(keep_alive_);
+    request_->DecodeParameters();
     return State::kDone;
 }
 

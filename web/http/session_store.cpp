@@ -2,6 +2,8 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -79,33 +81,75 @@ PackedId RandomId() {
     return id;
 }
 
-// 32 bytes: the id, the occupied flag in the top bit of `high`, the time of last
-// use and the client address.
+// The client address as 8 bytes: an IPv4 address itself (with the top bit set),
+// an IPv6 address as a keyed 63-bit digest. The key is drawn once per process and
+// never leaves it, so a foreign address cannot be made to match on purpose.
+uint64_t AddressKey(const IpAddress& address) {
+    if (address.IsV4()) {
+        uint32_t v4;
+        std::memcpy(&v4, address.bytes.data() + 12, 4);
+        return (uint64_t{1} << 63) | v4;
+    }
+    static const std::array<uint64_t, 2> key = [] {
+        std::array<uint64_t, 2> k{};
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(k.data()), sizeof k) != 1) throw std::runtime_error("random generator failed");
+        return k;
+    }();
+    uint64_t words[2];
+    std::memcpy(words, address.bytes.data(), 16);
+    auto mix = [](uint64_t h) {
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 33;
+        return h;
+    };
+    uint64_t h = mix(key[0] ^ words[0]);
+    h = mix(h ^ words[1] ^ key[1]);
+    h = mix(h ^ key[0]);
+    return h & ~(uint64_t{1} << 63);
+}
+
+// 24 bytes: the id (the occupied flag in the top bit of `high`), the time of
+// last use and the client address key.
 struct Record {
     uint64_t low;
     uint32_t high;  // kOccupied | id bits; 0 = empty slot
     SessionStore::Ticks last_use;
-    std::array<uint8_t, 16> address;
+    uint64_t address;
 };
-static_assert(sizeof(Record) == 32);
+static_assert(sizeof(Record) == 24);
+
+// Tables grow by a quarter once they are 80% full, which keeps them between 64%
+// and 80% full: the size of a session stays near 32 bytes.
+constexpr size_t kMinSlots = 16;
+constexpr size_t kMaxLoadPercent = 80;
 
 }  // namespace
 
+// Another thread may have used a record after `now` was read: such a record is
+// younger than now, never lapsed, hence the signed difference.
+bool SessionStore::Lapsed(Ticks last_use, Ticks now) const {
+    return static_cast<int32_t>(now - last_use) >= static_cast<int32_t>(timeout_ms_);
+}
+
 struct SessionStore::Shard {
     std::mutex mutex;
-    std::vector<Record> slots;  // open addressing, linear probing; size is a power of two
+    std::vector<Record> slots;  // open addressing, linear probing, any size
     size_t count = 0;
 
-    size_t Mask() const { return slots.size() - 1; }
+    // The home slot of an id: its random low bits scaled onto the table.
+    size_t Home(uint64_t low) const { return static_cast<size_t>((uint64_t(uint32_t(low)) * slots.size()) >> 32); }
+    size_t Next(size_t i) const { return i + 1 == slots.size() ? 0 : i + 1; }
 
     // The slot holding `id`, or the empty slot where it would go.
     size_t Probe(const PackedId& id) const {
-        size_t mask = Mask();
-        size_t i = id.low & mask;
+        size_t i = Home(id.low);
         uint32_t high = id.high | kOccupied;
         while (slots[i].high != 0) {
             if (slots[i].high == high && slots[i].low == id.low) return i;
-            i = (i + 1) & mask;
+            i = Next(i);
         }
         return i;
     }
@@ -115,21 +159,25 @@ struct SessionStore::Shard {
         slots.assign(capacity, Record{});
         for (const Record& record : old) {
             if (record.high == 0) continue;
-            size_t i = record.low & Mask();
-            while (slots[i].high != 0) i = (i + 1) & Mask();
+            size_t i = Home(record.low);
+            while (slots[i].high != 0) i = Next(i);
             slots[i] = record;
         }
     }
 
+    void GrowIfFull() {
+        if ((count + 1) * 100 <= slots.size() * kMaxLoadPercent) return;
+        Resize(std::max(kMinSlots, slots.size() + slots.size() / 4));
+    }
+
     // Removes slot i and shifts the rest of its cluster back (no tombstones).
     void Erase(size_t i) {
-        size_t mask = Mask();
         size_t hole = i;
         size_t j = i;
         for (;;) {
-            j = (j + 1) & mask;
+            j = Next(j);
             if (slots[j].high == 0) break;
-            size_t home = slots[j].low & mask;
+            size_t home = Home(slots[j].low);
             // Move j into the hole when its home does not lie in (hole, j].
             bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
             if (!between) {
@@ -163,8 +211,8 @@ bool SessionStore::Touch(std::string_view id, const IpAddress& address, Ticks no
     size_t i = shard.Probe(packed);
     Record& record = shard.slots[i];
     if (record.high == 0) return false;
-    if (static_cast<Ticks>(now - record.last_use) >= timeout_ms_) return false;  // lapsed, not yet swept
-    if (record.address != address.bytes) return false;
+    if (Lapsed(record.last_use, now)) return false;  // not yet swept
+    if (record.address != AddressKey(address)) return false;
     record.last_use = now;
     return true;
 }
@@ -174,10 +222,10 @@ std::string SessionStore::Create(const IpAddress& address, Ticks now) {
         PackedId packed = RandomId();
         Shard& shard = shards_[packed.high & (kShardCount - 1)];
         std::lock_guard lock(shard.mutex);
-        if ((shard.count + 1) * 4 > shard.slots.size() * 3) shard.Resize(shard.slots.empty() ? 16 : shard.slots.size() * 2);
+        shard.GrowIfFull();
         size_t i = shard.Probe(packed);
         if (shard.slots[i].high != 0) continue;  // the id is taken: draw again
-        shard.slots[i] = Record{packed.low, packed.high | kOccupied, now, address.bytes};
+        shard.slots[i] = Record{packed.low, packed.high | kOccupied, now, AddressKey(address)};
         ++shard.count;
         return Unpack(packed);
     }
@@ -191,14 +239,17 @@ size_t SessionStore::Sweep(Ticks now) {
         if (shard.count == 0) continue;
         for (size_t i = 0; i < shard.slots.size();) {
             const Record& record = shard.slots[i];
-            if (record.high != 0 && static_cast<Ticks>(now - record.last_use) >= timeout_ms_) {
+            if (record.high != 0 && Lapsed(record.last_use, now)) {
                 shard.Erase(i);  // a later record may have moved into i: look at it again
                 ++removed;
             } else {
                 ++i;
             }
         }
-        if (shard.slots.size() > 64 && shard.count * 8 < shard.slots.size()) shard.Resize(shard.slots.size() / 2);
+        // Give memory back once a table is less than a third full.
+        if (shard.slots.size() > 64 && shard.count * 3 < shard.slots.size()) {
+            shard.Resize(std::max(kMinSlots, shard.count * 100 / 70 + 1));
+        }
     }
     return removed;
 }

@@ -4,8 +4,8 @@
 // server sweeps them every second.
 //
 // The store is built for many connection threads and very many sessions (one
-// per cookie-less request and period): records of 32 bytes in open-addressing
-// tables, sharded by the id's first character, one lock per shard.
+// per cookie-less request and period): records of 24 bytes in open-addressing
+// tables, sharded by bits of the id, one lock per shard.
 #pragma once
 
 #include <chrono>
@@ -28,6 +28,7 @@ public:
     // Milliseconds of a monotonic clock, wrapping: only differences count.
     using Ticks = uint32_t;
 
+    // Time-outs up to 24 days.
     explicit SessionStore(std::chrono::milliseconds timeout = std::chrono::milliseconds(600000));
     ~SessionStore();
     SessionStore(const SessionStore&) = delete;
@@ -58,6 +59,7 @@ public:
 private:
     struct Shard;
     static constexpr size_t kShardCount = 64;
+    bool Lapsed(Ticks last_use, Ticks now) const;
     uint32_t timeout_ms_;
     std::unique_ptr<Shard[]> shards_;
 };

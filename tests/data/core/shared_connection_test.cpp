@@ -17,8 +17,8 @@ namespace {
 using test::DataEnv;
 
 TEST(SharedConnection, HelpersRaiseBeforeItExistsExceptServerNow) {
-    // Runs first in this binary's shared-connection suite: nothing made it yet.
-    if (SharedConnectionExists()) GTEST_SKIP() << "another suite created it";
+    ResetSharedConnectionForTesting();
+    ASSERT_FALSE(SharedConnectionExists());
     EXPECT_THROW(QueryFieldValue("select 1 a", "a"), DatabaseError);
     EXPECT_GT(ServerNow().Days(), 40000);
 }

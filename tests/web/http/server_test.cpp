@@ -2,19 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
+#include <thread>
 
 #include "raw_client.h"
 
 namespace zelto::http {
 namespace {
 
+using namespace std::chrono_literals;
 using test::Exchange;
 using test::RawClient;
 
 // Dates change; the tests compare answers with the "Date" value blanked.
-std::string WithoutDate(std::string answer) {
+std::string WithoutDate(const std::string& answer) {
     return std::regex_replace(answer, std::regex("Date: [^\r]*\r\n"), "Date: *\r\n");
+}
+
+std::string HeaderOf(const std::string& answer, const std::string& name) {
+    std::smatch match;
+    if (std::regex_search(answer, match, std::regex("\r\n" + name + ": ([^\r]*)\r\n"))) return match[1];
+    return std::string();
 }
 
 class ServerTest : public ::testing::Test {
@@ -30,14 +39,419 @@ protected:
     uint16_t port = 0;
 };
 
-TEST_F(ServerTest, HandlerWithoutTypeOrCharsetAnswersLatin1Html) {
-    Start([](ConnectionContext&, Request& request, Response& response) {
-        response.set_content("olá " + std::string(request.path()));
+struct ContentCase {
+    const char* name;
+    std::function<void(Response&)> fill;
+    std::string expected;  // the answer, "Date" blanked
+};
+
+TEST_F(ServerTest, ContentTypeAndCharacterSetOnTheWire) {
+    const std::string text = "ol\xC3\xA1 \xE2\x82\xAC";  // "olá €": € has no Latin-1 form
+    std::vector<ContentCase> cases = {
+        {"neither type nor charset: Latin-1 html", [&](Response& r) { r.set_content(text); },
+         "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=ISO-8859-1\r\nContent-Length: 5\r\nDate: *\r\n\r\n"
+         "ol\xE1 ?"},
+        {"charset utf-8 only", [&](Response& r) { r.set_content(text); r.set_char_set("utf-8"); },
+         "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 8\r\nDate: *\r\n\r\n" + text},
+        {"text type gets ISO-8859-1", [&](Response& r) { r.set_content(text); r.set_content_type("text/plain"); },
+         "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=ISO-8859-1\r\nContent-Length: 5\r\nDate: *\r\n\r\n"
+         "ol\xE1 ?"},
+        {"type then charset", [&](Response& r) {
+             r.set_content(text);
+             r.set_content_type("text/html");
+             r.set_char_set("utf-8");
+         },
+         "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 8\r\nDate: *\r\n\r\n" + text},
+        {"charset inside the type", [&](Response& r) {
+             r.set_content(text);
+             r.set_content_type("application/json; charset=UTF-8");
+         },
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=UTF-8\r\nContent-Length: 8\r\nDate: *\r\n\r\n" +
+             text},
+        {"non-text type without charset: UTF-8", [&](Response& r) {
+             r.set_content(text);
+             r.set_content_type("application/json");
+         },
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 8\r\nDate: *\r\n\r\n" + text},
+        {"no content: no type", [&](Response& r) { r.set_status(404); },
+         "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nDate: *\r\n\r\n"},
+        {"reason phrases and custom headers in order", [&](Response& r) {
+             r.set_status(405);
+             r.set_content("x");
+             r.AddHeader("B", "2");
+             r.AddHeader("A", "1");
+             r.AddHeader("B", "3");
+             r.AddCookie(Cookie{"k", "v", "/"});
+         },
+         "HTTP/1.1 405 Method not allowed\r\nContent-Type: text/html; charset=ISO-8859-1\r\nContent-Length: 1\r\n"
+         "Date: *\r\nB: 2\r\nA: 1\r\nB: 3\r\nSet-Cookie: k=v; Path=/\r\n\r\nx"},
+        {"own reason phrase", [&](Response& r) { r.set_status(299); r.set_reason("Fine"); },
+         "HTTP/1.1 299 Fine\r\nContent-Length: 0\r\nDate: *\r\n\r\n"},
+        {"never answered", [&](Response& r) { r.set_status(Response::kNotAnswered); },
+         "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nDate: *\r\n\r\n"},
+        {"redirect", [&](Response& r) { r.Redirect("/elsewhere"); },
+         "HTTP/1.1 302 Found\r\nContent-Length: 0\r\nLocation: /elsewhere\r\nDate: *\r\n\r\n"},
+        {"no line breaks smuggled into headers", [&](Response& r) {
+             r.AddHeader("X-A", "a\r\nSet-Cookie: evil=1");
+             r.AddCookie(Cookie{"k", "v\r\nX-B: b", ""});
+         },
+         "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nDate: *\r\nX-A: a  Set-Cookie: evil=1\r\nSet-Cookie: k=v  X-B: b\r\n\r\n"},
+        {"304 has no length", [&](Response& r) { r.set_status(304); r.set_content_type("image/png"); },
+         "HTTP/1.1 304 Not Modified\r\nContent-Type: image/png\r\nDate: *\r\n\r\n"},
+    };
+    size_t index = 0;
+    Start([&](ConnectionContext&, Request&, Response& response) { cases[index].fill(response); });
+    for (index = 0; index < cases.size(); ++index) {
+        EXPECT_EQ(WithoutDate(Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\n\r\n")), cases[index].expected)
+            << cases[index].name;
+    }
+}
+
+TEST_F(ServerTest, ContentStreamGoesOutAsIs) {
+    Start([](ConnectionContext&, Request&, Response& response) {
+        response.set_content("ignored");
+        response.set_content_type("text/html");
+        response.SetContentStream(std::make_unique<std::istringstream>(std::string(100000, 'z')));
     });
-    std::string answer = Exchange(port, "GET /a%20b HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_EQ(WithoutDate(answer),
-              "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=ISO-8859-1\r\nContent-Length: 8\r\n"
-              "Date: *\r\n\r\nol\xE1 /a b");
+    std::string answer = Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(HeaderOf(answer, "Content-Length"), "100000");
+    EXPECT_EQ(HeaderOf(answer, "Content-Type"), "text/html; charset=ISO-8859-1");
+    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), std::string(100000, 'z'));
+}
+
+TEST_F(ServerTest, KeepAliveHttp10AndHead) {
+    std::atomic<int> calls = 0;
+    Start([&](ConnectionContext&, Request& request, Response& response) {
+        ++calls;
+        response.set_content(std::string(request.method()) + " " + request.path());
+    });
+    {
+        RawClient client("127.0.0.1", port);
+        for (int i = 0; i < 3; ++i) {
+            client.Send("GET /k" + std::to_string(i) + " HTTP/1.1\r\nHost: h\r\n\r\n");
+            std::string answer = client.ReadAnswer();
+            EXPECT_TRUE(answer.ends_with("GET /k" + std::to_string(i))) << answer;
+            EXPECT_EQ(HeaderOf(answer, "Connection"), "");
+        }
+        // Two requests in one write are answered in order.
+        client.Send("GET /p1 HTTP/1.1\r\nHost: h\r\n\r\nGET /p2 HTTP/1.1\r\nHost: h\r\n\r\n");
+        EXPECT_TRUE(client.ReadAnswer().ends_with("/p1"));
+        EXPECT_TRUE(client.ReadAnswer().ends_with("/p2"));
+        client.Send("HEAD /h HTTP/1.1\r\nHost: h\r\n\r\n");
+        std::string head = client.ReadAnswer(true);
+        EXPECT_EQ(HeaderOf(head, "Content-Length"), "7");
+        EXPECT_TRUE(head.ends_with("\r\n\r\n"));
+        client.Send("GET /last HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+        std::string last = client.ReadAnswer();
+        EXPECT_EQ(HeaderOf(last, "Connection"), "close");
+        EXPECT_TRUE(client.WaitClosed());
+    }
+    {
+        RawClient client("127.0.0.1", port);
+        client.Send("GET /old HTTP/1.0\r\n\r\n");
+        std::string answer = client.ReadAnswer();
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\nConnection: close\r\n")) << answer;
+        EXPECT_TRUE(client.WaitClosed());
+    }
+    {
+        RawClient client("127.0.0.1", port);
+        client.Send("GET /old HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+        EXPECT_EQ(HeaderOf(client.ReadAnswer(), "Connection"), "keep-alive");
+        client.Send("GET /again HTTP/1.0\r\n\r\n");
+        EXPECT_TRUE(client.ReadAnswer().ends_with("/again"));
+    }
+    EXPECT_EQ(calls.load(), 10);
+}
+
+TEST_F(ServerTest, KeepAliveSettingOffClosesAfterEachAnswer) {
+    server.settings().keep_alive = false;
+    Start([](ConnectionContext&, Request&, Response& response) { response.set_content("x"); });
+    RawClient client("127.0.0.1", port);
+    client.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(HeaderOf(client.ReadAnswer(), "Connection"), "close");
+    EXPECT_TRUE(client.WaitClosed());
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string request;
+    int status;
+};
+
+TEST_F(ServerTest, RefusedRequestsAreAnsweredAndTheConnectionClosed) {
+    server.settings().max_body_bytes = 1000;
+    std::atomic<int> calls = 0;
+    Start([&](ConnectionContext&, Request&, Response& response) {
+        ++calls;
+        response.set_content("handled");
+    });
+    std::string many = "GET / HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; i < 1025; ++i) many += "X: y\r\n";
+    std::vector<RefusalCase> cases = {
+        {"garbage", "HELLO\r\n\r\n", 400},
+        {"no Host", "GET / HTTP/1.1\r\n\r\n", 400},
+        {"two Host", "GET / HTTP/1.1\r\nHost: a\r\nHost: a\r\n\r\n", 400},
+        {"folded line", "GET / HTTP/1.1\r\nHost: h\r\nX: a\r\n b\r\n\r\n", 400},
+        {"length with chunked", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
+        {"conflicting lengths", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\nContent-Length: 5\r\n\r\nabcde", 400},
+        {"unknown coding", "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: identity\r\n\r\n", 501},
+        {"chunked not last", "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked, identity\r\n\r\n", 400},
+        {"too many header lines", many + "\r\n", 431},
+        {"body too large", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 1001\r\n\r\n", 413},
+        {"chunked body too large", "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n3e9\r\n", 413},
+        {"version 3", "GET / HTTP/3.0\r\nHost: h\r\n\r\n", 505},
+    };
+    for (const RefusalCase& c : cases) {
+        RawClient client("127.0.0.1", port);
+        client.Send(c.request);
+        // A request that would have followed on the same connection is never read.
+        client.Send("GET /smuggled HTTP/1.1\r\nHost: h\r\n\r\n");
+        std::string answer = client.ReadAnswer();
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + std::to_string(c.status) + " ")) << c.name << ": " << answer;
+        EXPECT_EQ(HeaderOf(answer, "Connection"), "close") << c.name;
+        EXPECT_TRUE(client.WaitClosed()) << c.name;
+    }
+    EXPECT_EQ(calls.load(), 0);
+    // The server still answers.
+    EXPECT_TRUE(Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\n\r\n").ends_with("handled"));
+}
+
+TEST_F(ServerTest, ExpectContinueIsAnsweredBeforeTheBody) {
+    Start([](ConnectionContext&, Request& request, Response& response) { response.set_content(request.body()); });
+    RawClient client("127.0.0.1", port);
+    client.Send("POST / HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 4\r\n\r\n");
+    EXPECT_EQ(client.ReadAnswer(), "HTTP/1.1 100 Continue\r\n\r\n");
+    client.Send("data");
+    EXPECT_TRUE(client.ReadAnswer().ends_with("\r\n\r\ndata"));
+}
+
+TEST_F(ServerTest, SilentClientsAreDisconnected) {
+    server.settings().header_timeout = 300ms;
+    server.settings().body_read_timeout = 300ms;
+    server.settings().idle_timeout = 300ms;
+    Start([](ConnectionContext&, Request&, Response& response) { response.set_content("x"); });
+    {
+        RawClient silent("127.0.0.1", port);  // never sends a byte
+        EXPECT_TRUE(silent.WaitClosed(5s));
+    }
+    {
+        // One byte every 100 ms never completes the header within its deadline.
+        RawClient slow("127.0.0.1", port);
+        std::string request = "GET / HTTP/1.1\r\nHost: h\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n\r\n";
+        auto start = std::chrono::steady_clock::now();
+        std::string answer;
+        for (char c : request) {
+            slow.Send(std::string_view(&c, 1));
+            std::this_thread::sleep_for(100ms);
+            if (slow.WaitClosed(1ms)) break;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+        EXPECT_TRUE(slow.WaitClosed(5s));
+    }
+    {
+        RawClient stalled("127.0.0.1", port);
+        stalled.Send("POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nabc");
+        EXPECT_TRUE(stalled.WaitClosed(5s));
+    }
+    {
+        RawClient idle("127.0.0.1", port);
+        idle.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+        EXPECT_FALSE(idle.ReadAnswer().empty());
+        EXPECT_TRUE(idle.WaitClosed(5s));
+    }
+}
+
+TEST_F(ServerTest, ConnectionsBeyondTheCapAreTurnedAway) {
+    server.settings().max_connections = 2;
+    Start([](ConnectionContext&, Request&, Response& response) { response.set_content("x"); });
+    RawClient first("127.0.0.1", port), second("127.0.0.1", port);
+    for (RawClient* client : {&first, &second}) {
+        client->Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+        ASSERT_FALSE(client->ReadAnswer().empty());
+    }
+    RawClient third("127.0.0.1", port);
+    EXPECT_TRUE(third.ReadAll().starts_with("HTTP/1.1 503 Service Unavailable\r\n"));
+    EXPECT_EQ(server.connection_count(), 2u);
+}
+
+TEST_F(ServerTest, HeaderWrittenByTheHandlerEndsTheAnswer) {
+    Start([](ConnectionContext&, Request&, Response& response) {
+        response.set_status(400);
+        response.set_close_connection(true);
+        response.WriteHeader();
+        // Too late: nothing of this reaches the client.
+        response.set_content("late");
+        response.AddHeader("Access-Control-Allow-Origin", "*");
+    });
+    RawClient client("127.0.0.1", port);
+    client.Send("POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(WithoutDate(client.ReadAll()),
+              "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\nDate: *\r\n\r\n");
+}
+
+TEST_F(ServerTest, FailingHandlerLeavesTheAnswerAsItStands) {
+    Start([](ConnectionContext&, Request&, Response& response) {
+        response.set_status(202);
+        response.set_content("partial");
+        throw std::runtime_error("boom");
+    });
+    EXPECT_TRUE(Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\n\r\n").starts_with("HTTP/1.1 202 Accepted\r\n"));
+}
+
+TEST_F(ServerTest, ContextKnowsBothEnds) {
+    std::string seen;
+    Start([&](ConnectionContext& context, Request& request, Response& response) {
+        seen = context.binding_host() + "|" + context.local_address() + "|" + request.remote_address() + "|" +
+               std::to_string(context.local_port() == context.binding_port() || context.binding_port() == 0);
+        response.set_content("x");
+    });
+    Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(seen, "127.0.0.1|127.0.0.1|127.0.0.1|1");
+}
+
+TEST_F(ServerTest, SessionsAreBoundToClientAddressAndEndpoint) {
+    Start([](ConnectionContext&, Request& request, Response& response) {
+        StartSession(request, response);
+        response.set_content(request.session_id());
+    });
+    std::string first = Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+    std::string cookie = HeaderOf(first, "Set-Cookie");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(cookie, match, std::regex("IDHTTPSESSIONID=([A-Za-z0-9_-]{15}); Path=/")));
+    std::string id = match[1];
+    EXPECT_TRUE(first.ends_with(id));
+
+    std::string again = Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\nCookie: IDHTTPSESSIONID=" + id + "\r\n\r\n");
+    EXPECT_EQ(HeaderOf(again, "Set-Cookie"), "");
+    EXPECT_TRUE(again.ends_with(id));
+
+    RawClient other("127.0.0.1", port, "127.0.0.2");
+    ASSERT_TRUE(other.connected());
+    other.Send("GET / HTTP/1.1\r\nHost: h\r\nCookie: IDHTTPSESSIONID=" + id + "\r\n\r\n");
+    std::string elsewhere = other.ReadAnswer();
+    EXPECT_NE(HeaderOf(elsewhere, "Set-Cookie"), "");
+    EXPECT_FALSE(elsewhere.ends_with(id));
+
+    HttpServer second_endpoint;
+    second_endpoint.AddBinding("127.0.0.1", 0);
+    second_endpoint.SetCommandHandler([](ConnectionContext&, Request& request, Response& response) {
+        StartSession(request, response);
+    });
+    second_endpoint.Activate();
+    std::string other_endpoint =
+        Exchange(second_endpoint.bound_port(), "GET / HTTP/1.1\r\nHost: h\r\nCookie: IDHTTPSESSIONID=" + id + "\r\n\r\n");
+    EXPECT_NE(HeaderOf(other_endpoint, "Set-Cookie"), "");
+    EXPECT_EQ(server.sessions().size(), 2u);
+}
+
+TEST_F(ServerTest, SessionsLapseAndAreSwept) {
+    server.settings().session_timeout = 200ms;
+    server.settings().session_sweep_interval = 50ms;
+    Start([](ConnectionContext&, Request& request, Response& response) { StartSession(request, response); });
+    std::string cookie = HeaderOf(Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\n\r\n"), "Set-Cookie");
+    ASSERT_FALSE(cookie.empty());
+    EXPECT_EQ(server.sessions().size(), 1u);
+    for (int i = 0; i < 100 && server.sessions().size() > 0; ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(server.sessions().size(), 0u);
+    std::string id = cookie.substr(16, 15);
+    EXPECT_NE(HeaderOf(Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\nCookie: IDHTTPSESSIONID=" + id + "\r\n\r\n"),
+                       "Set-Cookie"),
+              "");
+}
+
+TEST_F(ServerTest, SessionsOffLeaveNoStore) {
+    server.settings().sessions = false;
+    bool had_store = true;
+    Start([&](ConnectionContext&, Request& request, Response& response) {
+        had_store = request.session_store() != nullptr;
+        EXPECT_FALSE(StartSession(request, response));
+    });
+    EXPECT_EQ(HeaderOf(Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\n\r\n"), "Set-Cookie"), "");
+    EXPECT_FALSE(had_store);
+}
+
+TEST(ServerBindingTest, HostWithColonListensOnIpv6) {
+    HttpServer v6;
+    v6.AddBinding("::1", 0);
+    v6.SetCommandHandler([](ConnectionContext& context, Request&, Response& response) {
+        response.set_content(context.remote_address());
+    });
+    try {
+        v6.Activate();
+    } catch (const std::system_error&) {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    RawClient client("::1", v6.bound_port());
+    client.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_TRUE(client.ReadAnswer().ends_with("\r\n\r\n::1"));
+    EXPECT_FALSE(RawClient("127.0.0.1", v6.bound_port()).connected());
+}
+
+TEST(ServerBindingTest, EmptyHostListensOnEveryIpv4Address) {
+    HttpServer any;
+    any.AddBinding("", 0);
+    any.SetCommandHandler([](ConnectionContext& context, Request&, Response& response) {
+        response.set_content(context.local_address());
+    });
+    any.Activate();
+    RawClient client("127.0.0.2", any.bound_port());
+    client.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_TRUE(client.ReadAnswer().ends_with("\r\n\r\n127.0.0.2"));
+}
+
+TEST(ServerBindingTest, FailedBindingLeavesNothingBound) {
+    HttpServer occupant;
+    occupant.AddBinding("127.0.0.1", 0);
+    occupant.Activate();
+    uint16_t free_port = 0;
+    {
+        HttpServer probe;
+        probe.AddBinding("127.0.0.1", 0);
+        probe.Activate();
+        free_port = probe.bound_port();
+    }
+    HttpServer server;
+    server.AddBinding("127.0.0.1", free_port);
+    server.AddBinding("127.0.0.1", occupant.bound_port());  // address in use
+    EXPECT_THROW(server.Activate(), std::system_error);
+    EXPECT_FALSE(server.active());
+    HttpServer again;
+    again.AddBinding("127.0.0.1", free_port);
+    EXPECT_NO_THROW(again.Activate());
+    HttpServer foreign;
+    foreign.AddBinding("192.0.2.1", 0);  // not an address of this machine
+    EXPECT_THROW(foreign.Activate(), std::system_error);
+}
+
+TEST(ServerStopTest, DeactivateClosesConnectionsAndWaitsForHandlers) {
+    HttpServer server;
+    server.AddBinding("127.0.0.1", 0);
+    std::atomic<bool> in_handler = false, handler_done = false;
+    server.SetCommandHandler([&](ConnectionContext&, Request& request, Response& response) {
+        if (request.path() == "/slow") {
+            in_handler = true;
+            std::this_thread::sleep_for(300ms);
+            handler_done = true;
+        }
+        response.set_content("x");
+    });
+    server.Activate();
+    uint16_t port = server.bound_port();
+    RawClient idle("127.0.0.1", port);
+    idle.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+    ASSERT_FALSE(idle.ReadAnswer().empty());
+    RawClient busy("127.0.0.1", port);
+    busy.Send("GET /slow HTTP/1.1\r\nHost: h\r\n\r\n");
+    while (!in_handler) std::this_thread::sleep_for(1ms);
+    server.Deactivate();
+    EXPECT_TRUE(handler_done.load());
+    EXPECT_EQ(server.connection_count(), 0u);
+    EXPECT_TRUE(idle.WaitClosed(2s));
+    RawClient late("127.0.0.1", port);
+    EXPECT_FALSE(late.connected());
+    // It can listen again.
+    server.Activate();
+    EXPECT_FALSE(Exchange(server.bound_port(), "GET / HTTP/1.1\r\nHost: h\r\n\r\n").empty());
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// A small server for load tests of the HTTP layer (run.sh drives it with wrk):
+//   /hello          a trivial route: a short text in UTF-8
+//   /session        the same, starting a session for requests without one
+//   /static/<name>  a file of the folder given, through the file-serving routine
+// Usage: http_bench_server <port> <static folder>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "web/http/file_serving.h"
+#include "web/http/media_types.h"
+#include "web/http/server.h"
+
+using namespace zelto::http;
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <port> <static folder>\n", argv[0]);
+        return 2;
+    }
+    std::filesystem::path root = argv[2];
+    HttpServer server;
+    server.AddBinding("127.0.0.1", static_cast<uint16_t>(std::atoi(argv[1])));
+    server.SetCommandHandler([&](ConnectionContext&, Request& request, Response& response) {
+        const std::string& path = request.path();
+        if (path == "/hello" || path == "/session") {
+            if (path == "/session") StartSession(request, response);
+            response.set_content("Hello, world!");
+            response.set_char_set("utf-8");
+            return;
+        }
+        if (path.rfind("/static/", 0) == 0) {
+            auto file = ResolveUnderRoot(root, std::string_view(path).substr(7));
+            if (file && std::filesystem::is_regular_file(*file)) {
+                response.set_content_type(MediaTypeForFile(file->string()));
+                ServeFile(request, response, *file);
+                return;
+            }
+        }
+        response.set_status(404);
+    });
+    server.Activate();
+    std::printf("listening on %u\n", server.bound_port());
+    std::fflush(stdout);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    int received = 0;
+    sigwait(&signals, &received);
+    server.Deactivate();
+    std::printf("sessions: %zu\n", server.sessions().size());
+    return 0;
+}

@@ -1,0 +1,71 @@
+// Bytes per HTTP session after creating 1,000,000, and the time to create,
+// touch and sweep them, beside a std::unordered_map of the same records as the
+// baseline.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <malloc.h>
+
+#include "web/http/session_store.h"
+
+using namespace zelto::http;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+size_t HeapInUse() {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+}  // namespace
+
+int main() {
+    constexpr size_t kSessions = 1000000;
+    IpAddress address;
+    IpAddress::Parse("192.168.10.20", address);
+
+    SessionStore store;
+    std::vector<std::string> ids;
+    ids.reserve(kSessions);
+    size_t ids_heap = HeapInUse();
+    auto start = Clock::now();
+    for (size_t i = 0; i < kSessions; ++i) ids.push_back(store.Create(address, 1000));
+    double create_seconds = Seconds(start);
+    size_t store_bytes = HeapInUse() - ids_heap;
+    size_t table_bytes = store.MemoryBytes();
+    start = Clock::now();
+    size_t found = 0;
+    for (const std::string& id : ids) found += store.Touch(id, address, 2000);
+    double touch_seconds = Seconds(start);
+    start = Clock::now();
+    size_t swept = store.Sweep(2000 + 600000);
+    double sweep_seconds = Seconds(start);
+
+    // Baseline: the obvious map from id text to (address, last use).
+    struct Entry {
+        IpAddress address;
+        uint32_t last_use;
+    };
+    size_t map_before = HeapInUse();
+    auto map = std::make_unique<std::unordered_map<std::string, Entry>>();
+    start = Clock::now();
+    for (const std::string& id : ids) map->emplace(id, Entry{address, 1000});
+    double map_seconds = Seconds(start);
+    size_t map_bytes = HeapInUse() - map_before;
+
+    std::printf("sessions created        %zu (found again %zu, swept %zu)\n", kSessions, found, swept);
+    std::printf("store bytes/session     %.1f (tables report %.1f)\n", double(store_bytes) / kSessions,
+                double(table_bytes) / kSessions);
+    std::printf("baseline bytes/session  %.1f (unordered_map<string, record>)\n", double(map_bytes) / kSessions);
+    std::printf("ratio store/baseline    %.2f\n", double(store_bytes) / double(map_bytes));
+    std::printf("create  %.0f ns/session, touch %.0f ns, sweep of all %.1f ms; baseline insert %.0f ns\n",
+                create_seconds * 1e9 / kSessions, touch_seconds * 1e9 / kSessions, sweep_seconds * 1e3,
+                map_seconds * 1e9 / kSessions);
+    return 0;
+}

@@ -1,0 +1,158 @@
+#include "web/http/file_serving.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <fstream>
+#include <regex>
+
+#include "raw_client.h"
+#include "web/http/http_date.h"
+#include "web/http/media_types.h"
+#include "web/http/server.h"
+
+namespace zelto::http {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RawClient;
+
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/zelto-http-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(ResolveUnderRootTest, PathsLeavingTheRootAreRefused) {
+    TempFolder temp;
+    fs::path root = temp.path() / "webapps" / "zelto";
+    WriteFile(root / "public" / "a.txt", "a");
+    WriteFile(temp.path() / "secret.txt", "s");
+    fs::create_directory_symlink(temp.path(), root / "escape");
+    struct {
+        std::string path;
+        bool allowed;
+    } cases[] = {
+        {"/public/a.txt", true},
+        {"/public//./a.txt", true},
+        {"\\public\\a.txt", true},  // either slash separates
+        {"/missing.txt", true},     // need not exist
+        {"/../secret.txt", false},
+        {"/public/../../secret.txt", false},
+        {"/public/../a.txt", false},  // no ".." at all, even inside the root
+        {"/..\\secret.txt", false},
+        {"\\..\\..\\secret.txt", false},
+        {"/public/..", false},
+        {"/escape/secret.txt", false},  // a link out of the root
+        {std::string("/a\0b", 4), false},
+    };
+    for (const auto& c : cases) {
+        auto resolved = ResolveUnderRoot(root, c.path);
+        EXPECT_EQ(resolved.has_value(), c.allowed) << c.path;
+    }
+    EXPECT_EQ(*ResolveUnderRoot(root, "/public/a.txt"), root / "public" / "a.txt");
+}
+
+TEST(MediaTypesTest, ByExtension) {
+    EXPECT_EQ(MediaTypeForFile("index.html"), "text/html");
+    EXPECT_EQ(MediaTypeForFile("/x/5.JPG"), "image/jpeg");
+    EXPECT_EQ(MediaTypeForFile("a.png"), "image/png");
+    EXPECT_EQ(MediaTypeForFile("app.js"), "application/javascript");
+    EXPECT_EQ(MediaTypeForFile("s.css"), "text/css");
+    EXPECT_EQ(MediaTypeForFile("d.json"), "application/json");
+    EXPECT_EQ(MediaTypeForFile("c.zip"), "application/zip");
+    EXPECT_EQ(MediaTypeForFile("noextension"), "application/octet-stream");
+    EXPECT_EQ(MediaTypeForFile("dir.d/file"), "application/octet-stream");
+    EXPECT_EQ(MediaTypeForFile("x.unknownext"), "application/octet-stream");
+}
+
+TEST(HttpDateTest, FormatsAndParsesTheThreeForms) {
+    EXPECT_EQ(FormatHttpDate(784111777), "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
+    EXPECT_EQ(ParseHttpDate("Sunday, 06-Nov-94 08:49:37 GMT"), 784111777);
+    EXPECT_EQ(ParseHttpDate("Sun Nov  6 08:49:37 1994"), 784111777);
+    EXPECT_EQ(ParseHttpDate("yesterday"), std::nullopt);
+    EXPECT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:37"), std::nullopt);
+}
+
+class ServeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = temp.path() / "5.jpg";
+        WriteFile(file, "JPEGDATA");
+        struct utimbuf times{1700000000, 1700000000};
+        utime(file.c_str(), &times);
+        server.AddBinding("127.0.0.1", 0);
+        server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
+            response.set_status(200);
+            response.set_content_type(MediaTypeForFile(file.string()));
+            ServeFile(request, response, file);
+            // What the framework adds afterwards reaches only answers not written yet.
+            response.AddHeader("Access-Control-Allow-Origin", "*");
+        });
+        server.Activate();
+    }
+
+    std::string Get(const std::string& extra_headers, const char* method = "GET") {
+        RawClient client("127.0.0.1", server.bound_port());
+        client.Send(std::string(method) + " /5.jpg HTTP/1.1\r\nHost: h\r\n" + extra_headers + "\r\n");
+        std::string answer = client.ReadAnswer(std::string_view(method) == "HEAD");
+        return std::regex_replace(answer, std::regex("Date: [^\r]*\r\n"), "Date: *\r\n");
+    }
+
+    TempFolder temp;
+    fs::path file;
+    HttpServer server;
+};
+
+TEST_F(ServeFileTest, WritesHeaderAndFileAtOnce) {
+    EXPECT_EQ(Get(""),
+              "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nLast-Modified: Tue, 14 Nov 2023 22:13:20 GMT\r\n"
+              "Content-Length: 8\r\nContent-Disposition: attachment; filename=\"5.jpg\";\r\nDate: *\r\n\r\nJPEGDATA");
+    EXPECT_EQ(Get("", "HEAD"),
+              "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nLast-Modified: Tue, 14 Nov 2023 22:13:20 GMT\r\n"
+              "Content-Length: 8\r\nContent-Disposition: attachment; filename=\"5.jpg\";\r\nDate: *\r\n\r\n");
+}
+
+TEST_F(ServeFileTest, NotModifiedWithinTwoSeconds) {
+    struct {
+        const char* since;
+        bool not_modified;
+    } cases[] = {
+        {"Tue, 14 Nov 2023 22:13:20 GMT", true},
+        {"Tue, 14 Nov 2023 22:13:21 GMT", true},
+        {"Tue, 14 Nov 2023 22:13:19 GMT", true},
+        {"Tue, 14 Nov 2023 22:13:22 GMT", false},
+        {"Tue, 14 Nov 2023 22:13:18 GMT", false},
+        {"Wed, 15 Nov 2023 22:13:20 GMT", false},
+        {"not a date", false},
+    };
+    for (const auto& c : cases) {
+        std::string answer = Get(std::string("If-Modified-Since: ") + c.since + "\r\n");
+        if (c.not_modified) {
+            // Sent after the handler returns: the framework's headers are on it.
+            EXPECT_EQ(answer, "HTTP/1.1 304 Not Modified\r\nContent-Type: image/jpeg\r\nDate: *\r\n"
+                              "Access-Control-Allow-Origin: *\r\n\r\n")
+                << c.since;
+        } else {
+            EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << c.since;
+            EXPECT_TRUE(answer.ends_with("JPEGDATA")) << c.since;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelto::http
