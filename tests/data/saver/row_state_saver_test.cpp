@@ -106,6 +106,23 @@ TEST_F(SaverTest, DeletedRowsStayWhenNotToBeRemovedAndTheFilterComesBack) {
     EXPECT_EQ(Column(ds, "item_id", "myflagoperacao"), "D1:D K1:N ");
 }
 
+TEST_F(SaverTest, RowsMovingInTheIndexOrderAreStillVisitedOnce) {
+    env_->Db().Execute("insert into item (item_id, nome) values ('E1','antes')");
+    DataSet ds = Empty("item");
+    AddRow(ds, {{"myflagoperacao", "X"}, {"item_id", "X1"}, {"nome", "x1"}});
+    AddRow(ds, {{"myflagoperacao", "E"}, {"item_id", "E1"}, {"nome", "e1"}});
+    AddRow(ds, {{"myflagoperacao", "X"}, {"item_id", "X2"}, {"nome", "x2"}});
+    AddRow(ds, {{"myflagoperacao", "D"}, {"item_id", "D1"}});
+    AddRow(ds, {{"myflagoperacao", "I"}, {"item_id", "I1"}, {"nome", "i1"}});
+    // Writing changes the flags, which moves the rows in this order; a row met
+    // twice would be inserted twice ("X" comes back "I").
+    ds.SetIndexFieldNames("myflagoperacao");
+    SaveDataSetToTable(ds, "item", true, connection_.get());
+    EXPECT_EQ(Table("select item_id, nome from item order by 1"), "E1|e1;I1|i1;X1|x1;X2|x2");
+    EXPECT_EQ(ds.IndexFieldNames(), "myflagoperacao");
+    EXPECT_EQ(Column(ds, "item_id", "myflagoperacao"), "X1:I X2:I E1:N I1:N ");
+}
+
 TEST_F(SaverTest, WithoutTheFlagColumnRowsAreInsertedOrUpdatedByKey) {
     env_->Db().Execute("insert into item (item_id, nome) values ('K1','antes')");
     DataSet ds;
