@@ -64,6 +64,25 @@ inline bool Accepts(const std::string& host, int port) {
     return rc == 0;
 }
 
+// An open TCP connection to 127.0.0.1 that sends nothing (an idle keep-alive client).
+class IdleConnection {
+public:
+    explicit IdleConnection(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~IdleConnection() { ::close(fd_); }
+    bool Connected() const { return connected_; }
+
+private:
+    int fd_;
+    bool connected_;
+};
+
 // Sends one GET over a new connection to 127.0.0.1 and returns the whole answer.
 inline std::string HttpGet(int port, const std::string& path) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);

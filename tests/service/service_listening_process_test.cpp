@@ -61,6 +61,9 @@ TEST_F(ListeningTest, ServesTheStaticRootOn127001AndStopsOnSigterm) {
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
     EXPECT_NE(answer.find("<html>loja</html>"), std::string::npos);
 
+    // A client that keeps its connection open without asking anything does not hold up the stop.
+    test::IdleConnection idle(port);
+    EXPECT_TRUE(idle.Connected());
     service.Signal(SIGTERM);
     EXPECT_EQ(service.Wait(), 0);
     EXPECT_TRUE(notify.WaitFor("STOPPING=1"));
