@@ -33,10 +33,19 @@ std::string SettingValue(std::string_view name, Connection& connection) {
 }
 
 std::string NextOrderNumber(Connection& connection) {
-    Transaction transaction = BeginConnectionTransaction(connection);
-    std::string numero = NextSequenceValue("pedido", "numero", 6, &connection);
-    transaction.Commit();
-    return numero;
+    // The very first draw creates the counter row; two first draws at once
+    // can deadlock on it, and the loser simply draws again.
+    constexpr unsigned kDeadlock = 1213;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction transaction = BeginConnectionTransaction(connection);
+            std::string numero = NextSequenceValue("pedido", "numero", 6, &connection);
+            transaction.Commit();
+            return numero;
+        } catch (const DatabaseError& e) {
+            if (e.Code() != kDeadlock || attempt == 5) throw;
+        }
+    }
 }
 
 int64_t HighestItemNumber(std::string_view pedido_id, Connection& connection) {
