@@ -167,8 +167,16 @@ void AppendValue(std::string& out, const DataSet& dataset, uint32_t row, size_t 
             return AppendFourDecimals(out, Money(value), rules.decimal_separator);
         }
         case FieldKind::kDecimal:
-        case FieldKind::kMoney:
-            return AppendFourDecimals(out, null ? Money() : dataset.CellAsMoney(row, f), rules.decimal_separator);
+        case FieldKind::kMoney: {
+            // Wide decimals are held as doubles and may lie beyond the range.
+            Money value;
+            try {
+                if (!null) value = dataset.CellAsMoney(row, f);
+            } catch (const std::overflow_error&) {
+                return AppendOutOfRange(out, dataset.CellAsString(row, f), field, rules);
+            }
+            return AppendFourDecimals(out, value, rules.decimal_separator);
+        }
         case FieldKind::kFloat: {
             double value = null ? 0.0 : dataset.CellAsFloat(row, f);
             // The largest double below the fixed-point limit is ...477.375; NaN fails too.

@@ -71,7 +71,7 @@ CREATE TABLE enderecos (
 -- `uf` holds a state abbreviation or, when the pre-sale app registers a
 -- customer, the state's name. Not here (only in other tables of the same
 -- queries): flagcancelado, flagquitado, datavencimento, numero, data, datahora,
--- nomepessoa, valortotal, quantidade, numeroitem, valorunitario, obs.
+-- nomepessoa, valortotal, valor, quantidade, numeroitem, valorunitario, obs, id.
 CREATE TABLE pessoa (
   pessoa_id varchar(36) NOT NULL,
   codigo varchar(20) DEFAULT NULL,
@@ -185,7 +185,7 @@ CREATE TABLE pessoacontato (
 -- from `tipotaxaentrega` to `pdv_quantidadevendassangria` exist only here (the
 -- terminal company query names them unqualified next to pessoa and cidade).
 -- Not here: flagcancelado, flagquitado, datavencimento, numero, data, datahora,
--- nomepessoa, valortotal, valortotalcmv, meta, numeromovimento.
+-- nomepessoa, valortotal, valor, valortotalcmv, meta, numeromovimento, cnpj, id.
 CREATE TABLE empresa (
   empresa_id varchar(36) NOT NULL,
   pessoa_id varchar(36) DEFAULT NULL,
@@ -1744,12 +1744,13 @@ CREATE TABLE metavenda (
 
 -- ---------------------------------------------------------------- cash registers
 
--- A register opening. Not here: flagcancelado.
+-- A register opening. Not here: flagcancelado, numerocaixa, numerolacre (the
+-- register queries name them unqualified next to fechamentocaixa and
+-- movimentocaixa).
 CREATE TABLE aberturacaixa (
   aberturacaixa_id varchar(36) NOT NULL,
   empresa_id varchar(36) DEFAULT NULL,
   usuario_id varchar(36) DEFAULT NULL,
-  numerocaixa varchar(10) DEFAULT NULL,
   datahora datetime DEFAULT NULL,
   valorabertura decimal(15,4) DEFAULT NULL,
   flagexcluido char(1) DEFAULT '0',

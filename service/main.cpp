@@ -5,10 +5,11 @@
 
 #include "service/batch_files.h"
 #include "service/program_entry.h"
+#include "util/command_line.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> command_line(argv, argv + argc);
+    zelto::SetCommandLine(argc, argv);
     if (argc >= 2 && std::string(argv[1]) == zelto::kRunBatchSwitch)
-        return zelto::RunBatchCommandLine(command_line);
-    return zelto::RunProgramEntry(command_line);
+        return zelto::RunBatchCommandLine(std::vector<std::string>(argv, argv + argc));
+    return zelto::RunProgramEntry();
 }

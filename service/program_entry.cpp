@@ -8,6 +8,7 @@
 #include "service/service_installation.h"
 #include "service/service_settings.h"
 #include "service/web_server_guardian.h"
+#include "util/command_line.h"
 
 namespace zelto {
 
@@ -16,13 +17,6 @@ std::string WebServerName;
 
 namespace {
 
-// Items 0 to 10 of the command line, compared exactly.
-bool HasSwitch(const std::vector<std::string>& command_line, const std::string& name) {
-    for (size_t i = 0; i < command_line.size() && i <= 10; ++i)
-        if (command_line[i] == name) return true;
-    return false;
-}
-
 void InstallOwnService() {
     InstallService(std::string(kServiceExecutableName), WindowsServiceName);
     Host().write_log("Instalando Serviço " + WindowsServiceName);
@@ -30,8 +24,8 @@ void InstallOwnService() {
 
 }  // namespace
 
-int RunProgramEntry(const std::vector<std::string>& command_line) {
-    TServiceApplication application(command_line);
+int RunProgramEntry() {
+    TServiceApplication application(CommandLineItems());
     SetApplication(&application);
     int exit_code = 0;
     try {
@@ -50,7 +44,7 @@ int RunProgramEntry(const std::vector<std::string>& command_line) {
         exit_code = application.ExitCode();
 
         if (ServiceExists(kGuardianServiceName)) UninstallService(kGuardianServiceName);
-        if (HasSwitch(command_line, "-reisnstall")) {
+        if (HasCommandLineSwitch("-reisnstall")) {
             UninstallService(WindowsServiceName);
             InstallOwnService();
         }

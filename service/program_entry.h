@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace zelto {
 
@@ -17,8 +16,8 @@ extern std::string WebServerName;
 // The companion service that older installations left behind.
 inline constexpr const char* kGuardianServiceName = "ZeltoPDVGuardian";
 
-// Runs the entry on the command line (item 0 the executable) and returns the exit code: 0, or 1 when the service failed to start or a step
+// Runs the entry on the recorded command line (util/command_line.h) and returns the exit code: 0, or 1 when the service failed to start or a step
 // of the entry failed (logged as "Erro: " + message).
-int RunProgramEntry(const std::vector<std::string>& command_line);
+int RunProgramEntry();
 
 }  // namespace zelto

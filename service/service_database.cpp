@@ -1,13 +1,11 @@
 #include "service/service_database.h"
 
-#include <stdexcept>
+#include "data/shared_connection.h"
 
 namespace zelto {
 
-// The data layer's service-wide connection is not built yet: until it is,
-// the service cannot start.
-void OpenServiceConnection() { throw std::runtime_error("camada de dados indisponível"); }
+void OpenServiceConnection() { OpenSharedConnection(); }
 
-void CloseServiceConnection() {}
+void CloseServiceConnection() { DisconnectSharedConnection(); }
 
 }  // namespace zelto

@@ -1,6 +1,6 @@
-// The settings of section WEBSERVER of Config.ini that the service host reads,
-// and the small INI reader behind them. A missing file, section or key gives
-// the default; the file is read again at every call.
+// The settings of section WEBSERVER of Config.ini that the service host reads.
+// A missing file, section or key gives the default; the file is read again at
+// every call (data/config_ini.h reads it).
 #pragma once
 
 #include <string>
@@ -11,12 +11,6 @@ inline constexpr const char* kDefaultServiceName = "ZeltoWebServer";
 inline constexpr int kDefaultPort = 8999;
 inline constexpr const char* kDisplayNamePrefix = "Zelto - ";
 
-// INI lookups in the manner of the store's Windows programs: section and key
-// without regard to case, the first section and key of a name win, blanks
-// around names and values ignored, a value in matching quotes unquoted. Files
-// that are not UTF-8 are read in the ANSI code page.
-std::string ReadIniString(const std::string& path, const std::string& section, const std::string& key,
-                          const std::string& default_value);
 // A whole number in decimal (sign allowed) or hexadecimal ("$1F", "0x1F");
 // anything else, or a number beyond 32 bits, gives the default.
 int ReadIniInteger(const std::string& path, const std::string& section, const std::string& key,

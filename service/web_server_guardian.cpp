@@ -1,13 +1,48 @@
 #include "service/web_server_guardian.h"
 
-#include <stdexcept>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
+#include "service/endpoint_mounts.h"
 #include "service/service_installation.h"
 #include "service/service_settings.h"
+#include "util/text.h"
+#include "web/app_context.h"
+#include "web/default_web_component.h"
 
 namespace zelto {
 
+std::unique_ptr<web::TServer> HttpServer;
+
 namespace {
+
+// The lines of a text file as the store's programs load them: CR LF, LF or CR
+// ends a line, a last line without an end counts, nothing is trimmed.
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.erase(0, 3);
+    } else if (!IsValidUtf8(text)) {
+        text = AnsiToUtf8(text);
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
 
 void ServiceController(ServiceControl code) {
     if (TZeltoWebServer* service = ZeltoWebServer()) service->Controller(code);
@@ -41,10 +76,19 @@ TService::ControlProc TZeltoWebServer::GetServiceController() const { return Ser
 
 void StartWebServer() {
     int port = ReadIniInteger(ExeFolder() + "Config.ini", "WEBSERVER", "PORTA", kDefaultPort);
-    (void)port;
-    throw std::runtime_error("servidor HTTP indisponível");
+    HttpServer = std::make_unique<web::TServer>(port);
+    auto context = std::make_shared<web::TWebAppContext>("zelto", true);
+    context->Add<web::TDefaultWebComponent>("/");
+    MountEndpoints(*context);
+    HttpServer->Add(context);
+    // A repeated line fails on its endpoint key here, and the server never starts.
+    std::string bind_file = ExeFolder() + "bind.txt";
+    if (std::filesystem::exists(bind_file)) {
+        for (const std::string& host : ReadLines(bind_file)) HttpServer->AddConnector(host, port);
+    }
+    HttpServer->Start();
 }
 
-void FreeWebServer() {}
+void FreeWebServer() { HttpServer.reset(); }
 
 }  // namespace zelto

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "service/service_application.h"
+#include "web/server.h"
 
 namespace zelto {
 
@@ -21,6 +22,10 @@ public:
     void ServiceStop(bool& stopped) override;
     ControlProc GetServiceController() const override;
 };
+
+// The one server object: built by StartWebServer, freed when the service's
+// execute loop ends (or with the process).
+extern std::unique_ptr<web::TServer> HttpServer;
 
 // The one service object, while it exists.
 TZeltoWebServer* ZeltoWebServer();

@@ -101,10 +101,11 @@ DateTime DateTime::FromTotalMilliseconds(int64_t ms) {
 }
 
 DateParts DateTime::Decode() const {
+    // Whole days toward minus infinity: before 1899-12-30 the fraction still
+    // counts forward from that day's midnight (-1.25 is 1899-12-29 06:00).
     int64_t total = TotalMilliseconds();
-    int64_t days = total >= 0 ? total / kMsPerDay : -((-total) / kMsPerDay);
+    int64_t days = total >= 0 ? total / kMsPerDay : -((-total + kMsPerDay - 1) / kMsPerDay);
     int64_t ms = total - days * kMsPerDay;
-    if (ms < 0) ms = -ms;
     DateParts p;
     CivilFromDays(days + kEpochOffset, p.year, p.month, p.day);
     p.millisecond = static_cast<int>(ms % 1000);

@@ -149,8 +149,21 @@ const std::string& AnsiCodePage() {
     return page;
 }
 
-std::string Utf8ToAnsi(std::string_view utf8) { return ConvertCharset(utf8, "UTF-8", AnsiCodePage()); }
-std::string AnsiToUtf8(std::string_view ansi) { return ConvertCharset(ansi, AnsiCodePage(), "UTF-8"); }
+namespace {
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+}  // namespace
+
+// Plain ASCII is the same in every code page the stores use: skip the converter.
+std::string Utf8ToAnsi(std::string_view utf8) {
+    return IsAscii(utf8) ? std::string(utf8) : ConvertCharset(utf8, "UTF-8", AnsiCodePage());
+}
+std::string AnsiToUtf8(std::string_view ansi) {
+    return IsAscii(ansi) ? std::string(ansi) : ConvertCharset(ansi, AnsiCodePage(), "UTF-8");
+}
 
 std::string ToLowerAscii(std::string_view s) {
     std::string out(s);

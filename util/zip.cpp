@@ -16,6 +16,8 @@ namespace zelto {
 namespace fs = std::filesystem;
 namespace {
 
+constexpr zip_uint32_t kDeflateLevel = 6;
+
 struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
@@ -126,10 +128,15 @@ void ZipFiles(const std::vector<std::string>& files, const std::string& archive_
         if (zip_name_locate(archive.get(), file.entry_name.c_str(), ZIP_FL_NOCASE) >= 0) continue;
         zip_source_t* source = zip_source_file(archive.get(), file.path.c_str(), 0, 0);
         if (source == nullptr) Fail("Cannot add", file.path, zip_get_error(archive.get()));
-        if (zip_file_add(archive.get(), file.entry_name.c_str(), source, ZIP_FL_ENC_GUESS) < 0) {
+        zip_int64_t index = zip_file_add(archive.get(), file.entry_name.c_str(), source, ZIP_FL_ENC_GUESS);
+        if (index < 0) {
             zip_source_free(source);
             Fail("Cannot add", file.path, zip_get_error(archive.get()));
         }
+        // libzip alone would deflate at level 9; the usual default level 6 makes
+        // packages of nearly the same size in about half the time.
+        if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0)
+            Fail("Cannot add", file.path, zip_get_error(archive.get()));
     }
     if (zip_close(archive.get()) != 0) Fail("Cannot write archive", archive_path, zip_get_error(archive.get()));
     archive.release();  // zip_close freed it

@@ -4,6 +4,7 @@
 #include "service/program_entry.h"
 #include "service/service_application.h"
 #include "temp_folder.h"
+#include "util/command_line.h"
 #include "util/program_folder.h"
 
 namespace zelto {
@@ -18,8 +19,11 @@ protected:
 
     int Run(Strings arguments = {}) {
         arguments.insert(arguments.begin(), folder / "ZeltoWebServerSvc");
+        std::vector<const char*> argv;
+        for (const auto& a : arguments) argv.push_back(a.c_str());
+        SetCommandLine(static_cast<int>(argv.size()), argv.data());
         ScopedHostPlatform platform(machine.Platform());
-        return RunProgramEntry(arguments);
+        return RunProgramEntry();
     }
     std::string InstallBatch(const std::string& name) const {
         return folder.Path() + "ZeltoWebServerSvc.exe /install /silent\r\nsc start " + name + "\r\n";

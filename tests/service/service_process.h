@@ -35,6 +35,10 @@ public:
         }
     }
 
+    // A bind file that stops the assembly, so that a run about installation
+    // does not listen (on the default port 8999 that other programs may use).
+    void DoNotListen() const { folder.Write("bind.txt", "127.0.0.1\r\n127.0.0.1\r\n"); }
+
     // Starts the executable with the arguments; standard output and error go to files of the folder.
     void Start(const std::vector<std::string>& arguments = {}) {
         std::vector<std::string> words = {folder / "ZeltoWebServerSvc"};
@@ -44,8 +48,11 @@ public:
         argv.push_back(nullptr);
         std::vector<std::string> env_text;
         for (char** e = environ; *e != nullptr; ++e)
-            if (!std::string(*e).starts_with("ZELTO_SERVICE_MANAGER_DIR=")) env_text.emplace_back(*e);
+            if (!std::string(*e).starts_with("ZELTO_SERVICE_MANAGER_DIR=") &&
+                !std::string(*e).starts_with("NOTIFY_SOCKET="))
+                env_text.emplace_back(*e);
         env_text.push_back("ZELTO_SERVICE_MANAGER_DIR=" + (folder / "services"));
+        for (const auto& e : extra_environment) env_text.push_back(e);
         std::vector<char*> envp;
         for (auto& e : env_text) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -59,12 +66,22 @@ public:
     }
 
     // Waits for the process to end and returns its exit code (-1 when killed).
+    // A process that hangs is killed after a minute rather than holding the suite.
     int Wait() {
         int status = 0;
+        for (int i = 0; i < 6000; ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(pid_, SIGKILL);
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return -1;
     }
+    bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
     int Run(const std::vector<std::string>& arguments = {}) {
         Start(arguments);
@@ -98,6 +115,7 @@ public:
     }
 
     TempFolder folder;
+    std::vector<std::string> extra_environment;  // NAME=value items for the next Start
 
 private:
     pid_t pid_ = -1;

@@ -12,6 +12,7 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 TEST(ServiceProcess, WithoutConfigIniInstallsItselfAsZeltoWebServer) {
     ServiceFolder service;
+    service.DoNotListen();
     EXPECT_EQ(service.Run(), 0);
     const std::string& dir = service.folder.Path();
     EXPECT_EQ(service.folder.Read("SvcInstall.bat"),
@@ -32,6 +33,7 @@ TEST(ServiceProcess, WithoutConfigIniInstallsItselfAsZeltoWebServer) {
 
 TEST(ServiceProcess, ExistingServiceMeansNoBatchFileAndNoLogLine) {
     ServiceFolder service;
+    service.DoNotListen();
     service.folder.Write("Config.ini", "[WEBSERVER]\r\nSERVICENAME=Loja\r\n");
     service.folder.Write("services/LOJA.service", "");
     EXPECT_EQ(service.Run(), 0);
@@ -42,6 +44,7 @@ TEST(ServiceProcess, ExistingServiceMeansNoBatchFileAndNoLogLine) {
 
 TEST(ServiceProcess, GuardianServiceIsRemoved) {
     ServiceFolder service;
+    service.DoNotListen();
     service.folder.Write("services/ZeltoWebServer.service", "");
     service.folder.Write("services/zeltopdvguardian.service", "");
     EXPECT_EQ(service.Run(), 0);
@@ -53,15 +56,23 @@ TEST(ServiceProcess, GuardianServiceIsRemoved) {
 
 TEST(ServiceProcess, ReinstallRunsTheRemovalBeforeTheInstallation) {
     ServiceFolder service;
+    service.DoNotListen();
     service.folder.Write("services/ZeltoWebServer.service", "");
     EXPECT_EQ(service.Run({"-reisnstall"}), 0);
-    std::string actions = service.WaitForActions([](const std::string& a) { return Contains(a, "start"); });
-    EXPECT_EQ(actions, "remove ZeltoWebServer\ninstall ZeltoWebServer\nstart ZeltoWebServer\n");
+    // The batch files run detached: when the removal has already run by the
+    // time the entry looks again, the entry installs once more.
+    size_t installs = service.LogLines().size();
+    ASSERT_TRUE(installs == 1 || installs == 2) << installs;
+    std::string once = "remove ZeltoWebServer\ninstall ZeltoWebServer\nstart ZeltoWebServer\n";
+    std::string expected = installs == 1 ? once : once + "install ZeltoWebServer\nstart ZeltoWebServer\n";
+    std::string actions = service.WaitForActions([&](const std::string& a) { return a.size() >= expected.size(); });
+    EXPECT_EQ(actions, expected);
     EXPECT_TRUE(service.folder.Exists("services/ZeltoWebServer.service"));
 }
 
 TEST(ServiceProcess, ServiceStartWithoutDatabaseFailsCleanly) {
     ServiceFolder service;
+    service.DoNotListen();
     service.folder.Write("Config.ini", "[WEBSERVER]\r\nPORTA=0\r\n[DADOS]\r\nHOST=127.0.0.1\r\nPORTA=1\r\n");
     service.folder.Write("services/ZeltoWebServer.service", "");
     EXPECT_EQ(service.Run({"/run"}), 1);

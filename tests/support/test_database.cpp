@@ -1,5 +1,7 @@
 #include "tests/support/test_database.h"
 
+#include "tests/support/template_clone.h"
+
 #include <mysql.h>
 #include <unistd.h>
 
@@ -16,7 +18,6 @@ namespace zelto::test {
 
 namespace {
 
-const char* const kTemplate = "zelto_template";
 
 struct MysqlCloser {
     void operator()(MYSQL* m) const { mysql_close(m); }
@@ -93,34 +94,16 @@ TestDatabase::TestDatabase(const std::string& tag, bool empty) : server_(TestSer
     auto m = Connect(server_, "");
     Run(m.get(), "DROP DATABASE IF EXISTS `" + name_ + "`; CREATE DATABASE `" + name_ + "` CHARACTER SET latin1");
     if (empty) return;
-    auto tables = Rows(m.get(), std::string("select table_name from information_schema.tables where table_schema='") +
-                                    kTemplate + "' and table_type='BASE TABLE'");
-    if (tables.empty() && Rows(m.get(), std::string("show databases like '") + kTemplate + "'").empty())
-        throw std::runtime_error("the template database zelto_template is missing (run scripts/db.sh create zelto_template)");
-    std::string copy = "SET FOREIGN_KEY_CHECKS=0;";
-    for (auto& t : tables) {
-        copy += "CREATE TABLE `" + name_ + "`.`" + t[0] + "` LIKE `" + kTemplate + "`.`" + t[0] + "`;";
-        copy += "INSERT INTO `" + name_ + "`.`" + t[0] + "` SELECT * FROM `" + kTemplate + "`.`" + t[0] + "`;";
-    }
-    if (!tables.empty()) Run(m.get(), copy);
-    auto routines = Rows(m.get(), std::string("select routine_name, routine_type from information_schema.routines "
-                                              "where routine_schema='") + kTemplate + "'");
-    if (routines.empty()) return;
-    auto target = Connect(server_, name_);
-    for (auto& r : routines) {
-        auto def = Rows(m.get(), "SHOW CREATE " + r[1] + " `" + kTemplate + "`.`" + r[0] + "`");
-        if (!def.empty() && def[0].size() > 2) Run(target.get(), def[0][2]);
+    try {
+        // ZELTO_TEST_TEMPLATE names another template, for trying new database files.
+        CloneDatabase(server_, Env("ZELTO_TEST_TEMPLATE", "zelto_template"), name_);
+    } catch (...) {
+        DropDatabaseInBackground(server_, name_);
+        throw;
     }
 }
 
-TestDatabase::~TestDatabase() {
-    try {
-        auto m = Connect(server_, "");
-        Run(m.get(), "DROP DATABASE IF EXISTS `" + name_ + "`");
-    } catch (...) {
-        // A database left behind is dropped with the server's data folder.
-    }
-}
+TestDatabase::~TestDatabase() { DropDatabaseInBackground(server_, name_); }
 
 void TestDatabase::Execute(const std::string& sql) const {
     auto m = Connect(server_, name_);

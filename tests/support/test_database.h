@@ -2,7 +2,7 @@
 //
 // The test command loads db/schema.sql, db/functions.sql and db/demo.sql once
 // into the template database "zelto_template"; each TestDatabase clones it
-// (tables, rows and stored functions) into a database of its own, so every
+// (tables, rows, views, stored routines and triggers) into a database of its own, so every
 // suite starts from the same known state and suites can run in parallel.
 #pragma once
 

@@ -128,6 +128,18 @@ TEST(PdvLines, NumbersBeyondTheFourDecimalRange) {
         EXPECT_EQ(DataLine(c, LoadRules()), c.load);
         EXPECT_THROW(DataLine(c, ExportRules('.')), std::runtime_error) << c.load;
     }
+    // Decimals wider than the fixed-point type are held as doubles.
+    for (auto [value, load] : {std::pair{1.2345678, "D|1,2346|"}, std::pair{2.5e16, "D|2,5E16|"}}) {
+        DataSet ds;
+        ds.AddField(FieldDef{"v", FieldKind::kDecimal, 0, 22, 8});
+        ds.CreateDataSet();
+        ds.Append();
+        ds["v"].SetFloat(value);
+        ds.Post();
+        std::vector<std::string> lines;
+        AppendPdvLines(ds, LoadRules(), lines);
+        EXPECT_EQ(lines.back(), load);
+    }
 }
 
 TEST(PdvLines, TextEscapes) {

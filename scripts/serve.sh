@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs the service in the foreground from a program folder of its own
+# (build/run, or $ZELTO_RUN_DIR), on the private MariaDB's database "zelto".
+#
+#   scripts/serve.sh            lays out the folder and serves until Ctrl+C
+#
+# The folder holds a copy of the executable, Config.ini (port $ZELTO_PORT,
+# default 8999; section DADOS for the database, the password stored encoded as
+# the service reads it), the static web root "webapps/zelto" and, in
+# "services", the stand-in service manager, so that running here never
+# installs a system service.
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ZELTO_BUILD_DIR:-$repo/build}
+run=${ZELTO_RUN_DIR:-$build/run}
+port=${ZELTO_PORT:-8999}
+database=${ZELTO_DATABASE:-zelto}
+exe=$build/service/ZeltoWebServerSvc
+
+if [ ! -x "$exe" ]; then
+  echo "serve: $exe is not built (scripts/build.sh builds it)" >&2
+  exit 1
+fi
+for setting in $(bash "$repo/scripts/db.sh" env); do export "${setting?}"; done
+
+# The stored password: each character combined by exclusive or with the
+# program's key, cycled, except where the two are equal.
+encode_password() {
+  local text=$1 key=Q-RUVNO out='' i c k ch
+  for ((i = 0; i < ${#text}; i++)); do
+    c=$(printf '%d' "'${text:i:1}")
+    k=$(printf '%d' "'${key:i%7:1}")
+    if ((c > 126 || c < 32)); then
+      echo "serve: the database password must be printable ASCII" >&2
+      exit 1
+    fi
+    if ((c == k)); then
+      out+=${text:i:1}
+    else
+      printf -v ch "\\x$(printf %02x $((c ^ k)))"
+      out+=$ch
+    fi
+  done
+  printf '%s' "$out"
+}
+
+mkdir -p "$run/services" "$run/webapps/zelto"
+# Replaced by rename, so a copy that still runs keeps its file.
+cp "$exe" "$run/.ZeltoWebServerSvc.new"
+mv -f "$run/.ZeltoWebServerSvc.new" "$run/ZeltoWebServerSvc"
+
+printf '[WEBSERVER]\r\nPORTA=%s\r\n\r\n[DADOS]\r\nHOST=%s\r\nPORTA=%s\r\nBANCO=%s\r\nUSER=%s\r\nSENHA=%s\r\n' \
+  "$port" "$ZELTO_DB_HOST" "$ZELTO_DB_PORT" "$database" "$ZELTO_DB_USER" \
+  "$(encode_password "$ZELTO_DB_PASSWORD")" > "$run/Config.ini"
+
+if [ ! -e "$run/webapps/zelto/index.html" ]; then
+  cat > "$run/webapps/zelto/index.html" <<'HTML'
+<!DOCTYPE html>
+<html lang="pt-BR">
+<head><meta charset="utf-8"><title>Zelto</title></head>
+<body>
+<h1>Zelto</h1>
+<p>O serviço web está no ar. As rotas ficam em /zelto/ seguido do prefixo do
+endpoint: restaurante, bridge, core, prevenda, secure e jobs.</p>
+</body>
+</html>
+HTML
+fi
+
+export ZELTO_SERVICE_MANAGER_DIR=$run/services
+if [ ! -e "$run/services/ZeltoWebServer.service" ]; then
+  "$run/ZeltoWebServerSvc" /install /silent 2>/dev/null || true
+fi
+
+echo "serve: program folder $run (log files in $run/logWebService)"
+echo "serve: open http://127.0.0.1:$port/zelto/   (start page: http://127.0.0.1:$port/zelto/index.html)"
+echo "serve: Ctrl+C stops the service"
+exec "$run/ZeltoWebServerSvc" /run

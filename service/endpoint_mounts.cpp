@@ -1,0 +1,21 @@
+#include "service/endpoint_mounts.h"
+
+#include "web/app_context.h"
+
+namespace zelto {
+
+// THE place where each endpoint class is mounted. Keep the order below: it is
+// the order of the context's component list. Each endpoint, when it is built,
+// adds its include above and replaces its comment line by its mount, e.g.
+//   context.Add<TCoreServer>("/core/*");
+void MountEndpoints(web::TWebAppContext& context) {
+    (void)context;
+    // 1. context.Add<TRestauranteServer>("/restaurante/*");    (services/restaurante)
+    // 2. context.Add<TBridgeServer>("/bridge/*");              (services/bridge)
+    // 3. context.Add<TCoreServer>("/core/*");                  (services/core)
+    // 4. context.Add<TPrevendaServer>("/prevenda/*");          (services/prevenda)
+    // 5. context.Add<TSecureServer>("/secure/*");              (services/secure)
+    // 6. context.Add<TFuncionarioRestServer>("/jobs/*");       (services/jobs)
+}
+
+}  // namespace zelto
