@@ -4,7 +4,6 @@
 #include "data/saver_parameters.h"
 #include "data/sequence.h"
 #include "data/shared_connection.h"
-#include "data/sql_literals.h"
 #include "data/table_metadata.h"
 #include "util/text.h"
 
