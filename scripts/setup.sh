@@ -16,6 +16,7 @@ packages=(
   libsystemd-dev
   curl
   rapidjson-dev  # benchmarks only
+  wrk nginx-light  # bench/web: load generator and baseline server
 )
 
 missing=()

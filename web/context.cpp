@@ -70,7 +70,10 @@ TContext::TContext(std::string context_path) : context_path_(std::move(context_p
     ValidateContextName(context_path_);
 }
 
-void TContext::Init(const IContextConfig& config) { config_ = std::make_shared<TContextConfig>(config); }
+void TContext::Init(const IContextConfig& config) {
+    // A copy of the parameters only: the copy must not hold this context (a cycle).
+    config_ = std::make_shared<TContextConfig>(static_cast<const TAbstractConfig&>(config));
+}
 
 std::string TContext::GetInitParameter(std::string_view key) const {
     return config_ ? config_->GetInitParameter(key) : std::string();

@@ -2,6 +2,17 @@
 
 namespace zelto::web {
 
+void AppendHtmlText(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            default: out += c;
+        }
+    }
+}
+
 std::string ContextListPage(int status, std::string_view reason) {
     std::string page = "<html> ";
     page += std::to_string(status);
@@ -17,7 +28,7 @@ std::string RouteErrorPage(int status, std::string_view reason, std::string_view
     page += ' ';
     page += reason;
     page += "</h1><p>";
-    page += text;
+    AppendHtmlText(page, text);
     page += "</p></body></html>";
     return page;
 }
@@ -26,10 +37,19 @@ std::string ComponentFailurePage(std::string_view c, std::string_view e, std::st
     std::string page;
     page.reserve(400 + 2 * (c.size() + e.size() + m.size()));
     page += "<!DOCTYPE html>\n<html>\n  <head>\n    <title>500 Internal Error</title>\n  </head>\n  <body>\n";
-    page.append("    <h1>").append(c).append(" caused ").append(e).append("</h1>\n");
-    page.append("    <h2>Exception message: ").append(m).append("</h2>\n");
-    page.append("    <p>Execution of method ").append(c).append(".Service caused an exception of type \"");
-    page.append(e).append("\". The exception message was \"").append(m).append("\".</p>\n");
+    page += "    <h1>";
+    AppendHtmlText(page, c);
+    page += " caused ";
+    AppendHtmlText(page, e);
+    page += "</h1>\n    <h2>Exception message: ";
+    AppendHtmlText(page, m);
+    page += "</h2>\n    <p>Execution of method ";
+    AppendHtmlText(page, c);
+    page += ".Service caused an exception of type \"";
+    AppendHtmlText(page, e);
+    page += "\". The exception message was \"";
+    AppendHtmlText(page, m);
+    page += "\".</p>\n";
     page += "    <hr />\n";
     page.append("    <p><small>").append(kFrameworkNameAndVersion).append("</small></p>\n");
     page += "  </body>\n</html>";

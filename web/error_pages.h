@@ -14,12 +14,18 @@ inline constexpr std::string_view kFrameworkNameAndVersion = "Zelto Web Framewor
 // The context list's answer when no context took the request: "<html> 404 Not Found</html>".
 std::string ContextListPage(int status, std::string_view reason);
 
-// The REST base's answer: "<html><body><h1>%d %s</h1><p>%s</p></body></html>";
-// the text goes in as it is, without HTML escaping.
+// The REST base's answer: "<html><body><h1>%d %s</h1><p>%s</p></body></html>".
+// The text carries outside input (the request's path, failure messages), so
+// its "<", ">" and "&" go in as character references: a crafted link cannot
+// put markup into the page. Every other character goes in as it is.
 std::string RouteErrorPage(int status, std::string_view reason, std::string_view text);
 
 // The page of a failure raised in a component's Service: component class,
-// failure class and message; lines end with LF, none after "</html>".
+// failure class and message (escaped like the text above); lines end with LF,
+// none after "</html>".
+// "<", ">" and "&" as character references.
+void AppendHtmlText(std::string& out, std::string_view text);
+
 std::string ComponentFailurePage(std::string_view component_class, std::string_view failure_class,
                                  std::string_view message);
 

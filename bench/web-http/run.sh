@@ -19,10 +19,16 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 our_port=$(free_port)
 nginx_port=$(free_port)
 
-"$build/bench/web-http/http_bench_server" "$our_port" "$work/root/static" > "$work/ours.log" &
+# Servers share the first half of the cores, wrk gets the other half.
+cores=$(nproc)
+half=$(( cores / 2 > 0 ? cores / 2 : 1 ))
+server_cpus="0-$(( half - 1 ))"
+client_cpus="$half-$(( cores - 1 ))"
+[ "$cores" -lt 2 ] && client_cpus=0
+taskset -c "$server_cpus" "$build/bench/web-http/http_bench_server" "$our_port" "$work/root/static" > "$work/ours.log" &
 ours=$!
 cat > "$work/nginx/nginx.conf" <<CONF
-worker_processes auto;
+worker_processes $half;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/error.log;
 daemon off;
@@ -40,12 +46,17 @@ http {
   }
 }
 CONF
-nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
+taskset -c "$server_cpus" nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
 theirs=$!
 sleep 1
 
-rate() {  # url -> requests/s
-  wrk -t"$threads" -c"$connections" -d"${seconds}s" "$1" | awk '/Requests\/sec/ {print $2}'
+rate() {  # url -> requests/s, the best of three runs
+  local best=0 r
+  for _ in 1 2 3; do
+    r=$(taskset -c "$client_cpus" wrk -t"$threads" -c"$connections" -d"${seconds}s" "$1" | awk '/Requests\/sec/ {print $2}')
+    best=$(echo "if ($r > $best) $r else $best" | bc -l)
+  done
+  echo "$best"
 }
 printf "%-22s %12s %12s %7s\n" "case" "ours req/s" "nginx req/s" "ratio"
 for case in "static small file:/static/small.txt" "trivial route:/hello" "route with session:/session"; do

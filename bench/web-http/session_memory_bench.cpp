@@ -1,7 +1,9 @@
 // Bytes per HTTP session after creating 1,000,000, and the time to create,
 // touch and sweep them, beside a std::unordered_map of the same records as the
 // baseline.
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -67,5 +69,30 @@ int main() {
     std::printf("create  %.0f ns/session, touch %.0f ns, sweep of all %.1f ms; baseline insert %.0f ns\n",
                 create_seconds * 1e9 / kSessions, touch_seconds * 1e9 / kSessions, sweep_seconds * 1e3,
                 map_seconds * 1e9 / kSessions);
+
+    // Many threads creating sessions at once, as connection threads do, with the
+    // sweeper running beside them.
+    SessionStore shared;
+    constexpr int kThreads = 64;
+    constexpr size_t kEach = 20000;
+    std::atomic<bool> done = false;
+    std::thread sweeper([&] {
+        while (!done) {
+            shared.Sweep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (size_t i = 0; i < kEach; ++i) shared.Create(address);
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    double parallel_seconds = Seconds(start);
+    done = true;
+    sweeper.join();
+    std::printf("%d threads: %.0f sessions/s created together\n", kThreads, kThreads * kEach / parallel_seconds);
     return 0;
 }

@@ -22,6 +22,7 @@ namespace {
 constexpr size_t kInitialBuffer = 8192;
 constexpr size_t kInlineBody = 4096;      // bodies up to this size go out in the same write as the head
 constexpr size_t kStreamChunk = 64 * 1024;
+constexpr uint64_t kSmallFile = 64 * 1024;  // files up to this size are copied behind the head
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // Header text from handlers goes out with CR, LF and NUL blanked, so no value can
@@ -402,6 +403,34 @@ void Connection::SendFile(int fd, uint64_t size) {
         }
         left -= static_cast<uint64_t>(n);
     }
+}
+
+void Connection::SendHeadAndFile(Response& response, int fd, uint64_t size) {
+    if (broken_) throw std::runtime_error("connection lost");
+    if (response.close_connection()) closing_ = true;
+    int status = response.status();
+    if (status < 100 || status > 999) response.set_status(500);
+    bool body_allowed = StatusHasBody(response.status());
+    AppendHead(response, body_allowed, size);
+    if (head_request_ || !body_allowed) return SendAll(out_);
+    if (size > kSmallFile) {
+        SendAll(out_);
+        return SendFile(fd, size);
+    }
+    // A small file goes out in the same write as the head.
+    size_t head_size = out_.size();
+    out_.resize(head_size + size);
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::pread(fd, out_.data() + head_size + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            broken_ = true;  // nothing sent yet, but the answer cannot be completed
+            throw std::runtime_error("file shorter than announced");
+        }
+        got += static_cast<size_t>(n);
+    }
+    SendAll(out_);
 }
 
 void Connection::SendRefusal(int status) {

@@ -34,6 +34,7 @@ public:
     void SendHead(Response& response) override;
     void SendBody(std::string_view bytes) override;
     void SendFile(int fd, uint64_t size) override;
+    void SendHeadAndFile(Response& response, int fd, uint64_t size) override;
 
 private:
     enum class ReadResult { kData, kClosed };

@@ -85,10 +85,8 @@ void ServeFile(Request& request, Response& response, const fs::path& file) {
         }
     }
     response.set_last_modified(info.st_mtim.tv_sec);
-    response.set_content_length(static_cast<uint64_t>(info.st_size));
     response.set_content_disposition("attachment; filename=\"" + file.filename().string() + "\";");
-    response.WriteHeader();
-    response.WriteFile(fd.get(), static_cast<uint64_t>(info.st_size));
+    response.WriteHeaderAndFile(fd.get(), static_cast<uint64_t>(info.st_size));
 }
 
 }  // namespace zelto::http

@@ -4,6 +4,7 @@
 #include <boost/beast/http/error.hpp>
 
 #include <cctype>
+#include <optional>
 
 #include "util/text.h"
 #include "web/http/request.h"
@@ -140,13 +141,19 @@ private:
     bool has_transfer_encoding_ = false;
 };
 
-RequestReader::RequestReader(const ServerSettings& settings) : settings_(settings) {}
+struct RequestReader::ParserSlot {
+    std::optional<Parser> parser;
+};
+
+RequestReader::RequestReader(const ServerSettings& settings)
+    : settings_(settings), slot_(std::make_unique<ParserSlot>()) {}
 RequestReader::~RequestReader() = default;
 
 void RequestReader::Begin(Request& request) {
     request_ = &request;
     request.Reset();
-    parser_.reset();
+    slot_->parser.reset();
+    parser_ = nullptr;
     scan_offset_ = 0;
     header_lines_ = 0;
     started_ = false;
@@ -169,8 +176,9 @@ RequestReader::State RequestReader::Fail(int status) {
 RequestReader::State RequestReader::ScanHeader(std::string_view bytes, size_t& consumed) {
     if (!started_) {
         while (consumed < bytes.size() && (bytes[consumed] == '\r' || bytes[consumed] == '\n')) {
-            if (bytes[consumed] == '\r' && consumed + 1 < bytes.size() && bytes[consumed + 1] != '\n') {
-                return Fail(400);
+            if (bytes[consumed] == '\r') {
+                if (consumed + 1 == bytes.size()) return State::kNeedMore;  // CR LF split: wait for the LF
+                if (bytes[consumed + 1] != '\n') return Fail(400);
             }
             ++consumed;
         }
@@ -217,7 +225,7 @@ RequestReader::State RequestReader::Offer(std::string_view bytes, size_t& consum
     if (!header_seen_) {
         State state = ScanHeader(bytes, consumed);
         if (state != State::kDone) return state;
-        parser_ = std::make_unique<Parser>(settings_, *request_);
+        parser_ = &slot_->parser.emplace(settings_, *request_);
     }
     std::string_view rest = bytes.substr(consumed);
     while (!parser_->is_done()) {
@@ -231,7 +239,12 @@ RequestReader::State RequestReader::Offer(std::string_view bytes, size_t& consum
             keep_alive_ = parser_->keep_alive();
             expects_continue_ = parser_->expects_continue && request_->version() == 11;
         }
-        if (ec == bhttp::error::need_more) return State::kNeedMore;
+        if (ec == bhttp::error::need_more) {
+            // The whole header was offered: a parser that wants more of it has met
+            // something malformed (a truncated version, say), not a short read.
+            if (!header_done_) return Fail(400);
+            return State::kNeedMore;
+        }
         if (ec) {
             if (parser_->status != 0) return Fail(parser_->status);
             if (ec == bhttp::error::header_limit) return Fail(431);

@@ -48,12 +48,14 @@ public:
 
 private:
     class Parser;
+    struct ParserSlot;  // holds the parser of the current request, constructed in place
     State ScanHeader(std::string_view bytes, size_t& consumed);
     State Fail(int status);
 
     const ServerSettings& settings_;
     Request* request_ = nullptr;
-    std::unique_ptr<Parser> parser_;
+    std::unique_ptr<ParserSlot> slot_;  // allocated once per reader
+    Parser* parser_ = nullptr;
     size_t scan_offset_ = 0;   // header bytes already checked line by line
     size_t header_lines_ = 0;  // lines checked, request line included
     bool started_ = false;

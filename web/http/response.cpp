@@ -221,6 +221,14 @@ void Response::WriteBody(std::string_view bytes) {
     body_bytes_written_ += bytes.size();
 }
 
+void Response::WriteHeaderAndFile(int fd, uint64_t size) {
+    if (header_written_) return WriteFile(fd, size);
+    content_length_ = size;
+    if (sink_) sink_->SendHeadAndFile(*this, fd, size);
+    header_written_ = true;
+    body_bytes_written_ += size;
+}
+
 void Response::WriteFile(int fd, uint64_t size) {
     if (!header_written_) WriteHeader();
     if (sink_) sink_->SendFile(fd, size);

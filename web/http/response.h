@@ -41,8 +41,11 @@ public:
     virtual void SendHead(class Response& response) = 0;
     // Writes body bytes after the head. Throws on a failed write.
     virtual void SendBody(std::string_view bytes) = 0;
-    // Writes `size` bytes of an open file from its current start. Throws on failure.
+    // Writes `size` bytes of an open file from its start. Throws on failure.
     virtual void SendFile(int fd, uint64_t size) = 0;
+    // Writes the head (with the response's explicit content length) and then
+    // `size` bytes of an open file from its start, in as few writes as it can.
+    virtual void SendHeadAndFile(class Response& response, int fd, uint64_t size) = 0;
 };
 
 class Response {
@@ -129,6 +132,8 @@ public:
     void WriteBody(std::string_view bytes);
     // `size` bytes of an open file after WriteHeader with an explicit content length.
     void WriteFile(int fd, uint64_t size);
+    // Sets the content length to `size` and writes header and file at once.
+    void WriteHeaderAndFile(int fd, uint64_t size);
     // Bytes of body written through WriteBody/WriteFile so far.
     uint64_t body_bytes_written() const { return body_bytes_written_; }
 

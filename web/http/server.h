@@ -112,6 +112,7 @@ public:
     ServerSettings& settings() { return settings_; }
     const ServerSettings& settings() const { return settings_; }
 
+    // Bindings, like settings, change only while the server is not active.
     void ClearBindings();
     void AddBinding(std::string host, uint16_t port);
     const std::vector<Binding>& bindings() const { return bindings_; }

@@ -177,6 +177,8 @@ TEST(ErrorPages, Texts) {
     EXPECT_EQ(RouteErrorPage(405, "Method not allowed", "This resource does not support \"POST\" requests"),
               "<html><body><h1>405 Method not allowed</h1><p>This resource does not support \"POST\" requests</p>"
               "</body></html>");
+    EXPECT_EQ(RouteErrorPage(404, "Not Found", "a<b>&c\"d*zelto"),
+              "<html><body><h1>404 Not Found</h1><p>a&lt;b&gt;&amp;c\"d*zelto</p></body></html>");
     EXPECT_EQ(ComponentFailurePage("TCoreServer", "Exception", "Unknown method \"TRACE\""),
               "<!DOCTYPE html>\n<html>\n  <head>\n    <title>500 Internal Error</title>\n  </head>\n  <body>\n"
               "    <h1>TCoreServer caused Exception</h1>\n"

@@ -53,6 +53,9 @@ TEST_F(RestTest, RoutingTable) {
         {"OPTIONS", "/zelto/core/inicio", "", "HTTP/1.1 405 Method not allowed", html,
          page("405 Method not allowed", "This resource does not support \"OPTIONS\" requests")},
         {"DELETE", "/zelto/core/nada", "", "HTTP/1.1 404 Not Found", html, page("404 Not Found", "nada*zelto")},
+        // Outside input never becomes markup.
+        {"GET", "/zelto/core/%3Cscript%3Ealert(1)%3C/script%3E&x", "", "HTTP/1.1 404 Not Found", html,
+         page("404 Not Found", "&lt;script&gt;alert(1)&lt;/script&gt;&amp;x*zelto")},
         // A route declared with a produced type is found only with it in "Accept", POST included.
         {"POST", "/zelto/core/mesas", "Accept: text/html\r\n", "HTTP/1.1 200 OK", utf8, "mesas"},
         {"POST", "/zelto/core/mesas", "Accept: */*\r\n", "HTTP/1.1 404 Not Found", html,

@@ -95,6 +95,8 @@ std::vector<Case> Cases() {
         {"HTTP/2.0", "GET / HTTP/2.0\r\nHost: h\r\n\r\n", State::kFailed, 505},
         {"HTTP/1.2", "GET / HTTP/1.2\r\nHost: h\r\n\r\n", State::kFailed, 505},
         {"no version", "GET /\r\nHost: h\r\n\r\n", State::kFailed, 400},
+        {"short version then a body", "POST /p d\r\n\r\n3;x=y\r\nabc", State::kFailed, 400},
+        {"CR alone before the request", "\r:GET / HTTP/1.1\r\nHost: h\r\n\r\n", State::kFailed, 400},
         {"blank in target", "GET /a b HTTP/1.1\r\nHost: h\r\n\r\n", State::kFailed, 400},
         {"bad percent escape", "GET /a%zz HTTP/1.1\r\nHost: h\r\n\r\n", State::kFailed, 400},
         {"truncated escape", "GET /a% HTTP/1.1\r\nHost: h\r\n\r\n", State::kFailed, 400},

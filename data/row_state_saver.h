@@ -1,0 +1,32 @@
+// Writing an edited dataset back to its table by the row-state column
+// myflagoperacao: "I" rows are inserted, "E" rows updated, "D" rows deleted,
+// every other row (and every row of a dataset without the column) inserted or
+// updated by whether its key is already stored. Rows get their stamps
+// (datacadastro when empty, dataalterado and dataalteracao always) from the
+// database server's clock first, and come back flagged "N" ("X" rows come
+// back "I"); deleted rows leave the dataset when asked.
+#pragma once
+
+#include <string_view>
+
+#include "data/connection.h"
+#include "data/dataset.h"
+
+namespace zelto {
+
+// Writes every row of `dataset` (rows its filter hides included) to `table`
+// on `connection` (nullptr: the service-wide connection, held for the whole
+// call). With `own_transaction` the rows are written in one read-committed
+// transaction that a failure rolls back, so either all are written or none.
+// With `generate_codes`, an inserted row whose column "codigo" is empty gets
+// the table's next six-digit counter. The dataset comes back with its filter
+// as it was and its cursor on the first row.
+//
+// The first failing statement raises (DatabaseError) after the rollback; the
+// failing row keeps its values. Before anything is written, a save that would
+// update or delete rows the key cannot identify (a table without a primary
+// key, a dataset without every key column) raises RowStateSaverError.
+void SaveDataSetToTable(DataSet& dataset, std::string_view table, bool own_transaction = false,
+                        Connection* connection = nullptr, bool remove_deleted = true, bool generate_codes = false);
+
+}  // namespace zelto

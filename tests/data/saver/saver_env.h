@@ -1,0 +1,63 @@
+// A throw-away database, a program folder of its own (Config.ini, the
+// "mapeamento" cache) and the service-wide connection open on it, for the
+// saver and table controller tests.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "data/connection_pool.h"
+#include "data/query.h"
+#include "data/shared_connection.h"
+#include "data/table_metadata.h"
+#include "tests/support/test_database.h"
+#include "util/program_folder.h"
+
+namespace zelto::test {
+
+class SaverEnv {
+public:
+    explicit SaverEnv(const std::string& tag) : db_(tag, true) {
+        char pattern[] = "/tmp/zelto_saver_XXXXXX";
+        folder_ = mkdtemp(pattern);
+        folder_ += "/";
+        db_.WriteConfigIni(folder_);
+        SetProgramFolder(folder_);
+        OpenSharedConnection();
+    }
+    ~SaverEnv() {
+        DisconnectSharedConnection();
+        ClearConnectionPool();
+        SetProgramFolder("");
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    TestDatabase& Db() { return db_; }
+    // Forgets the cached column list of a table.
+    void ForgetMetadata(const std::string& table) {
+        std::error_code ec;
+        std::filesystem::remove(TableMetadataCachePath(table), ec);
+    }
+
+private:
+    TestDatabase db_;
+    std::string folder_;
+};
+
+// The rows of a query as "a|b|c" lines joined by ";" (null as "<null>").
+inline std::string Rows(Connection& connection, const std::string& sql) {
+    DataSet ds;
+    OpenQuery(ds, sql, &connection);
+    std::string out;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        if (!out.empty()) out += ";";
+        for (size_t i = 0; i < ds.FieldCount(); ++i) {
+            if (i) out += "|";
+            out += ds.FieldAt(i).IsNull() ? "<null>" : ds.FieldAt(i).AsString();
+        }
+    }
+    return out;
+}
+
+}  // namespace zelto::test
