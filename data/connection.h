@@ -74,8 +74,12 @@ public:
     // left behind, trade it for a clean one (the old one is reset in the pool).
     void RefreshSessionIfChanged() noexcept;
 
-private:
+    // The client session this connection runs on (connected and alive), for
+    // work that must share its transaction, such as prepared statements with
+    // bound parameters. Valid until the next Disconnect.
     PooledSession& LiveSession();
+
+private:
     void LoseSession();
     [[noreturn]] void Fail(PooledSession& session, std::string_view sql);
 

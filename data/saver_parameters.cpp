@@ -12,31 +12,6 @@
 
 namespace zelto {
 
-// ---------------------------------------------------------------- the connection's session
-//
-// A prepared statement must run on the very session of the connection (inside
-// its transaction), and Connection offers statements as text only. Until it
-// offers a client handle of its own, its live session is reached here through
-// the one rule of the language that lets an explicit instantiation name a
-// private member; nothing else of Connection is touched.
-namespace {
-
-struct LiveSessionTag {
-    using Member = PooledSession& (Connection::*)();
-    friend Member MemberOf(LiveSessionTag);
-};
-
-template <typename Tag, typename Tag::Member M>
-struct ExposeMember {
-    friend typename Tag::Member MemberOf(Tag) { return M; }
-};
-
-template struct ExposeMember<LiveSessionTag, &Connection::LiveSession>;
-
-PooledSession& SessionOf(Connection& connection) { return (connection.*MemberOf(LiveSessionTag{}))(); }
-
-}  // namespace
-
 // ---------------------------------------------------------------- binding
 
 namespace {
@@ -176,7 +151,7 @@ uint64_t ExecuteWithFieldParameters(Connection& connection, std::string_view sql
     TraceSql(sql, SqlTrace::kPlain, false);
     BoundSql statement = BindSqlParameters(sql);
     if (!connection.Connected()) connection.Connect();
-    PooledSession& session = SessionOf(connection);
+    PooledSession& session = connection.LiveSession();
     try {
         return ExecuteWithFieldParameters(session.mysql, statement, row);
     } catch (const DatabaseError&) {

@@ -1,6 +1,13 @@
 #include "web/default_web_component.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,9 +30,38 @@ void TDefaultWebComponent::Init(const IWebComponentConfig& config) {
     if (!fs::is_directory(folder, ec)) throw EWebComponentException("Static resource path not found (" + folder + ")");
     root_ = fs::canonical(folder, ec).string();
     if (ec) throw EWebComponentException("Static resource path not found (" + folder + ")");
+    root_fd_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-std::optional<std::string> TDefaultWebComponent::ResolveFile(const std::string& root, std::string_view relative_path) {
+TDefaultWebComponent::~TDefaultWebComponent() {
+    if (root_fd_ >= 0) ::close(root_fd_);
+}
+
+namespace {
+
+// The kernel resolves the path below the root folder and refuses any step
+// (a "..", an absolute link, a link that climbs) that would leave it: one
+// system call instead of a walk over every folder of the path.
+// -1: the kernel cannot do it (too old, or the call is filtered).
+int BeneathRoot(int root_fd, const std::string& relative) {
+    static std::atomic<bool> unavailable{false};
+    if (root_fd < 0 || unavailable.load(std::memory_order_relaxed)) return -1;
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    long fd = ::syscall(SYS_openat2, root_fd, relative.c_str() + 1, &how, sizeof how);
+    if (fd >= 0) return static_cast<int>(fd);
+    if (errno == ENOSYS || errno == EPERM) {
+        unavailable.store(true, std::memory_order_relaxed);
+        return -1;
+    }
+    return -2;  // missing, or outside the root
+}
+
+}  // namespace
+
+std::optional<std::string> TDefaultWebComponent::ResolveFile(const std::string& root, int root_fd,
+                                                             std::string_view relative_path) {
     // Both kinds of slash separate folders; ".." may not climb above the root.
     std::string relative;
     relative.reserve(relative_path.size());
@@ -50,6 +86,14 @@ std::optional<std::string> TDefaultWebComponent::ResolveFile(const std::string& 
     if (relative.empty()) return std::nullopt;  // the root folder itself
     std::string file = root + relative;
     struct stat st;
+    int fd = BeneathRoot(root_fd, relative);
+    if (fd == -2) return std::nullopt;
+    if (fd >= 0) {
+        bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        ::close(fd);
+        if (!regular) return std::nullopt;
+        return file;
+    }
     if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     // A link inside the folder must not lead out of it.
     std::unique_ptr<char, decltype(&std::free)> real(realpath(file.c_str(), nullptr), &std::free);
@@ -57,13 +101,13 @@ std::optional<std::string> TDefaultWebComponent::ResolveFile(const std::string& 
     std::string_view resolved(real.get());
     if (resolved.size() <= root.size() || !resolved.starts_with(root) || resolved[root.size()] != '/')
         return std::nullopt;
-    return std::string(resolved);
+    return file;
 }
 
 void TDefaultWebComponent::Service(TServerContext& context, Request& request, Response& response) {
     std::string_view path = RequestPath(request);
     path.remove_prefix(std::min(path.size(), 1 + context_path_.size()));
-    std::optional<std::string> file = ResolveFile(root_, path);
+    std::optional<std::string> file = ResolveFile(root_, root_fd_, path);
     if (!file) {
         SetResponseStatus(response, 404);
         SetResponseContentText(response, std::string());

@@ -25,15 +25,19 @@ public:
     const std::string& ContextPath() const { return context_path_; }
     const std::string& StaticResourcePath() const { return static_resource_path_; }
 
-    // The file under root (a canonical folder) that a relative request path
-    // names, or none when it is missing, is not a regular file, or lies
-    // outside root ("..", either kind of slash, links that lead out).
-    static std::optional<std::string> ResolveFile(const std::string& root, std::string_view relative_path);
+    ~TDefaultWebComponent() override;
+
+    // The file under root (a canonical folder, root_fd open on it or -1) that
+    // a relative request path names, or none when it is missing, is not a
+    // regular file, or lies outside root ("..", either kind of slash, links
+    // that lead out).
+    static std::optional<std::string> ResolveFile(const std::string& root, int root_fd, std::string_view relative_path);
 
 private:
     std::string context_path_;
     std::string static_resource_path_;  // "webapps/zelto"
     std::string root_;                   // canonical folder of the files
+    int root_fd_ = -1;                   // the same folder, for lookups that cannot leave it
 };
 
 }  // namespace zelto::web

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "util/text.h"
+#include "web/transfer_decoding.h"
 
 namespace zelto::web {
 
@@ -182,7 +183,10 @@ std::string TMimePartDecoder::Header(std::string_view name) const {
 std::string TMimePartDecoder::FieldName() const { return HeaderParameter(Header("Content-Disposition"), "name"); }
 
 std::unique_ptr<TMimePartDecoder> TMimePartDecoder::ReadBody(ByteSink& sink, bool& msg_end) {
-    switch (reader_->CopyToBoundary(&sink)) {
+    std::unique_ptr<ByteSink> decoding = TransferDecodingSink(Header("Content-Transfer-Encoding"), sink);
+    MultipartReader::BoundaryLine line = reader_->CopyToBoundary(decoding ? decoding.get() : &sink);
+    if (decoding) FinishTransferDecoding(*decoding);
+    switch (line) {
         case MultipartReader::BoundaryLine::Opening:
             msg_end = false;
             return std::make_unique<TMimePartDecoder>(*reader_);

@@ -116,7 +116,8 @@ public:
     // empty for a plain form field. A name of "." or ".." counts as none.
     const std::string& FileName() const { return file_name_; }
 
-    // Copies the body into sink and reads the boundary line after it.
+    // Copies the body into sink (decoded when the part declares the transfer
+    // encoding "base64" or "quoted-printable") and reads the boundary line after it.
     // Returns the decoder of the next part, or none after the closing line
     // (msg_end is then true). A body that ends before its boundary line fails
     // ("Unexpected end of multipart body"): a cut-off upload is never taken

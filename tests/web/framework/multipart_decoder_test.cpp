@@ -120,6 +120,18 @@ std::vector<Case> Cases() {
          "--" + b + "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"../..\"\r\n\r\nJ\r\n--" + b +
              "--\r\n",
          b, MultipartWalkResult::Done, {{"f", "", "J"}}, ""},
+        {"base64 part",
+         "--" + b + "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.bin\"\r\n"
+             "Content-Transfer-Encoding: BASE64\r\n\r\nAAEC/w==\r\n--" + b + "--\r\n",
+         b, MultipartWalkResult::Done, {{"f", "a.bin", std::string("\0\1\2\xFF", 4)}}, ""},
+        {"base64 part over lines",
+         "--" + b + "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: form-data; name=\"t\"\r\n\r\n"
+             "aGVs\r\nbG8g\r\nd29y\r\nbGQ=\r\n--" + b + "--\r\n",
+         b, MultipartWalkResult::Done, {{"t", "", "hello world"}}, ""},
+        {"quoted-printable part",
+         "--" + b + "\r\nContent-Disposition: form-data; name=\"q\"\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+             "S=C3=A3o Paulo =3D SP=\r\n, Brasil =ZZ=\r\n--" + b + "--\r\n",
+         b, MultipartWalkResult::Done, {{"q", "", "S\xC3\xA3o Paulo = SP, Brasil =ZZ="}}, ""},
         {"folded header line",
          "--" + b + "\r\nContent-Disposition: form-data;\r\n\tname=\"long\"\r\n\r\nv\r\n--" + b + "--\r\n", b,
          MultipartWalkResult::Done, {{"long", "", "v"}}, ""},

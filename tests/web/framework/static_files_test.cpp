@@ -2,12 +2,17 @@
 // context's headers, and nothing served outside the web root.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/web/framework/support/http_client.h"
 #include "tests/web/framework/support/test_server.h"
+#include "web/default_web_component.h"
 
 namespace zelto::web::test {
 namespace {
@@ -103,6 +108,56 @@ TEST_F(StaticFilesTest, MissingFilesFoldersAndEscapesAnswer404WithoutBody) {
     // Climbing within the root is harmless.
     EXPECT_EQ(Fetch(s.Port(), "GET", "/zelto/public/../index.html").status, 200);
     EXPECT_EQ(Fetch(s.Port(), "GET", "/zelto/p%C3%A1gina.txt").body, "acentos");
+}
+
+TEST_F(StaticFilesTest, ClientLeavingDuringADownloadCostsOnlyItsConnection) {
+    std::ofstream(folder.WebRoot() + "big.bin", std::ios::binary) << std::string(16u << 20, 'b');
+    TestServer s;
+    for (int i = 0; i < 5; ++i) {
+        HttpClient client("127.0.0.1", s.Port());
+        client.Send("GET /zelto/big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+        // Leaves without reading: the server's writes meet a closed socket.
+    }
+    EXPECT_EQ(Fetch(s.Port(), "GET", "/zelto/core/inicio").body, "inicio");
+}
+
+TEST_F(StaticFilesTest, ResolvingStaysInsideTheRootWithAndWithoutKernelHelp) {
+    std::string root = std::filesystem::canonical(folder.WebRoot()).string();
+    std::filesystem::create_symlink("public/img/5.jpg", root + "/inner-link.jpg");
+    std::filesystem::create_symlink("..", root + "/public/up");
+    int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct {
+        const char* path;
+        const char* expected;  // relative to the root; nullptr: refused
+    } cases[] = {
+        {"/index.html", "/index.html"},
+        {"/public//img/./5.jpg", "/public/img/5.jpg"},
+        {"\\public\\img\\5.jpg", "/public/img/5.jpg"},
+        {"/public/../index.html", "/index.html"},
+        {"/inner-link.jpg", "/inner-link.jpg"},
+        {"/public/up/index.html", "/public/up/index.html"},  // a link that stays inside
+        {"/../secret.txt", nullptr},
+        {"/public/../../secret.txt", nullptr},
+        {"/link.txt", nullptr},  // a link that leads out
+        {"/public/up/../secret.txt", nullptr},
+        {"/public", nullptr},
+        {"/", nullptr},
+        {"", nullptr},
+        {"/nada.txt", nullptr},
+    };
+    for (int root_fd : {fd, -1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.path) + (root_fd < 0 ? " (without the kernel's help)" : ""));
+            auto file = TDefaultWebComponent::ResolveFile(root, root_fd, c.path);
+            if (c.expected == nullptr) {
+                EXPECT_FALSE(file.has_value()) << *file;
+            } else {
+                ASSERT_TRUE(file.has_value());
+                EXPECT_TRUE(file->ends_with(c.expected)) << *file;
+            }
+        }
+    }
+    ::close(fd);
 }
 
 TEST_F(StaticFilesTest, WithoutTheStaticFolderTheContextListAnswers) {
