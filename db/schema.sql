@@ -841,8 +841,9 @@ CREATE TABLE localizacao (
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
 -- Products. The columns up to `observacao` are those of the general load's
--- product export, in its order. `tpreco01` is the cached price of the main
--- price table, `testoque01` the cached stock. `flagtipoproduto` '00' is a
+-- product export, in its order (with tcusto03, testoque02 and testoque03,
+-- cached figures that updates never write). `tpreco01` is the cached price of
+-- the main price table, `testoque01` the cached stock. `flagtipoproduto` '00' is a
 -- normal product. Not here: hierarquia_nome, quantidade, numeroitem,
 -- valorunitario.
 CREATE TABLE produto (
@@ -906,6 +907,9 @@ CREATE TABLE produto (
   testoque99 decimal(15,4) DEFAULT NULL,
   tcusto01 decimal(15,4) DEFAULT NULL,
   tcusto02 decimal(15,4) DEFAULT NULL,
+  tcusto03 decimal(15,4) DEFAULT NULL,
+  testoque02 decimal(15,4) DEFAULT NULL,
+  testoque03 decimal(15,4) DEFAULT NULL,
   importacao_id varchar(36) DEFAULT NULL,
   quantidadeembalagem decimal(15,4) DEFAULT NULL,
   cesticms_id varchar(36) DEFAULT NULL,

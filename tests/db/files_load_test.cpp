@@ -85,6 +85,32 @@ TEST_F(LoadedFromFiles, TheSixStoredFunctionsExist) {
                                                "getPrecoTabela", "getVariavel"}));
 }
 
+// The service's SQL relies on these server settings: table names without
+// regard to case ("Animal", "Configuracao"), GROUP BY without
+// ONLY_FULL_GROUP_BY, strings in double quotes, backslash as an ordinary
+// character (values are quoted by doubling single quotes only), English month
+// names (translated by CASE), and latin1 with a case-insensitive collation
+// (upper- and lower-case GUID texts compare equal).
+TEST_F(LoadedFromFiles, ServerSettingsTheQueriesRelyOn) {
+    SqlSession s(*db_);
+    auto r = s.Query("select @@lower_case_table_names, @@lc_time_names, @@character_set_server, @@collation_server, "
+                     "@@sql_mode");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0], "1");
+    EXPECT_EQ(r.rows[0][1], "en_US");
+    EXPECT_EQ(r.rows[0][2], "latin1");
+    EXPECT_NE(r.rows[0][3].find("_ci"), std::string::npos);
+    const std::string& mode = r.rows[0][4];
+    EXPECT_NE(mode.find("NO_BACKSLASH_ESCAPES"), std::string::npos) << mode;
+    EXPECT_EQ(mode.find("ONLY_FULL_GROUP_BY"), std::string::npos) << mode;
+    EXPECT_EQ(mode.find("ANSI_QUOTES"), std::string::npos) << mode;
+    EXPECT_EQ(s.Value("select 'a\\b' = concat('a', char(92), 'b')"), "1");
+    EXPECT_EQ(s.Value("select \"texto\""), "texto");
+    EXPECT_EQ(s.Value("select MONTHNAME('2025-03-10')"), "March");
+    EXPECT_EQ(s.Value("select count(*) from Configuracao"), s.Value("select count(*) from configuracao"));
+    EXPECT_EQ(s.Value("select 'a0000040-0000-4000-8000-000000000006' = 'A0000040-0000-4000-8000-000000000006'"), "1");
+}
+
 TEST(SqlFileSplitting, EndsStatementsAtLinesEndingInSemicolons) {
     auto parts = SplitSqlStatements("-- intro;\n-- only comments\nselect 1;\nselect 'a;b'\n  from dual ;  \n\n-- tail\n");
     ASSERT_EQ(parts.size(), 2u);
