@@ -30,6 +30,9 @@ protected:
 };
 using IConnector = TAbstractConnector;
 
+// The platform HTTP server under a connector (one per listening endpoint).
+using THTTPServer = http::HttpServer;
+
 // A connector over the platform HTTP server: IPv4, IPv6 when the host holds
 // ":", every IPv4 address for an empty host. A binding failure leaves it stopped.
 class THTTPConnector : public TAbstractConnector {
