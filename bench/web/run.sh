@@ -102,6 +102,7 @@ for resource in "/zelto/style.css:css 1 KiB" "/zelto/foto.jpg:jpg 64 KiB" "/zelt
     ours=$(wrk_run "$server_port" "$path" "$here/$mode.lua")
     read -r b_rps b_p99 <<<"$base"
     read -r o_rps o_p99 <<<"$ours"
+    [ "$path" = /zelto/bench/texto ] && [ $mode = plain ] && route_plain_rps=$o_rps
     awk -v l="$label" -v m="$([ $mode = cookie ] && echo yes || echo no)" -v br="$b_rps" -v bp="$b_p99" -v orps="$o_rps" -v op="$o_p99" \
       'BEGIN {printf "%-26s %-7s %12.0f %9.2f %12.0f %9.2f %8.2f %8.2f\n", l, m, br, bp, orps, op, orps/br, op/bp}'
   done
@@ -111,8 +112,11 @@ done
 stop_server
 start_server
 before=$(curl -s -b '' "http://127.0.0.1:$server_port/zelto/bench/stats")
+# wrk's threads stop at their share of the requests, but wrk itself waits out
+# its duration: give it 1.5 times what the cookie-less route run needs.
+seconds=$(awk -v n="$requests" -v r="${route_plain_rps:-100000}" 'BEGIN {s = int(1.5 * n / r) + 2; print (s < 5 ? 5 : s)}')
 ZELTO_REQUESTS=$requests ZELTO_THREADS=$threads \
-  wrk -t"$threads" -c"$connections" -d600s -s "$here/count.lua" "http://127.0.0.1:$server_port/zelto/bench/texto" > /dev/null
+  wrk -t"$threads" -c"$connections" -d"${seconds}s" -s "$here/count.lua" "http://127.0.0.1:$server_port/zelto/bench/texto" > /dev/null
 after=$(curl -s "http://127.0.0.1:$server_port/zelto/bench/stats")
 read -r rss0 sessions0 bytes0 <<<"$before"
 read -r rss1 sessions1 bytes1 <<<"$after"
