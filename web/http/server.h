@@ -144,6 +144,7 @@ private:
     friend class Connection;
 
     void ListenLoop(size_t index);
+    void SweepLoop();
     void StartConnection(size_t index, int fd, const sockaddr* remote_address);
     void ConnectionEnded(Connection* connection);
 
