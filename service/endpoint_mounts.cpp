@@ -1,5 +1,6 @@
 #include "service/endpoint_mounts.h"
 
+#include "services/restaurante/restaurante_server.h"
 #include "web/app_context.h"
 
 namespace zelto {
@@ -9,8 +10,7 @@ namespace zelto {
 // adds its include above and replaces its comment line by its mount, e.g.
 //   context.Add<TCoreServer>("/core/*");
 void MountEndpoints(web::TWebAppContext& context) {
-    (void)context;
-    // 1. context.Add<TRestauranteServer>("/restaurante/*");    (services/restaurante)
+    context.Add<TRestauranteServer>("/restaurante/*");
     // 2. context.Add<TBridgeServer>("/bridge/*");              (services/bridge)
     // 3. context.Add<TCoreServer>("/core/*");                  (services/core)
     // 4. context.Add<TPrevendaServer>("/prevenda/*");          (services/prevenda)
