@@ -42,6 +42,8 @@ TEST(ResolveUnderRootTest, PathsLeavingTheRootAreRefused) {
     WriteFile(root / "public" / "a.txt", "a");
     WriteFile(temp.path() / "secret.txt", "s");
     fs::create_directory_symlink(temp.path(), root / "escape");
+    fs::create_directory_symlink("public", root / "inner");
+    fs::create_directory_symlink("../..", root / "up");
     struct {
         std::string path;
         bool allowed;
@@ -57,6 +59,9 @@ TEST(ResolveUnderRootTest, PathsLeavingTheRootAreRefused) {
         {"\\..\\..\\secret.txt", false},
         {"/public/..", false},
         {"/escape/secret.txt", false},  // a link out of the root
+        {"/escape/missing.txt", false},
+        {"/up/secret.txt", false},
+        {"/inner/a.txt", true},  // a link that stays inside
         {std::string("/a\0b", 4), false},
     };
     for (const auto& c : cases) {
