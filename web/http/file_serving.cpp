@@ -107,9 +107,13 @@ std::optional<fs::path> ResolveUnderRoot(const fs::path& root, std::string_view 
 void ServeFile(Request& request, Response& response, const fs::path& file) {
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + file.string());
+    ServeOpenFile(request, response, fd.get(), file.filename().native());
+}
+
+void ServeOpenFile(Request& request, Response& response, int fd, std::string_view file_name) {
     struct stat info;
-    if (::fstat(fd.get(), &info) != 0) throw std::system_error(errno, std::generic_category(), "cannot read " + file.string());
-    if (!S_ISREG(info.st_mode)) throw std::system_error(EISDIR, std::generic_category(), "not a file: " + file.string());
+    if (::fstat(fd, &info) != 0) throw std::system_error(errno, std::generic_category(), "cannot read " + std::string(file_name));
+    if (!S_ISREG(info.st_mode)) throw std::system_error(EISDIR, std::generic_category(), "not a file: " + std::string(file_name));
 
     std::string_view since_text = request.header("If-Modified-Since");
     if (!since_text.empty()) {
@@ -122,8 +126,11 @@ void ServeFile(Request& request, Response& response, const fs::path& file) {
         }
     }
     response.set_last_modified(info.st_mtim.tv_sec);
-    response.set_content_disposition("attachment; filename=\"" + file.filename().string() + "\";");
-    response.WriteHeaderAndFile(fd.get(), static_cast<uint64_t>(info.st_size));
+    std::string disposition = "attachment; filename=\"";
+    disposition.append(file_name);
+    disposition.append("\";");
+    response.set_content_disposition(std::move(disposition));
+    response.WriteHeaderAndFile(fd, static_cast<uint64_t>(info.st_size));
 }
 
 }  // namespace zelto::http
