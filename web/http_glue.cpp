@@ -29,7 +29,10 @@ std::unique_ptr<ByteSource> RequestBodySource(Request& request) {
 int ResponseStatus(const Response& response) { return response.status(); }
 void SetResponseStatus(Response& response, int status) { response.set_status(status); }
 std::string ReasonPhrase(int status) { return std::string(http::ReasonPhrase(status)); }
-void SetResponseContentText(Response& response, std::string text) { response.set_content(std::move(text)); }
+void SetResponseContentText(Response& response, std::string text) {
+    if (response.content_stream()) response.SetContentStream(nullptr);  // the text replaces a stream set before
+    response.set_content(std::move(text));
+}
 void SetResponseContentType(Response& response, std::string_view content_type) {
     response.set_content_type(content_type);
 }

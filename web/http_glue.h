@@ -32,6 +32,7 @@ int ResponseStatus(const Response& response);
 void SetResponseStatus(Response& response, int status);
 // The platform's reason phrase of a status ("Method not allowed" for 405).
 std::string ReasonPhrase(int status);
+// The content text; it replaces a content stream set before.
 void SetResponseContentText(Response& response, std::string text);
 void SetResponseContentType(Response& response, std::string_view content_type);
 void AppendResponseHeader(Response& response, std::string_view name, std::string_view value);

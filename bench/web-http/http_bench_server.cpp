@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "web/http/file_serving.h"
@@ -34,10 +35,14 @@ int main(int argc, char** argv) {
         }
         if (path.rfind("/static/", 0) == 0) {
             auto file = ResolveUnderRoot(root, std::string_view(path).substr(7));
-            if (file && std::filesystem::is_regular_file(*file)) {
+            if (file) {
                 response.set_content_type(MediaTypeForFile(file->string()));
-                ServeFile(request, response, *file);
-                return;
+                try {
+                    ServeFile(request, response, *file);
+                    return;
+                } catch (const std::system_error&) {
+                    response.set_content_type("");  // missing or not a file: 404 below
+                }
             }
         }
         response.set_status(404);

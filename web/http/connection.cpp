@@ -239,8 +239,19 @@ void Connection::WriteAnswer() {
         }
         uint64_t size = static_cast<uint64_t>(end);
         AppendHead(response_, body_allowed, size);
+        if (head_request_ || !body_allowed) return SendAll(out_);
+        if (size <= kSmallFile) {
+            // A small stream goes out in the same write as the head.
+            size_t head_size = out_.size();
+            out_.resize(head_size + size);
+            stream->read(out_.data() + head_size, static_cast<std::streamsize>(size));
+            if (static_cast<uint64_t>(stream->gcount()) != size) {
+                out_.resize(head_size + static_cast<size_t>(std::max<std::streamsize>(stream->gcount(), 0)));
+                closing_ = true;  // the stream shrank under us: the client sees a short body
+            }
+            return SendAll(out_);
+        }
         SendAll(out_);
-        if (head_request_ || !body_allowed) return;
         scratch_.resize(kStreamChunk);
         uint64_t sent = 0;
         while (sent < size) {

@@ -139,19 +139,26 @@ void HttpServer::Activate() {
     sessions_->set_timeout(settings_.session_timeout);
     impl_ = std::move(impl);
     active_ = true;
-    for (size_t i = 0; i < bindings_.size(); ++i) {
-        impl_->listeners.emplace_back([this, i] { ListenLoop(i); });
+    try {
+        for (size_t i = 0; i < bindings_.size(); ++i) {
+            impl_->listeners.emplace_back([this, i] { ListenLoop(i); });
+        }
+        if (settings_.sessions) {
+            impl_->sweeper = std::thread([this] { SweepLoop(); });
+        }
+    } catch (...) {
+        Deactivate();  // no threads: stop what started and unbind
+        throw;
     }
-    if (settings_.sessions) {
-        impl_->sweeper = std::thread([this] {
-            Impl& impl = *impl_;
-            std::unique_lock lock(impl.sweeper_mutex);
-            while (!impl.sweeper_wake.wait_for(lock, settings_.session_sweep_interval, [&] { return impl.sweeper_stop; })) {
-                lock.unlock();
-                sessions_->Sweep();
-                lock.lock();
-            }
-        });
+}
+
+void HttpServer::SweepLoop() {
+    Impl& impl = *impl_;
+    std::unique_lock lock(impl.sweeper_mutex);
+    while (!impl.sweeper_wake.wait_for(lock, settings_.session_sweep_interval, [&] { return impl.sweeper_stop; })) {
+        lock.unlock();
+        sessions_->Sweep();
+        lock.lock();
     }
 }
 

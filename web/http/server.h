@@ -60,7 +60,9 @@ struct ServerSettings {
     // For each write of an answer to a client that does not read.
     std::chrono::milliseconds send_timeout{60000};
 
-    size_t thread_stack_bytes = 2u << 20;
+    // Stack of each connection thread (virtual; pages are committed as used).
+    // Handlers run on it, so it matches the usual 8 MiB of a thread.
+    size_t thread_stack_bytes = 8u << 20;
 };
 
 struct Binding {
@@ -142,6 +144,7 @@ private:
     friend class Connection;
 
     void ListenLoop(size_t index);
+    void SweepLoop();
     void StartConnection(size_t index, int fd, const sockaddr* remote_address);
     void ConnectionEnded(Connection* connection);
 

@@ -108,15 +108,24 @@ TEST_F(ServerTest, ContentTypeAndCharacterSetOnTheWire) {
 }
 
 TEST_F(ServerTest, ContentStreamGoesOutAsIs) {
-    Start([](ConnectionContext&, Request&, Response& response) {
+    size_t size = 0;
+    Start([&](ConnectionContext&, Request&, Response& response) {
         response.set_content("ignored");
         response.set_content_type("text/html");
-        response.SetContentStream(std::make_unique<std::istringstream>(std::string(100000, 'z')));
+        response.SetContentStream(std::make_unique<std::istringstream>(std::string(size, 'z')));
     });
-    std::string answer = Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\n\r\n");
-    EXPECT_EQ(HeaderOf(answer, "Content-Length"), "100000");
-    EXPECT_EQ(HeaderOf(answer, "Content-Type"), "text/html; charset=ISO-8859-1");
-    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), std::string(100000, 'z'));
+    for (size_t each : {size_t(5), size_t(100000)}) {
+        size = each;
+        RawClient client("127.0.0.1", port);
+        client.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\nHEAD / HTTP/1.1\r\nHost: h\r\n\r\n");
+        std::string answer = client.ReadAnswer();
+        EXPECT_EQ(HeaderOf(answer, "Content-Length"), std::to_string(each));
+        EXPECT_EQ(HeaderOf(answer, "Content-Type"), "text/html; charset=ISO-8859-1");
+        EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), std::string(each, 'z'));
+        std::string head = client.ReadAnswer(true);
+        EXPECT_EQ(HeaderOf(head, "Content-Length"), std::to_string(each));
+        EXPECT_TRUE(head.ends_with("\r\n\r\n"));
+    }
 }
 
 TEST_F(ServerTest, KeepAliveHttp10AndHead) {
@@ -259,6 +268,34 @@ TEST_F(ServerTest, SilentClientsAreDisconnected) {
         EXPECT_FALSE(idle.ReadAnswer().empty());
         EXPECT_TRUE(idle.WaitClosed(5s));
     }
+}
+
+TEST_F(ServerTest, ClientThatDoesNotReadIsDroppedAfterTheSendTimeout) {
+    server.settings().send_timeout = 300ms;
+    std::atomic<bool> answered = false;
+    Start([&](ConnectionContext&, Request&, Response& response) {
+        response.set_content(std::string(64 << 20, 'x'));  // far more than the socket buffers hold
+        response.set_char_set("utf-8");
+        answered = true;
+    });
+    RawClient client("127.0.0.1", port);
+    client.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
+    while (!answered) std::this_thread::sleep_for(1ms);
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 500 && server.connection_count() > 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(server.connection_count(), 0u);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
+}
+
+TEST_F(ServerTest, ManyClientsAtOnce) {
+    Start([](ConnectionContext&, Request& request, Response& response) { response.set_content(request.path()); });
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 200; ++i) {
+        clients.push_back(std::make_unique<RawClient>("127.0.0.1", port));
+        clients.back()->Send("GET /c" + std::to_string(i) + " HTTP/1.1\r\nHost: h\r\n\r\n");
+    }
+    for (int i = 0; i < 200; ++i) EXPECT_TRUE(clients[i]->ReadAnswer().ends_with("/c" + std::to_string(i)));
+    EXPECT_EQ(server.connection_count(), 200u);
 }
 
 TEST_F(ServerTest, ConnectionsBeyondTheCapAreTurnedAway) {

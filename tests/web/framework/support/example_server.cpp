@@ -1,5 +1,6 @@
 #include "tests/web/framework/support/example_server.h"
 
+#include <sstream>
 #include <stdexcept>
 
 #include "web/file_upload_helper.h"
@@ -56,7 +57,7 @@ void TExampleServer::FalhaJson(Request&, Response& response) {
     response.set_char_set("utf-8");
     response.AddHeader("X-Partial", "1");
     response.set_status(201);
-    response.set_content("{\"ok\":1}");
+    response.SetContentStream(std::make_unique<std::istringstream>("{\"ok\":1}"));
     throw NamedException("EConvertError", "valor inválido");
 }
 void TExampleServer::Mesas(Request&, Response& response) { Reply(response, "mesas"); }
