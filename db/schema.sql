@@ -1476,7 +1476,7 @@ CREATE TABLE prevenda (
   transportadora_id varchar(36) DEFAULT NULL,
   transportadora_nome varchar(100) DEFAULT NULL,
   transportadora_servico_id varchar(50) DEFAULT NULL,
-  cpf varchar(14) DEFAULT NULL,
+  cpf varchar(18) DEFAULT NULL,  -- also takes the punctuated CNPJ a waiter order carries
   cnpj varchar(18) DEFAULT NULL,
   nomepessoa varchar(120) DEFAULT NULL,
   telefone varchar(20) DEFAULT NULL,

@@ -26,10 +26,10 @@ for setting in $(bash "$repo/scripts/db.sh" env); do export "${setting?}"; done
 # The stored password: each character combined by exclusive or with the
 # program's key, cycled, except where the two are equal.
 encode_password() {
-  local text=$1 key=Q-RUVNO out='' i c k ch
+  local text=$1 key=${ZELTO_DB_PASSWORD_KEY:-Q-RUVNO} out='' i c k ch
   for ((i = 0; i < ${#text}; i++)); do
     c=$(printf '%d' "'${text:i:1}")
-    k=$(printf '%d' "'${key:i%7:1}")
+    k=$(printf '%d' "'${key:i%${#key}:1}")
     if ((c > 126 || c < 32)); then
       echo "serve: the database password must be printable ASCII" >&2
       exit 1

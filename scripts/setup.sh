@@ -15,6 +15,7 @@ packages=(
   libcurl4-openssl-dev
   libsystemd-dev
   curl
+  clang libclang-rt-14-dev  # fuzz targets (libFuzzer)
   rapidjson-dev  # benchmarks only
   wrk nginx-light  # bench/web: load generator and baseline server
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up everything and runs every test: installs the packages, builds,
-# starts the private MariaDB, loads the template database and runs CTest.
+# starts the private MariaDB, loads the template database and runs CTest;
+# then builds the fuzz targets with clang and runs each briefly.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
@@ -9,5 +10,13 @@ bash scripts/build.sh
 bash scripts/db.sh start
 bash scripts/db.sh create zelto_template >/dev/null
 eval "export $(bash scripts/db.sh env)"
+
+# The fuzz targets: the request reader and the multipart decoder under
+# libFuzzer, a short fixed-seed run each.
+fuzz=${ZELTO_FUZZ_BUILD_DIR:-$repo/build-fuzz}
+CC=clang CXX=clang++ cmake -S "$repo" -B "$fuzz" -DZELTO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$fuzz" -j"$(nproc)" --target request_reader_fuzz multipart_fuzz
+(cd "$fuzz" && ctest --output-on-failure -j2 -R '_fuzz$')
+
 cd "${ZELTO_BUILD_DIR:-$repo/build}"
 ctest --output-on-failure -j"$(nproc)" "$@"

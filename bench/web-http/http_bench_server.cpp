@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "web/http/file_serving.h"
@@ -22,6 +26,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::filesystem::path root = argv[2];
+    int root_fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0) {
+        std::perror("static folder");
+        return 2;
+    }
     HttpServer server;
     server.AddBinding("127.0.0.1", static_cast<uint16_t>(std::atoi(argv[1])));
     server.SetCommandHandler([&](ConnectionContext&, Request& request, Response& response) {
@@ -33,11 +42,26 @@ int main(int argc, char** argv) {
             return;
         }
         if (path.rfind("/static/", 0) == 0) {
-            auto file = ResolveUnderRoot(root, std::string_view(path).substr(7));
-            if (file && std::filesystem::is_regular_file(*file)) {
-                response.set_content_type(MediaTypeForFile(file->string()));
-                ServeFile(request, response, *file);
-                return;
+            // As a static component would: the file opened beneath the web root
+            // (the kernel keeps the walk inside), then served from that descriptor.
+            std::string_view relative = std::string_view(path).substr(8);
+            if (relative.find("..") == std::string_view::npos) {
+                open_how how{};
+                how.flags = O_RDONLY | O_CLOEXEC;
+                how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+                std::string name(relative);
+                int fd = static_cast<int>(::syscall(SYS_openat2, root_fd, name.c_str(), &how, sizeof how));
+                if (fd >= 0) {
+                    response.set_content_type(MediaTypeForFile(name));
+                    try {
+                        ServeOpenFile(request, response, fd, name.substr(name.rfind('/') + 1));
+                        ::close(fd);
+                        return;
+                    } catch (const std::system_error&) {
+                        ::close(fd);
+                        response.set_content_type("");  // not a file: 404 below
+                    }
+                }
             }
         }
         response.set_status(404);

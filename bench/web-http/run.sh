@@ -50,21 +50,26 @@ taskset -c "$server_cpus" nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
 theirs=$!
 sleep 1
 
-rate() {  # url -> requests/s, the best of three runs
-  local best=0 r
+rate() {  # url [wrk options] -> requests/s, the best of three runs
+  local best=0 r url=$1
+  shift
   for _ in 1 2 3; do
-    r=$(taskset -c "$client_cpus" wrk -t"$threads" -c"$connections" -d"${seconds}s" "$1" | awk '/Requests\/sec/ {print $2}')
+    r=$(taskset -c "$client_cpus" wrk -t"$threads" -c"$connections" -d"${seconds}s" "$@" "$url" | awk '/Requests\/sec/ {print $2}')
     best=$(echo "if ($r > $best) $r else $best" | bc -l)
   done
   echo "$best"
 }
 printf "%-22s %12s %12s %7s\n" "case" "ours req/s" "nginx req/s" "ratio"
-for case in "static small file:/static/small.txt" "trivial route:/hello" "route with session:/session"; do
+for case in "static small file:/static/small.txt" "trivial route:/hello" "route with session:/session" \
+            "no keep-alive:/hello:close"; do
   name=${case%%:*}
-  path=${case#*:}
+  rest=${case#*:}
+  path=${rest%%:*}
+  options=()
+  [ "$rest" != "$path" ] && options=(-H "Connection: close")
   nginx_path=$path
   [ "$path" = /session ] && nginx_path=/hello
-  o=$(rate "http://127.0.0.1:$our_port$path")
-  n=$(rate "http://127.0.0.1:$nginx_port$nginx_path")
+  o=$(rate "http://127.0.0.1:$our_port$path" "${options[@]}")
+  n=$(rate "http://127.0.0.1:$nginx_port$nginx_path" "${options[@]}")
   printf "%-22s %12.0f %12.0f %7.2f\n" "$name" "$o" "$n" "$(echo "$o / $n" | bc -l)"
 done

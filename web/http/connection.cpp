@@ -78,12 +78,17 @@ Connection::~Connection() {
 
 void* Connection::ThreadMain(void* argument) {
     auto* connection = static_cast<Connection*>(argument);
-    try {
-        connection->Run();
-    } catch (...) {
-        // Nothing escapes a connection thread.
+    HttpServer& server = connection->server_;
+    while (connection != nullptr) {
+        try {
+            connection->Run();
+        } catch (...) {
+            // Nothing escapes a connection thread.
+        }
+        server.ConnectionClosed(connection);
+        connection = server.NextConnectionForSpareThread();
     }
-    connection->server_.ConnectionEnded(connection);
+    server.ThreadEnded();
     return nullptr;
 }
 

@@ -1,6 +1,8 @@
 #include "web/http/file_serving.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,11 +44,36 @@ private:
     int fd_;
 };
 
+enum class Containment { kInside, kOutside, kUnknown };
+
+// Asks the kernel to resolve `relative` beneath `root` (symbolic links
+// followed, but never out of it); one path walk instead of one call per
+// component. kUnknown where the kernel has no openat2.
+Containment ResolvesBeneath(const fs::path& root, const std::string& relative) {
+    int root_fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0) return Containment::kOutside;  // no root folder: nothing lies in it
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    long fd = ::syscall(SYS_openat2, root_fd, relative.c_str(), &how, sizeof how);
+    int error = errno;
+    ::close(root_fd);
+    if (fd >= 0) {
+        ::close(static_cast<int>(fd));
+        return Containment::kInside;
+    }
+    // A missing file (or folder on the way) is reported only after every link
+    // before it resolved beneath the root; a link leading out fails first.
+    if (error == ENOENT || error == ENOTDIR) return Containment::kInside;
+    if (error == ENOSYS || error == EPERM) return Containment::kUnknown;
+    return Containment::kOutside;  // EXDEV (out of the root), ELOOP, EACCES, ...
+}
+
 }  // namespace
 
 std::optional<fs::path> ResolveUnderRoot(const fs::path& root, std::string_view relative_path) {
     if (relative_path.find('\0') != std::string_view::npos) return std::nullopt;
-    fs::path result = root;
+    std::string relative;  // the segments joined by "/", without "." and empty ones
     size_t start = 0;
     while (start <= relative_path.size()) {
         size_t end = relative_path.find_first_of("/\\", start);
@@ -55,9 +82,19 @@ std::optional<fs::path> ResolveUnderRoot(const fs::path& root, std::string_view 
         start = end + 1;
         if (segment.empty() || segment == ".") continue;
         if (segment == "..") return std::nullopt;
-        result /= fs::path(std::string(segment));
+        if (!relative.empty()) relative.push_back('/');
+        relative.append(segment);
     }
-    // Symbolic links inside the root may point anywhere: compare the resolved paths.
+    switch (ResolvesBeneath(root, relative.empty() ? std::string(".") : relative)) {
+        case Containment::kInside:
+            return relative.empty() ? root : root / relative;
+        case Containment::kOutside:
+            return std::nullopt;
+        case Containment::kUnknown:
+            break;
+    }
+    // Without the kernel's help: compare the resolved paths.
+    fs::path result = relative.empty() ? root : root / relative;
     std::error_code error;
     fs::path resolved_root = fs::weakly_canonical(root, error);
     if (error) return std::nullopt;
@@ -70,9 +107,13 @@ std::optional<fs::path> ResolveUnderRoot(const fs::path& root, std::string_view 
 void ServeFile(Request& request, Response& response, const fs::path& file) {
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + file.string());
+    ServeOpenFile(request, response, fd.get(), file.filename().native());
+}
+
+void ServeOpenFile(Request& request, Response& response, int fd, std::string_view file_name) {
     struct stat info;
-    if (::fstat(fd.get(), &info) != 0) throw std::system_error(errno, std::generic_category(), "cannot read " + file.string());
-    if (!S_ISREG(info.st_mode)) throw std::system_error(EISDIR, std::generic_category(), "not a file: " + file.string());
+    if (::fstat(fd, &info) != 0) throw std::system_error(errno, std::generic_category(), "cannot read " + std::string(file_name));
+    if (!S_ISREG(info.st_mode)) throw std::system_error(EISDIR, std::generic_category(), "not a file: " + std::string(file_name));
 
     std::string_view since_text = request.header("If-Modified-Since");
     if (!since_text.empty()) {
@@ -85,8 +126,11 @@ void ServeFile(Request& request, Response& response, const fs::path& file) {
         }
     }
     response.set_last_modified(info.st_mtim.tv_sec);
-    response.set_content_disposition("attachment; filename=\"" + file.filename().string() + "\";");
-    response.WriteHeaderAndFile(fd.get(), static_cast<uint64_t>(info.st_size));
+    std::string disposition = "attachment; filename=\"";
+    disposition.append(file_name);
+    disposition.append("\";");
+    response.set_content_disposition(std::move(disposition));
+    response.WriteHeaderAndFile(fd, static_cast<uint64_t>(info.st_size));
 }
 
 }  // namespace zelto::http

@@ -27,4 +27,9 @@ std::optional<std::filesystem::path> ResolveUnderRoot(const std::filesystem::pat
 // returns. Throws std::system_error when the file cannot be opened or read.
 void ServeFile(Request& request, Response& response, const std::filesystem::path& file);
 
+// The same for a regular file already open for reading (the caller keeps and
+// closes the descriptor): saves opening it again after a containment check
+// that opened it. `file_name` is the name for "Content-Disposition".
+void ServeOpenFile(Request& request, Response& response, int fd, std::string_view file_name);
+
 }  // namespace zelto::http

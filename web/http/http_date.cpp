@@ -91,6 +91,8 @@ std::string FormatHttpDate(std::time_t when) {
 }
 
 std::optional<std::time_t> ParseHttpDate(std::string_view text) {
+    // Some old browsers append "; length=<size>".
+    text = text.substr(0, text.find(';'));
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     std::tm tm{};

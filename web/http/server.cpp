@@ -118,7 +118,7 @@ uint16_t HttpServer::bound_port(size_t index) const {
 size_t HttpServer::connection_count() const {
     if (!impl_) return 0;
     std::lock_guard lock(impl_->live_mutex);
-    return impl_->live_threads;
+    return impl_->live_connections;
 }
 
 void HttpServer::Activate() {
@@ -139,19 +139,26 @@ void HttpServer::Activate() {
     sessions_->set_timeout(settings_.session_timeout);
     impl_ = std::move(impl);
     active_ = true;
-    for (size_t i = 0; i < bindings_.size(); ++i) {
-        impl_->listeners.emplace_back([this, i] { ListenLoop(i); });
+    try {
+        for (size_t i = 0; i < bindings_.size(); ++i) {
+            impl_->listeners.emplace_back([this, i] { ListenLoop(i); });
+        }
+        if (settings_.sessions) {
+            impl_->sweeper = std::thread([this] { SweepLoop(); });
+        }
+    } catch (...) {
+        Deactivate();  // no threads: stop what started and unbind
+        throw;
     }
-    if (settings_.sessions) {
-        impl_->sweeper = std::thread([this] {
-            Impl& impl = *impl_;
-            std::unique_lock lock(impl.sweeper_mutex);
-            while (!impl.sweeper_wake.wait_for(lock, settings_.session_sweep_interval, [&] { return impl.sweeper_stop; })) {
-                lock.unlock();
-                sessions_->Sweep();
-                lock.lock();
-            }
-        });
+}
+
+void HttpServer::SweepLoop() {
+    Impl& impl = *impl_;
+    std::unique_lock lock(impl.sweeper_mutex);
+    while (!impl.sweeper_wake.wait_for(lock, settings_.session_sweep_interval, [&] { return impl.sweeper_stop; })) {
+        lock.unlock();
+        sessions_->Sweep();
+        lock.lock();
     }
 }
 
@@ -164,6 +171,10 @@ void HttpServer::Deactivate() {
     for (std::thread& listener : impl.listeners) listener.join();
     for (int fd : impl.listen_fds) ::close(fd);
     ::close(impl.wake_fd);
+    {
+        std::lock_guard lock(impl.spare_mutex);
+        impl.spare_wake.notify_all();
+    }
     {
         std::unique_lock lock(impl.live_mutex);
         for (int fd : impl.live_sockets) ::shutdown(fd, SHUT_RDWR);
@@ -209,12 +220,12 @@ void HttpServer::StartConnection(size_t index, int fd, const sockaddr* remote_ad
     std::list<int>::iterator slot;
     {
         std::lock_guard lock(impl.live_mutex);
-        if (impl.live_threads >= settings_.max_connections) {
+        if (impl.live_connections >= settings_.max_connections) {
             ::send(fd, kBusyAnswer.data(), kBusyAnswer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
             ::close(fd);
             return;
         }
-        ++impl.live_threads;
+        ++impl.live_connections;
         slot = impl.live_sockets.insert(impl.live_sockets.end(), fd);
     }
     int on = 1;
@@ -230,6 +241,18 @@ void HttpServer::StartConnection(size_t index, int fd, const sockaddr* remote_ad
 
     auto* connection = new Connection(*this, bindings_[index], fd, local_ip, local_port, remote_ip, remote_port);
     connection->set_registry_slot(slot);
+    {
+        std::lock_guard lock(impl.spare_mutex);
+        if (impl.spare_threads > impl.handed_over.size()) {
+            impl.handed_over.push_back(connection);
+            impl.spare_wake.notify_one();
+            return;
+        }
+    }
+    {
+        std::lock_guard lock(impl.live_mutex);
+        ++impl.live_threads;
+    }
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
@@ -238,14 +261,14 @@ void HttpServer::StartConnection(size_t index, int fd, const sockaddr* remote_ad
     int error = pthread_create(&thread, &attributes, &Connection::ThreadMain, connection);
     pthread_attr_destroy(&attributes);
     if (error != 0) {
-        ConnectionEnded(connection);
+        ConnectionClosed(connection);
+        ThreadEnded();
     }
 }
 
-// Runs on the connection's thread when it ends (or when its thread could not
-// start): the socket leaves the registry before it is closed, so that a stopping
-// server never shuts down a descriptor number that was reused meanwhile.
-void HttpServer::ConnectionEnded(Connection* connection) {
+// The socket leaves the registry before it is closed, so that a stopping server
+// never shuts down a descriptor number that was reused meanwhile.
+void HttpServer::ConnectionClosed(Connection* connection) {
     Impl& impl = *impl_;
     {
         std::lock_guard lock(impl.live_mutex);
@@ -253,9 +276,30 @@ void HttpServer::ConnectionEnded(Connection* connection) {
     }
     delete connection;
     std::lock_guard lock(impl.live_mutex);
+    --impl.live_connections;
+}
+
+Connection* HttpServer::NextConnectionForSpareThread() {
+    constexpr size_t kMaxSpareThreads = 64;
+    constexpr auto kLinger = std::chrono::seconds(10);
+    Impl& impl = *impl_;
+    std::unique_lock lock(impl.spare_mutex);
+    if (impl.stopping || impl.spare_threads >= kMaxSpareThreads) return nullptr;
+    ++impl.spare_threads;
+    impl.spare_wake.wait_for(lock, kLinger, [&] { return !impl.handed_over.empty() || impl.stopping; });
+    --impl.spare_threads;
+    if (impl.handed_over.empty()) return nullptr;
+    Connection* next = impl.handed_over.front();
+    impl.handed_over.pop_front();
+    return next;
+}
+
+// The last thing a connection thread does: after it, the server may be gone.
+void HttpServer::ThreadEnded() {
+    Impl& impl = *impl_;
+    std::lock_guard lock(impl.live_mutex);
     --impl.live_threads;
     impl.live_changed.notify_all();
 }
-
 
 }  // namespace zelto::http

@@ -144,8 +144,14 @@ private:
     friend class Connection;
 
     void ListenLoop(size_t index);
+    void SweepLoop();
     void StartConnection(size_t index, int fd, const sockaddr* remote_address);
-    void ConnectionEnded(Connection* connection);
+    // Unregisters and frees a connection that has ended.
+    void ConnectionClosed(Connection* connection);
+    // A thread whose connection ended: the next connection handed over to it, or
+    // nullptr when none came within the linger time (or the server stops).
+    Connection* NextConnectionForSpareThread();
+    void ThreadEnded();
 
     ServerSettings settings_;
     std::vector<Binding> bindings_;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -24,13 +25,22 @@ struct HttpServer::Impl {
     std::condition_variable sweeper_wake;
     bool sweeper_stop = false;
 
-    // Live client connections: their sockets (shut down when the server stops)
-    // and the number of connection threads still running.
+    // Live client connections: their sockets (shut down when the server stops),
+    // how many there are, and the number of connection threads still running
+    // (busy or spare).
     std::mutex live_mutex;
     std::condition_variable live_changed;
     std::list<int> live_sockets;
+    size_t live_connections = 0;
     size_t live_threads = 0;
     std::atomic<bool> stopping{false};
+
+    // A thread whose connection ended waits a while as a spare: the listener
+    // hands the next connection to it instead of starting a thread.
+    std::mutex spare_mutex;
+    std::condition_variable spare_wake;
+    std::deque<Connection*> handed_over;
+    size_t spare_threads = 0;
 };
 
 }  // namespace zelto::http

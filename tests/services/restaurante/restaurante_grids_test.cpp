@@ -1,6 +1,8 @@
 // The tables and tabs grids and the order of a table or tab.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/services/restaurante/waiter_test_support.h"
@@ -40,23 +42,27 @@ TEST_F(GridsTest, TablesColouredByTheirOpenOrders) {
     InsertOrder("J-T3", "000019", "", "3", "'0', null, '0', null", {});            // a tab only
     Sql("update pedido set nomepessoa = 'João' where pedido_id = 'A-5'");
 
-    json grid = json::parse(GetText("/zelto/restaurante/mesas"));
-    ASSERT_EQ(grid["data"]["pedido"].size(), 240u);
-    EXPECT_EQ(grid["success"], 1);
-    const auto& rows = grid["data"]["pedido"];
-    EXPECT_EQ(rows[4].dump(),
-              "{\"pedido_id\":\"A-5\",\"numero\":\"000010\",\"numeromesa\":\"5\",\"flagmesafechada\":\"0\","
-              "\"statusmesa\":\"orange\",\"dataalterado\":\"" + today + "\",\"valortotal\":21,"
-              "\"nomepessoa\":\"João\",\"nomevendedor\":\"Garçom: Teste\"}");
-    EXPECT_EQ(rows[6]["statusmesa"], "red");
-    EXPECT_EQ(rows[6]["flagmesafechada"], "1");
-    EXPECT_EQ(rows[6]["pedido_id"], "C-7");
-    EXPECT_EQ(rows[11]["statusmesa"], "orange");
-    EXPECT_EQ(rows[11]["pedido_id"], "D-12");
-    for (int n : {1, 3, 20, 21, 22, 240}) EXPECT_EQ(rows[n - 1].dump(), json::parse(FreeTable(n)).dump()) << n;
-    // The raw text escapes every character above 126.
-    EXPECT_NE(GetText("/zelto/restaurante/mesas").find("\"nomevendedor\":\"Gar\\u00e7om: Teste\""),
-              std::string::npos);
+    auto order = [&](const std::string& id, const std::string& numero, int mesa, const std::string& closed,
+                     const std::string& status, const std::string& total, const std::string& nome) {
+        return "{\"pedido_id\":\"" + id + "\",\"numero\":\"" + numero + "\",\"numeromesa\":\"" +
+               std::to_string(mesa) + "\",\"flagmesafechada\":\"" + closed + "\",\"statusmesa\":\"" + status +
+               "\",\"dataalterado\":\"" + today + "\",\"valortotal\":" + total + ",\"nomepessoa\":" + nome +
+               ",\"nomevendedor\":\"Gar\\u00e7om: Teste\"}";
+    };
+    std::string expected = "{\"success\":1,\"data\":{\"pedido\":[";
+    for (int n = 1; n <= 240; ++n) {
+        if (n > 1) expected += ",";
+        if (n == 5)
+            expected += order("A-5", "000010", 5, "0", "orange", "21", "\"Jo\\u00e3o\"");  // the first of two
+        else if (n == 7)
+            expected += order("C-7", "000012", 7, "1", "red", "0", "null");
+        else if (n == 12)
+            expected += order("D-12", "000013", 12, "0", "orange", "0", "null");
+        else
+            expected += FreeTable(n);
+    }
+    expected += "]}}";
+    EXPECT_EQ(GetText("/zelto/restaurante/mesas"), expected);
 }
 
 TEST_F(GridsTest, TabsGrid) {
@@ -64,21 +70,28 @@ TEST_F(GridsTest, TabsGrid) {
     InsertOrder("T-9", "000021", "4", "9", "'1', null, '0', null", {});
     InsertOrder("T-12", "000022", "", "012", "'0', null, '0', null", {});  // "012" is not tab 12
 
-    json grid = json::parse(GetText("/zelto/restaurante/comandas"));
-    const auto& rows = grid["data"]["pedido"];
-    ASSERT_EQ(rows.size(), 999u);
-    EXPECT_EQ(rows[0].dump(),
-              "{\"pedido_id\":null,\"numero\":null,\"numeromesa\":null,\"numerocomanda\":\"001\","
-              "\"flagmesafechada\":\"0\",\"statusmesa\":\"green\",\"dataalterado\":null,\"valortotal\":null,"
-              "\"nomepessoa\":null,\"nomevendedor\":null}");
-    EXPECT_EQ(rows[6]["numerocomanda"], "007");
-    EXPECT_EQ(rows[6]["statusmesa"], "orange");
-    EXPECT_EQ(rows[6]["valortotal"], 6.5);
-    EXPECT_EQ(rows[6]["numero"], "000020");
-    EXPECT_TRUE(rows[8]["numeromesa"].is_null());  // the tab grid does not show table numbers
-    EXPECT_EQ(rows[8]["statusmesa"], "red");
-    EXPECT_EQ(rows[11]["statusmesa"], "green");
-    EXPECT_EQ(rows[998]["numerocomanda"], "999");
+    const std::string today = Scalar("select date_format(curdate(), '%Y-%m-%dT00:00:00.000')");
+    std::string expected = "{\"success\":1,\"data\":{\"pedido\":[";
+    for (int n = 1; n <= 999; ++n) {
+        char number[4];
+        std::snprintf(number, sizeof number, "%03d", n);
+        if (n > 1) expected += ",";
+        if (n == 7 || n == 9) {
+            // The tab grid does not show the order's table number.
+            expected += std::string("{\"pedido_id\":\"") + (n == 7 ? "T-7" : "T-9") + "\",\"numero\":\"" +
+                        (n == 7 ? "000020" : "000021") + "\",\"numeromesa\":null,\"numerocomanda\":\"" + number +
+                        "\",\"flagmesafechada\":\"" + (n == 7 ? "0" : "1") + "\",\"statusmesa\":\"" +
+                        (n == 7 ? "orange" : "red") + "\",\"dataalterado\":\"" + today + "\",\"valortotal\":" +
+                        (n == 7 ? "6.5" : "0") + ",\"nomepessoa\":null,\"nomevendedor\":\"Gar\\u00e7om: Teste\"}";
+        } else {
+            expected += std::string("{\"pedido_id\":null,\"numero\":null,\"numeromesa\":null,\"numerocomanda\":\"") +
+                        number +
+                        "\",\"flagmesafechada\":\"0\",\"statusmesa\":\"green\",\"dataalterado\":null,"
+                        "\"valortotal\":null,\"nomepessoa\":null,\"nomevendedor\":null}";
+        }
+    }
+    expected += "]}}";
+    EXPECT_EQ(GetText("/zelto/restaurante/comandas"), expected);
 }
 
 TEST_F(GridsTest, OrderOfATableOrTab) {

@@ -70,9 +70,9 @@ TEST_F(ItemsTest, OneItemForATab) {
     EXPECT_EQ(Scalar("select concat_ws('|', count(*), max(numerocomanda), max(valortotal)) from pedido"),
               "1|7|13.0000");
     EXPECT_EQ(Scalar("select numerocomanda from pedido"), "7");
-    EXPECT_EQ(GetText("/zelto/restaurante/comandas").find("\"numerocomanda\":\"007\",\"flagmesafechada\":\"0\","
+    EXPECT_NE(GetText("/zelto/restaurante/comandas").find("\"numerocomanda\":\"007\",\"flagmesafechada\":\"0\","
                                                           "\"statusmesa\":\"orange\""),
-              GetText("/zelto/restaurante/comandas").find("\"numerocomanda\":\"007\""));
+              std::string::npos);
 }
 
 TEST_F(ItemsTest, OneItemRefusals) {

@@ -88,6 +88,13 @@ TEST_F(SessionTokenTest, CachedPictureIsNotReadAgain) {
     EXPECT_EQ(bytes.str(), "old picture");
 }
 
+TEST_F(SessionTokenTest, PictureIdThatNamesNoCacheFile) {
+    env->Db().Execute("update pessoa set imagem_id = '../../evil' where pessoa_id = 'P-ANA';"
+                      "insert into imagem (imagem_id, imagem) values ('../../evil', 'bytes')");
+    EXPECT_NE(SessionUserJson("TOK-ANA").find("\"image\":\"\"}"), std::string::npos);
+    EXPECT_FALSE(fs::exists(env->Folder() + "webapps/evil.jpg"));
+}
+
 TEST_F(SessionTokenTest, ExpiredTokenReply) {
     for (const char* token : {"TOK-DEL", "TOK-NENHUM", "TOK-SEMUSUARIO", ""}) {
         SCOPED_TRACE(token);

@@ -42,6 +42,8 @@ TEST(ResolveUnderRootTest, PathsLeavingTheRootAreRefused) {
     WriteFile(root / "public" / "a.txt", "a");
     WriteFile(temp.path() / "secret.txt", "s");
     fs::create_directory_symlink(temp.path(), root / "escape");
+    fs::create_directory_symlink("public", root / "inner");
+    fs::create_directory_symlink("../..", root / "up");
     struct {
         std::string path;
         bool allowed;
@@ -57,6 +59,9 @@ TEST(ResolveUnderRootTest, PathsLeavingTheRootAreRefused) {
         {"\\..\\..\\secret.txt", false},
         {"/public/..", false},
         {"/escape/secret.txt", false},  // a link out of the root
+        {"/escape/missing.txt", false},
+        {"/up/secret.txt", false},
+        {"/inner/a.txt", true},  // a link that stays inside
         {std::string("/a\0b", 4), false},
     };
     for (const auto& c : cases) {
@@ -84,6 +89,7 @@ TEST(HttpDateTest, FormatsAndParsesTheThreeForms) {
     EXPECT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
     EXPECT_EQ(ParseHttpDate("Sunday, 06-Nov-94 08:49:37 GMT"), 784111777);
     EXPECT_EQ(ParseHttpDate("Sun Nov  6 08:49:37 1994"), 784111777);
+    EXPECT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT; length=12"), 784111777);
     EXPECT_EQ(ParseHttpDate("yesterday"), std::nullopt);
     EXPECT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:37"), std::nullopt);
 }
@@ -91,24 +97,28 @@ TEST(HttpDateTest, FormatsAndParsesTheThreeForms) {
 class ServeFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        std::string big;
+        for (int i = 0; i < 300000; ++i) big.push_back(static_cast<char>('a' + i % 26));
+        WriteFile(temp.path() / "big.bin", big);
         file = temp.path() / "5.jpg";
         WriteFile(file, "JPEGDATA");
         struct utimbuf times{1700000000, 1700000000};
         utime(file.c_str(), &times);
         server.AddBinding("127.0.0.1", 0);
         server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
+            fs::path served = request.path() == "/big.bin" ? temp.path() / "big.bin" : file;
             response.set_status(200);
-            response.set_content_type(MediaTypeForFile(file.string()));
-            ServeFile(request, response, file);
+            response.set_content_type(MediaTypeForFile(served.string()));
+            ServeFile(request, response, served);
             // What the framework adds afterwards reaches only answers not written yet.
             response.AddHeader("Access-Control-Allow-Origin", "*");
         });
         server.Activate();
     }
 
-    std::string Get(const std::string& extra_headers, const char* method = "GET") {
+    std::string Get(const std::string& extra_headers, const char* method = "GET", const char* path = "/5.jpg") {
         RawClient client("127.0.0.1", server.bound_port());
-        client.Send(std::string(method) + " /5.jpg HTTP/1.1\r\nHost: h\r\n" + extra_headers + "\r\n");
+        client.Send(std::string(method) + " " + path + " HTTP/1.1\r\nHost: h\r\n" + extra_headers + "\r\n");
         std::string answer = client.ReadAnswer(std::string_view(method) == "HEAD");
         return std::regex_replace(answer, std::regex("Date: [^\r]*\r\n"), "Date: *\r\n");
     }
@@ -125,6 +135,15 @@ TEST_F(ServeFileTest, WritesHeaderAndFileAtOnce) {
     EXPECT_EQ(Get("", "HEAD"),
               "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nLast-Modified: Tue, 14 Nov 2023 22:13:20 GMT\r\n"
               "Content-Length: 8\r\nContent-Disposition: attachment; filename=\"5.jpg\";\r\nDate: *\r\n\r\n");
+}
+
+TEST_F(ServeFileTest, LargeFilesFollowTheirHead) {
+    std::string answer = Get("", "GET", "/big.bin");
+    size_t body = answer.find("\r\n\r\n") + 4;
+    EXPECT_NE(answer.find("Content-Type: application/octet-stream\r\n"), std::string::npos);
+    EXPECT_NE(answer.find("Content-Length: 300000\r\n"), std::string::npos);
+    ASSERT_EQ(answer.size() - body, 300000u);
+    for (size_t i = 0; i < 300000; i += 7919) ASSERT_EQ(answer[body + i], 'a' + i % 26) << i;
 }
 
 TEST_F(ServeFileTest, NotModifiedWithinTwoSeconds) {

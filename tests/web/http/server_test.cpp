@@ -298,6 +298,22 @@ TEST_F(ServerTest, ManyClientsAtOnce) {
     EXPECT_EQ(server.connection_count(), 200u);
 }
 
+TEST_F(ServerTest, ShortConnectionsOneAfterAnother) {
+    Start([](ConnectionContext&, Request& request, Response& response) { response.set_content(request.path()); });
+    for (int i = 0; i < 100; ++i) {
+        RawClient client("127.0.0.1", port);
+        client.Send("GET /s" + std::to_string(i) + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+        ASSERT_TRUE(client.ReadAnswer().ends_with("/s" + std::to_string(i))) << i;
+        ASSERT_TRUE(client.WaitClosed()) << i;
+    }
+    for (int i = 0; i < 500 && server.connection_count() > 0; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(server.connection_count(), 0u);
+    // Threads waiting for further connections do not hold the stop up.
+    auto start = std::chrono::steady_clock::now();
+    server.Deactivate();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
 TEST_F(ServerTest, ConnectionsBeyondTheCapAreTurnedAway) {
     server.settings().max_connections = 2;
     Start([](ConnectionContext&, Request&, Response& response) { response.set_content("x"); });

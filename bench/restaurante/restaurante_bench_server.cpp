@@ -1,0 +1,45 @@
+// The waiter endpoint on a throw-away copy of the demo database with the test
+// fixture, 30 open tables and table 12 holding 20 lines. Prints
+// "port <n> database <name>" and serves until it is stopped (SIGINT/SIGTERM).
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+
+#include "services/restaurante/restaurante_server.h"
+#include "tests/services/secure/support/app_test_env.h"
+#include "util/text.h"
+#include "web/app_context.h"
+
+using namespace zelto;
+
+int main() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // every thread started below inherits the mask
+
+    test::AppTestEnv env("benchwaiter");
+    std::string sql;
+    for (int mesa = 1; mesa <= 30; ++mesa) {
+        const std::string n = std::to_string(mesa);
+        sql += "insert into pedido (pedido_id, numero, numeromesa, empresa_id, nomepessoa, valortotal,"
+               " valortotalprodutos, flagmesafechada, flagexcluido) values ('BENCH-" + n + "', '" + n + "', '" + n +
+               "', 'E1', 'Mesa " + n + "', 130, 130, '" + (mesa % 7 == 0 ? "1" : "0") + "', '0');\n";
+    }
+    for (int item = 1; item <= 20; ++item) {
+        const std::string n = std::to_string(item);
+        sql += "insert into pedidoproduto (pedidoproduto_id, pedido_id, produto_id, numeroitem, nomeproduto,"
+               " quantidadetributaria, valorunitariofinal, valortotal) values ('BENCH-12-" + n +
+               "', 'BENCH-12', 'PR-COCA', " + n + ", 'Coca-Cola Lata 350ml', 1, 6.5, 6.5);\n";
+    }
+    env.Db().Execute(Utf8ToLatin1(sql));
+    env.StartServer([](web::TWebAppContext& context) { context.Add<TRestauranteServer>("/restaurante/*"); });
+    std::printf("port %u database %s\n", static_cast<unsigned>(env.Port()), env.Db().Name().c_str());
+    std::fflush(stdout);
+
+    int signal_number = 0;
+    sigwait(&stop, &signal_number);
+    return 0;
+}
