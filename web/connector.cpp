@@ -1,6 +1,5 @@
 #include "web/connector.h"
 
-#include <csignal>
 
 #include "web/http/server.h"
 #include "web/web_exception.h"
@@ -27,10 +26,6 @@ int THTTPConnector::BoundPort() const { return http_server_->active() ? http_ser
 
 void THTTPConnector::DoStart() {
     CheckNotStarted();
-    // A client that leaves in the middle of a file download must cost its
-    // connection only: a write to its closed socket may raise SIGPIPE, whose
-    // default action would end the whole service.
-    std::signal(SIGPIPE, SIG_IGN);
     http_server_->ClearBindings();
     http_server_->AddBinding(host_, static_cast<uint16_t>(port_));
     host_and_port_ = "http://" + host_ + ":" + std::to_string(port_);

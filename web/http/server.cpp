@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <system_error>
 
@@ -123,6 +124,10 @@ size_t HttpServer::connection_count() const {
 
 void HttpServer::Activate() {
     if (active_) return;
+    // Files go out with sendfile(), which has no MSG_NOSIGNAL: a client that
+    // leaves mid-answer would otherwise end the whole process with SIGPIPE.
+    static std::once_flag ignore_sigpipe;
+    std::call_once(ignore_sigpipe, [] { ::signal(SIGPIPE, SIG_IGN); });
     auto impl = std::make_unique<Impl>();
     try {
         for (const Binding& binding : bindings_) {
@@ -176,9 +181,16 @@ void HttpServer::Deactivate() {
         impl.spare_wake.notify_all();
     }
     {
+        // Requests in flight finish and their answers go out: closing only the
+        // reading side ends every connection at its next read (idle ones at
+        // once), while a handler still running writes its answer whole. Past
+        // the grace period the writing side is closed too.
         std::unique_lock lock(impl.live_mutex);
-        for (int fd : impl.live_sockets) ::shutdown(fd, SHUT_RDWR);
-        impl.live_changed.wait(lock, [&] { return impl.live_threads == 0; });
+        for (int fd : impl.live_sockets) ::shutdown(fd, SHUT_RD);
+        if (!impl.live_changed.wait_for(lock, settings_.stop_grace, [&] { return impl.live_threads == 0; })) {
+            for (int fd : impl.live_sockets) ::shutdown(fd, SHUT_RDWR);
+            impl.live_changed.wait(lock, [&] { return impl.live_threads == 0; });
+        }
     }
     if (impl.sweeper.joinable()) {
         {

@@ -59,6 +59,8 @@ struct ServerSettings {
     std::chrono::milliseconds idle_timeout{60000};
     // For each write of an answer to a client that does not read.
     std::chrono::milliseconds send_timeout{60000};
+    // How long stopping waits for requests in flight before it cuts them off.
+    std::chrono::milliseconds stop_grace{30000};
 
     // Stack of each connection thread (virtual; pages are committed as used).
     // Handlers run on it, so it matches the usual 8 MiB of a thread.

@@ -500,6 +500,11 @@ TEST(ServerStopTest, DeactivateClosesConnectionsAndWaitsForHandlers) {
     EXPECT_TRUE(handler_done.load());
     EXPECT_EQ(server.connection_count(), 0u);
     EXPECT_TRUE(idle.WaitClosed(2s));
+    // The request in flight was answered whole before its connection closed.
+    std::string answer = busy.ReadAnswer();
+    EXPECT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_EQ(answer.substr(answer.size() - 1), "x");
+    EXPECT_TRUE(busy.WaitClosed(2s));
     RawClient late("127.0.0.1", port);
     EXPECT_FALSE(late.connected());
     // It can listen again.
