@@ -53,41 +53,6 @@ void AppendGeneral(std::string& out, const char* begin, const char* end) {
     out.append(p, end);
 }
 
-// Civil date of a day count from 1970-01-01 (proleptic Gregorian), after H. Hinnant.
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yy + (m <= 2));
-}
-
-// The day is the whole part of the count and the time of day its fraction,
-// counted forward from midnight also before 1899-12-30 (-1.25 is 1899-12-29 06:00).
-DateParts DecodeDateTime(DateTime value) {
-    constexpr int64_t kMsPerDay = 86400000;
-    constexpr int64_t kDaysTo1970 = 25569;  // 1899-12-30 .. 1970-01-01
-    double whole = std::trunc(value.Days());
-    int64_t day = static_cast<int64_t>(whole);
-    int64_t ms = std::llround(std::fabs(value.Days() - whole) * kMsPerDay);
-    if (ms >= kMsPerDay) {
-        ms = 0;
-        ++day;
-    }
-    DateParts p;
-    CivilFromDays(day - kDaysTo1970, p.year, p.month, p.day);
-    p.hour = static_cast<int>(ms / 3600000);
-    p.minute = static_cast<int>(ms / 60000 % 60);
-    p.second = static_cast<int>(ms / 1000 % 60);
-    p.millisecond = static_cast<int>(ms % 1000);
-    return p;
-}
-
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view s) {
@@ -183,7 +148,7 @@ void AppendJsonMoney(std::string& out, Money value) {
 }
 
 void AppendJsonDateTime(std::string& out, DateTime value) {
-    DateParts p = DecodeDateTime(value);
+    DateParts p = value.Decode();
     char buf[26];
     buf[0] = '"';
     int year = p.year < 0 ? 0 : p.year % 10000;

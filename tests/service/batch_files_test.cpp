@@ -4,7 +4,7 @@
 
 #include "fake_platform.h"
 #include "service/batch_files.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelto {
 namespace {

@@ -3,7 +3,7 @@
 #include "fake_platform.h"
 #include "service/program_entry.h"
 #include "service/service_application.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "util/command_line.h"
 #include "util/program_folder.h"
 

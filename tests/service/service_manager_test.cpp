@@ -3,7 +3,7 @@
 #include "service/folder_service_manager.h"
 #include "service/service_manager.h"
 #include "service/systemd_service_manager.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelto {
 namespace {

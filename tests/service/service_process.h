@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "util/text.h"
 
 extern char** environ;

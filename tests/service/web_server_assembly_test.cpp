@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "service/web_server_guardian.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "util/program_folder.h"
 #include "web/app_context.h"
 

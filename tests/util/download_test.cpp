@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "tests/util/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelto {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/util/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "util/datetime.h"
 #include "util/program_folder.h"
 

@@ -7,7 +7,7 @@
 #include "data/connection.h"
 #include "data/query.h"
 #include "data/shared_connection.h"
-#include "tests/data/core/data_env.h"
+#include "tests/support/data_env.h"
 
 namespace zelto {
 namespace {

@@ -12,7 +12,7 @@
 #include "data/shared_connection.h"
 #include "data/sql_trace.h"
 #include "data/table_metadata.h"
-#include "tests/data/core/data_env.h"
+#include "tests/support/data_env.h"
 #include "util/command_line.h"
 #include "util/files.h"
 

@@ -6,7 +6,7 @@
 #include "data/config_ini.h"
 #include "data/connection.h"
 #include "data/connection_settings.h"
-#include "tests/data/core/data_env.h"
+#include "tests/support/data_env.h"
 #include "util/cipher.h"
 
 namespace zelto {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "tests/util/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zelto {
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 
-#include "tests/data/core/data_env.h"
-#include "tests/util/temp_folder.h"
+#include "tests/support/data_env.h"
+#include "tests/support/temp_folder.h"
 #include "util/jpeg_resize.h"
 
 namespace zelto {

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "data/pdv_lines.h"
-#include "tests/data/core/data_env.h"
-#include "tests/util/temp_folder.h"
+#include "tests/support/data_env.h"
+#include "tests/support/temp_folder.h"
 #include "util/datetime.h"
 #include "util/files.h"
 #include "util/zip.h"

@@ -11,38 +11,21 @@
 #include "data/query.h"
 #include "data/shared_connection.h"
 #include "data/table_metadata.h"
+#include "tests/support/data_env.h"
 #include "tests/support/test_database.h"
 #include "util/program_folder.h"
 
 namespace zelto::test {
 
-class SaverEnv {
+// An empty database with the service-wide connection open on it.
+class SaverEnv : public DataEnv {
 public:
-    explicit SaverEnv(const std::string& tag) : db_(tag, true) {
-        char pattern[] = "/tmp/zelto_saver_XXXXXX";
-        folder_ = mkdtemp(pattern);
-        folder_ += "/";
-        db_.WriteConfigIni(folder_);
-        SetProgramFolder(folder_);
-        OpenSharedConnection();
-    }
-    ~SaverEnv() {
-        DisconnectSharedConnection();
-        ClearConnectionPool();
-        SetProgramFolder("");
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    TestDatabase& Db() { return db_; }
+    explicit SaverEnv(const std::string& tag) : DataEnv(tag, true, true) {}
     // Forgets the cached column list of a table.
     void ForgetMetadata(const std::string& table) {
         std::error_code ec;
         std::filesystem::remove(TableMetadataCachePath(table), ec);
     }
-
-private:
-    TestDatabase db_;
-    std::string folder_;
 };
 
 // The rows of a query as "a|b|c" lines joined by ";" (null as "<null>").

@@ -1,5 +1,7 @@
 // A throw-away database with a program folder of its own holding Config.ini,
-// for the data-layer tests that go through Config.ini like the service does.
+// for the tests that go through Config.ini like the service does; optionally
+// with the service-wide connection open on it. (Header only: binaries that
+// include it link the data layer.)
 #pragma once
 
 #include <cstdlib>
@@ -16,12 +18,13 @@ namespace zelto::test {
 
 class DataEnv {
 public:
-    explicit DataEnv(const std::string& tag, bool empty = false) : db_(tag, empty) {
-        char pattern[] = "/tmp/zelto_datacore_XXXXXX";
+    explicit DataEnv(const std::string& tag, bool empty = false, bool open_shared = false) : db_(tag, empty) {
+        char pattern[] = "/tmp/zelto_data_XXXXXX";
         folder_ = mkdtemp(pattern);
         folder_ += "/";
         db_.WriteConfigIni(folder_);
         SetProgramFolder(folder_);
+        if (open_shared) OpenSharedConnection();
     }
     ~DataEnv() {
         DisconnectSharedConnection();
