@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/support/log_lines.h"
 #include "data/shared_connection.h"
 #include "util/program_folder.h"
 #include "util/text.h"
@@ -74,19 +75,7 @@ void AppTestEnv::WriteConfig(const std::string& text) {
 void AppTestEnv::RestoreConfig() { db_.WriteConfigIni(folder_); }
 
 std::vector<std::string> AppTestEnv::LogLines() const {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char name[32];
-    std::strftime(name, sizeof name, "%Y%m%d.log", &local);
-    std::ifstream in(folder_ + "logWebService/" + name, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
+    return TodaysLogLines(folder_);
 }
 
 }  // namespace zelto::test

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "tests/web/framework/support/example_server.h"
+#include "tests/support/log_lines.h"
 #include "util/program_folder.h"
 #include "web/default_web_component.h"
 
@@ -49,19 +50,7 @@ ProgramFolder::~ProgramFolder() {
 }
 
 std::vector<std::string> ProgramFolder::LogLines() const {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char name[32];
-    std::strftime(name, sizeof name, "%Y%m%d.log", &local);
-    std::ifstream in(path_ + "logWebService/" + name, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
+    return zelto::test::TodaysLogLines(path_);
 }
 
 TestServer::TestServer(const std::vector<std::string>& hosts, bool start) {
