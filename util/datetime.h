@@ -40,7 +40,7 @@ public:
     static DateTime FromTotalMilliseconds(int64_t ms);
     DateTime AddSeconds(double seconds) const;
 
-    // Delphi-style pattern letters: yyyy yy mm dd hh nn ss zzz; any other
+    // Pattern letters of the store programs: yyyy yy mm dd hh nn ss zzz; any other
     // character is copied. "mm" right after "hh" still means month here: the
     // patterns this system uses spell minutes "nn".
     std::string Format(std::string_view pattern) const;
