@@ -14,15 +14,9 @@
 #include <vector>
 
 #include "bench/restaurante/restaurante_bench_queries.h"
+#include "bench/support/raw_mysql.h"
 
-namespace {
-
-std::string Env(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
-
-}  // namespace
+using zelto::bench::Env;
 
 int main(int argc, char** argv) {
     if (argc != 5) {
