@@ -32,19 +32,27 @@ bool ContainsWord(std::string_view text, std::string_view lower_word) {
     return false;
 }
 
-// The server's state tracker does not report on statements that return rows,
-// so those are judged by their text: a user variable, a lock or a procedure
-// call may leave something behind for the next lease.
-bool QueryMayChangeSession(std::string_view sql) {
+// What the server's state tracker leaves out even for statements without
+// rows, judged by the text: user variables assigned outside SET ("select ...
+// into @v", "do @v := 1"), named locks (GET_LOCK), table locks, open handlers,
+// and whatever a procedure does.
+bool MayChangeSessionUntracked(std::string_view sql) {
     for (char c : sql)
         if (c == '@') return true;
-    return ContainsWord(sql, "lock") || ContainsWord(sql, "call") || ContainsWord(sql, "temporary") ||
-           ContainsWord(sql, "prepare") || ContainsWord(sql, "handler") || ContainsWord(sql, "set ");
+    return ContainsWord(sql, "lock") || ContainsWord(sql, "call") || ContainsWord(sql, "handler");
 }
 
-// Statements without rows: the OK packet says whether session state changed.
-bool StatementChangedSession(PooledSession& s) {
-    if (!s.state_tracked) return true;
+// The tracker does not report on statements that return rows at all, so
+// those are judged by their text alone.
+bool QueryMayChangeSession(std::string_view sql) {
+    return MayChangeSessionUntracked(sql) || ContainsWord(sql, "temporary") || ContainsWord(sql, "prepare") ||
+           ContainsWord(sql, "set ");
+}
+
+// Statements without rows: the OK packet says whether session state changed,
+// short of what the tracker leaves out.
+bool StatementChangedSession(PooledSession& s, std::string_view sql) {
+    if (!s.state_tracked || MayChangeSessionUntracked(sql)) return true;
     const char* data = nullptr;
     size_t length = 0;
     return mysql_session_track_get_first(s.mysql, SESSION_TRACK_STATE_CHANGE, &data, &length) == 0;
@@ -77,6 +85,7 @@ void Connection::Disconnect() {
     session_ = nullptr;
     connected_ = false;
     in_transaction_ = false;
+    named_locks_ = 0;
     // An open transaction is rolled back by the reset on the way back.
     if (s) ReleaseSession(s);
 }
@@ -93,9 +102,13 @@ PooledSession& Connection::LiveSession() {
     if (session_ && !SessionLooksAlive(*session_)) LoseSession();
     if (!session_) {
         // The server dropped the session while it was idle. Outside a
-        // transaction nothing is lost: take a new one with the same settings.
+        // transaction and without named locks nothing is lost: take a new one
+        // with the same settings. A transaction or a lock went with the old
+        // session, and the work that relied on it must not go on without it.
         if (in_transaction_)
             throw DatabaseError(CR_SERVER_LOST, "Lost connection to the database server during a transaction");
+        if (named_locks_ > 0)
+            throw DatabaseError(CR_SERVER_LOST, "Lost connection to the database server while holding a lock");
         session_ = AcquireSession(settings_);
     }
     return *session_;
@@ -128,7 +141,7 @@ uint64_t Connection::Execute(std::string_view sql) {
         if (QueryMayChangeSession(sql)) s.needs_reset = true;
     } else {
         affected = mysql_affected_rows(s.mysql);
-        if (StatementChangedSession(s)) s.needs_reset = true;
+        if (StatementChangedSession(s, sql)) s.needs_reset = true;
     }
     return affected;
 }
@@ -138,7 +151,7 @@ void Connection::Query(std::string_view sql, DataSet& into) {
     std::string text = ToSessionText(sql);
     if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
     if (mysql_field_count(s.mysql) == 0) {
-        if (StatementChangedSession(s)) s.needs_reset = true;
+        if (StatementChangedSession(s, sql)) s.needs_reset = true;
         DataSet empty;
         into = std::move(empty);
         return;
@@ -191,18 +204,13 @@ void Connection::Rollback() {
 }
 
 void Connection::RefreshSessionIfChanged() noexcept {
-    if (!connected_ || in_transaction_ || !session_) return;
+    if (!connected_ || in_transaction_ || named_locks_ > 0 || !session_) return;
     unsigned status = session_->mysql->server_status;
     bool open_transaction = (status & SERVER_STATUS_IN_TRANS) || !(status & SERVER_STATUS_AUTOCOMMIT);
     if (!session_->needs_reset && session_->state_tracked && !open_transaction) return;
-    PooledSession* old = session_;
-    session_ = nullptr;
-    ReleaseSession(old);
-    try {
-        session_ = AcquireSession(settings_);
-    } catch (...) {
-        // The next statement connects again (and reports the failure).
-    }
+    // In place: handing the session back and taking one again would let a
+    // lease waiting for room under the session cap take its place.
+    if (!ResetSession(*session_)) LoseSession();  // the next statement connects again
 }
 
 // ---------------------------------------------------------------- making connections

@@ -69,9 +69,11 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return in_transaction_; }
+    // Named locks (NamedLock) the session holds now.
+    int NamedLocksHeld() const { return named_locks_; }
 
     // Outside a transaction: when the session carries something a statement
-    // left behind, trade it for a clean one (the old one is reset in the pool).
+    // left behind, reset it (it keeps its place under the pool's session cap).
     void RefreshSessionIfChanged() noexcept;
 
     // The client session this connection runs on (connected and alive), for
@@ -87,6 +89,9 @@ private:
     PooledSession* session_ = nullptr;  // owned; given back to the pool when done
     bool connected_ = false;
     bool in_transaction_ = false;
+    int named_locks_ = 0;
+
+    friend class NamedLock;
 };
 
 using ConnectionPtr = std::unique_ptr<Connection>;

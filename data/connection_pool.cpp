@@ -4,6 +4,9 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -19,10 +22,17 @@ constexpr size_t kMaxIdlePerKey = 64;
 constexpr auto kMaxIdleTime = std::chrono::minutes(5);
 constexpr unsigned kConnectTimeoutSeconds = 60;
 
+constexpr const char* kAllSessionsBusy = "Todas as conexões com o banco de dados estão em uso; tente novamente";
+
 struct Pool {
     std::mutex mutex;
     std::unordered_map<std::string, std::vector<PooledSession*>> idle;  // newest at the back
-    PoolStatistics stats;
+    PoolStatistics stats;  // stats.open counts every session that holds a place under the cap
+    SessionLimits limits;
+    bool limits_set = false;
+    // Signalled whenever a place may have come free: a session closed or
+    // returned idle (an idle one of other settings can be closed for room).
+    std::condition_variable freed;
 };
 
 // Never destroyed: request threads may still hand sessions back while the
@@ -30,6 +40,96 @@ struct Pool {
 Pool& ThePool() {
     static Pool* pool = new Pool;
     return *pool;
+}
+
+// Under the pool's lock.
+const SessionLimits& Limits(Pool& pool) {
+    if (!pool.limits_set) {
+        pool.limits = SessionLimitsFromEnvironment();
+        pool.limits_set = true;
+    }
+    return pool.limits;
+}
+
+// Closes the client side only; the caller settles the session's place.
+void Disconnect(PooledSession* s) {
+    if (s->mysql) mysql_close(s->mysql);
+    delete s;
+}
+
+// Under the pool's lock: a session gave up its place.
+void FreePlace(Pool& pool) {
+    --pool.stats.open;
+    pool.freed.notify_one();
+}
+
+// Under the pool's lock: the idle session unused for the longest time, of
+// any settings.
+PooledSession* TakeOldestIdle(Pool& pool) {
+    std::vector<PooledSession*>* oldest = nullptr;
+    for (auto& [key, list] : pool.idle)
+        if (!list.empty() && (!oldest || list.front()->idle_since < oldest->front()->idle_since)) oldest = &list;
+    if (!oldest) return nullptr;
+    PooledSession* s = oldest->front();
+    oldest->erase(oldest->begin());
+    return s;
+}
+
+// Under the pool's lock: takes out of one settings' idle list (the oldest at
+// the front) the sessions to let go, those unused for longer than the idle
+// age and any beyond the number kept; the caller closes them after the lock.
+void TakeStaleIdle(std::vector<PooledSession*>& list, std::chrono::steady_clock::time_point now,
+                   std::vector<PooledSession*>& out) {
+    size_t stale = 0;
+    while (stale < list.size() &&
+           (now - list[stale]->idle_since > kMaxIdleTime || list.size() - stale > kMaxIdlePerKey))
+        ++stale;
+    out.insert(out.end(), list.begin(), list.begin() + static_cast<long>(stale));
+    list.erase(list.begin(), list.begin() + static_cast<long>(stale));
+}
+
+// What a lease gets: an idle session of its settings, or a place to connect a
+// new one in (after closing `displaced`, the idle session whose place it took).
+struct Grant {
+    PooledSession* idle = nullptr;
+    PooledSession* displaced = nullptr;
+};
+
+Grant WaitForPlace(Pool& pool, const std::string& key) {
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    const SessionLimits& limits = Limits(pool);
+    auto deadline = std::chrono::steady_clock::now() + limits.wait;
+    for (bool timed_out = false;;) {
+        auto it = pool.idle.find(key);
+        if (it != pool.idle.end() && !it->second.empty()) {
+            PooledSession* s = it->second.back();
+            it->second.pop_back();
+            return {s, nullptr};
+        }
+        if (pool.stats.open < limits.max_sessions) {
+            pool.stats.peak_open = std::max(pool.stats.peak_open, ++pool.stats.open);
+            return {};
+        }
+        if (PooledSession* other = TakeOldestIdle(pool)) return {nullptr, other};
+        if (timed_out) {
+            ++pool.stats.refused;
+            throw DatabaseError(0, kAllSessionsBusy);
+        }
+        ++pool.stats.waiting;
+        timed_out = pool.freed.wait_until(lock, deadline) == std::cv_status::timeout;
+        --pool.stats.waiting;
+    }
+}
+
+bool ReadCount(const char* name, size_t minimum, size_t& out) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return false;
+    std::string_view v(text);
+    size_t value = 0;
+    auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (error != std::errc() || end != v.data() + v.size() || value < minimum) return false;
+    out = value;
+    return true;
 }
 
 void InitLibrary() {
@@ -98,54 +198,74 @@ bool SessionLooksAlive(const PooledSession& s) {
 
 void CloseSession(PooledSession* s) {
     if (!s) return;
-    if (s->mysql) mysql_close(s->mysql);
-    delete s;
+    Disconnect(s);
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    FreePlace(pool);
 }
 
-PooledSession* AcquireSession(const ConnectionSettings& settings) {
-    InitLibrary();
-    std::string key = settings.Key();
-    Pool& pool = ThePool();
-    for (;;) {
-        PooledSession* s = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(pool.mutex);
-            auto it = pool.idle.find(key);
-            if (it != pool.idle.end() && !it->second.empty()) {
-                s = it->second.back();
-                it->second.pop_back();
-            }
-        }
-        if (!s) break;
-        if (SessionLooksAlive(*s)) {
-            std::lock_guard<std::mutex> lock(pool.mutex);
-            ++pool.stats.reused;
-            return s;
-        }
-        CloseSession(s);
-        std::lock_guard<std::mutex> lock(pool.mutex);
-        ++pool.stats.dropped;
-    }
+SessionLimits SessionLimitsFromEnvironment() {
+    SessionLimits limits;
+    ReadCount("ZELTO_DB_MAX_SESSIONS", 1, limits.max_sessions);
+    // A day is already far longer than any request should wait.
+    if (size_t seconds = 0; ReadCount("ZELTO_DB_SESSION_WAIT_SECONDS", 0, seconds) && seconds <= 86400)
+        limits.wait = std::chrono::seconds(seconds);
+    return limits;
+}
 
+SessionLimits CurrentSessionLimits() {
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    return Limits(pool);
+}
+
+void SetSessionLimits(const SessionLimits& limits) {
+    Pool& pool = ThePool();
+    std::vector<PooledSession*> to_close;
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.limits = limits;
+        pool.limits_set = true;
+        while (pool.stats.open - to_close.size() > limits.max_sessions)
+            if (PooledSession* s = TakeOldestIdle(pool)) to_close.push_back(s);
+            else break;
+        pool.stats.peak_open = pool.stats.open - to_close.size();
+        // Waiters may now fit under a raised cap.
+        pool.freed.notify_all();
+    }
+    for (PooledSession* s : to_close) CloseSession(s);
+}
+
+namespace {
+
+// Connects a new session in a place already taken; gives the place up when
+// connecting fails.
+PooledSession* Connect(const ConnectionSettings& settings, std::string key) {
+    Pool& pool = ThePool();
     MYSQL* m = mysql_init(nullptr);
-    if (!m) throw DatabaseError(CR_OUT_OF_MEMORY, "mysql_init failed");
+    if (!m) {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        FreePlace(pool);
+        throw DatabaseError(CR_OUT_OF_MEMORY, "mysql_init failed");
+    }
+    auto* s = new PooledSession;
+    s->mysql = m;
+    s->key = std::move(key);
+    s->database = ToSessionText(settings.database);
     unsigned timeout = kConnectTimeoutSeconds;
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     unsigned protocol = MYSQL_PROTOCOL_TCP;  // "localhost" means TCP here, as on the store's machines
     mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
     std::string host = ToSessionText(settings.host), user = ToSessionText(settings.user),
-                password = ToSessionText(settings.password), database = ToSessionText(settings.database);
+                password = ToSessionText(settings.password);
     if (!mysql_real_connect(m, host.c_str(), user.c_str(), password.c_str(),
-                            database.empty() ? nullptr : database.c_str(), settings.Port(), nullptr, 0)) {
+                            s->database.empty() ? nullptr : s->database.c_str(), settings.Port(), nullptr, 0)) {
         unsigned code = mysql_errno(m);
         std::string message = FromSessionText(mysql_error(m));
-        mysql_close(m);
+        CloseSession(s);
         throw DatabaseError(code, message);
     }
-    auto* s = new PooledSession;
-    s->mysql = m;
-    s->key = std::move(key);
     if (unsigned error = ApplySessionSettings(*s); error != 0) {
         std::string message = FromSessionText(mysql_error(m));
         CloseSession(s);
@@ -156,6 +276,52 @@ PooledSession* AcquireSession(const ConnectionSettings& settings) {
     return s;
 }
 
+}  // namespace
+
+PooledSession* AcquireSession(const ConnectionSettings& settings) {
+    InitLibrary();
+    std::string key = settings.Key();
+    Pool& pool = ThePool();
+    // A session idle that long may have outlived the server's patience or
+    // settings changed since; a new one is cheaper than finding out.
+    std::vector<PooledSession*> expired;
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (auto it = pool.idle.find(key); it != pool.idle.end())
+            TakeStaleIdle(it->second, std::chrono::steady_clock::now(), expired);
+    }
+    for (PooledSession* s : expired) CloseSession(s);
+    for (;;) {
+        Grant grant = WaitForPlace(pool, key);
+        if (grant.displaced) {
+            Disconnect(grant.displaced);
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            ++pool.stats.dropped;
+        }
+        if (!grant.idle) return Connect(settings, std::move(key));
+        if (SessionLooksAlive(*grant.idle)) {
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            ++pool.stats.reused;
+            return grant.idle;
+        }
+        CloseSession(grant.idle);
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        ++pool.stats.dropped;
+    }
+}
+
+bool ResetSession(PooledSession& s) {
+    // The server's reset keeps the current database: a lease that switched to
+    // another ("use ...") would hand its choice on.
+    bool ok = s.mysql && mysql_reset_connection(s.mysql) == 0 &&
+              (s.database.empty() || mysql_select_db(s.mysql, s.database.c_str()) == 0) &&
+              ApplySessionSettings(s) == 0;
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    ++pool.stats.resets;
+    return ok;
+}
+
 void ReleaseSession(PooledSession* s) {
     if (!s) return;
     Pool& pool = ThePool();
@@ -163,11 +329,7 @@ void ReleaseSession(PooledSession* s) {
     if (keep) {
         unsigned status = s->mysql->server_status;
         bool open_transaction = (status & SERVER_STATUS_IN_TRANS) || !(status & SERVER_STATUS_AUTOCOMMIT);
-        if (s->needs_reset || !s->state_tracked || open_transaction) {
-            keep = mysql_reset_connection(s->mysql) == 0 && ApplySessionSettings(*s) == 0;
-            std::lock_guard<std::mutex> lock(pool.mutex);
-            ++pool.stats.resets;
-        }
+        if (s->needs_reset || !s->state_tracked || open_transaction) keep = ResetSession(*s);
     }
     if (!keep) {
         CloseSession(s);
@@ -180,16 +342,15 @@ void ReleaseSession(PooledSession* s) {
     std::vector<PooledSession*> to_close;
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
-        auto& list = pool.idle[s->key];
-        list.push_back(s);
-        // The oldest idle sessions sit at the front: let go of those unused
-        // for long, and of any beyond the cap.
-        size_t stale = 0;
-        while (stale < list.size() &&
-               (now - list[stale]->idle_since > kMaxIdleTime || list.size() - stale > kMaxIdlePerKey))
-            ++stale;
-        to_close.assign(list.begin(), list.begin() + static_cast<long>(stale));
-        list.erase(list.begin(), list.begin() + static_cast<long>(stale));
+        // Over a cap lowered while it was leased: the session is not kept.
+        if (pool.stats.open > Limits(pool).max_sessions) {
+            to_close.push_back(s);
+            ++pool.stats.dropped;
+        } else {
+            pool.idle[s->key].push_back(s);
+            pool.freed.notify_one();
+        }
+        TakeStaleIdle(pool.idle[s->key], now, to_close);
     }
     for (PooledSession* old : to_close) CloseSession(old);
 }

@@ -1,6 +1,13 @@
 // The pool of MySQL sessions behind Connection. Sessions are kept per
 // connection settings (server, database and login); one is handed to a single
 // Connection at a time and comes back clean or not at all.
+//
+// The database server is shared with the store's tills and desktop programs,
+// so the process never holds more than a set number of sessions at once:
+// idle ones in the pool, leased ones and the service-wide connection's all
+// count. A lease that finds none free closes an idle session of other
+// settings to make room, else waits for one to come back or be closed, and
+// gives up after a set time.
 #pragma once
 
 #include <mysql.h>
@@ -25,16 +32,44 @@ struct PooledSession {
     bool state_tracked = false;
     // Which form of the session-settings statement this server accepts.
     int settings_variant = 0;
+    // The database of its settings (Latin-1), chosen again after a reset.
+    std::string database;
     std::chrono::steady_clock::time_point idle_since;
 };
 
-// A session for the settings: an idle pooled one that is still alive, else a
-// new one (connect time-out 60 s). Raises DatabaseError when connecting fails.
+// How many sessions the process may hold open at once, and how long a lease
+// waits for one to come free before it gives up.
+struct SessionLimits {
+    size_t max_sessions = 200;
+    std::chrono::milliseconds wait = std::chrono::seconds(10);
+};
+// ZELTO_DB_MAX_SESSIONS (at least 1) and ZELTO_DB_SESSION_WAIT_SECONDS
+// (whole seconds, 0 gives up at once); a missing or unreadable value keeps
+// its default.
+SessionLimits SessionLimitsFromEnvironment();
+// The limits in force: taken from the environment at the first lease.
+SessionLimits CurrentSessionLimits();
+// Replaces the limits (tests); idle sessions beyond a lowered cap are closed
+// now, leased ones when they come back.
+void SetSessionLimits(const SessionLimits& limits);
+
+// A session for the settings: an idle pooled one that is still alive and has
+// not sat idle past the idle age (5 minutes; older ones are closed), else a
+// new one (connect time-out 60 s). Raises DatabaseError when connecting fails
+// or when no session came free within the wait.
 PooledSession* AcquireSession(const ConnectionSettings& settings);
-// Takes a session back: resets it when needed, closes it when broken.
+// Takes a session back: resets it when needed, closes it when broken. Of the
+// idle sessions of its settings at most 64 are kept, and none past the idle
+// age: the oldest go first.
 void ReleaseSession(PooledSession* session);
-// Closes a session without pooling it (broken or lost).
+// Closes a session without pooling it (broken or lost); its place under the
+// cap goes to a waiting lease.
 void CloseSession(PooledSession* session);
+// Resets a leased session in place (the reset ReleaseSession does), so it
+// keeps its place under the cap: the server's reset, the settings' database
+// chosen again and the session settings applied. False when the reset
+// failed: close it.
+bool ResetSession(PooledSession& session);
 // False when the server has closed the session's socket (killed, timed out,
 // restarted). Costs no round trip.
 bool SessionLooksAlive(const PooledSession& session);
@@ -45,9 +80,13 @@ unsigned ApplySessionSettings(PooledSession& session);
 struct PoolStatistics {
     uint64_t opened = 0;   // sessions connected
     uint64_t reused = 0;   // leases served by an idle session
-    uint64_t resets = 0;   // sessions reset on their way back
+    uint64_t resets = 0;   // sessions reset, on their way back or in place
     uint64_t dropped = 0;  // sessions closed as broken or dead
+    uint64_t refused = 0;  // leases that found no session free within the wait
     size_t idle = 0;       // idle sessions now
+    size_t open = 0;       // sessions open now (idle, leased or connecting)
+    size_t peak_open = 0;  // most open at once since the limits were last set
+    size_t waiting = 0;    // leases waiting for a session now
 };
 PoolStatistics GetPoolStatistics();
 // Closes every idle session (tests, and a clean stop).

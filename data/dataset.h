@@ -235,6 +235,32 @@ public:
     // fields the new rows lack is dropped).
     void ReplaceContent(DataSet&& loaded);
 
+    // ---- checkpoint ----
+    // The rows with their values (deleted rows and rows added since
+    // included), the cursor, the editing state and whether the filter is on,
+    // kept so that work failing half-way can put the dataset back exactly: a
+    // save whose transaction rolled back must leave what it meant to write,
+    // so that a retry writes it. Fields, the filter itself and the index
+    // order are not kept: the work in between must leave them alone.
+    class Checkpoint {
+    private:
+        friend class DataSet;
+        std::vector<uint64_t> cells;
+        size_t arena_size = 0;  // texts written since are appended behind it
+        std::vector<uint32_t> order, view;
+        uint32_t rows_stored = 0;
+        size_t stride = 0;
+        bool view_dirty = false, filtered = false, eof = true, bof = true;
+        DataSetState state = DataSetState::kInactive;
+        uint32_t current = UINT32_MAX;
+        long pos = -1;
+        std::vector<uint64_t> edit_backup;
+    };
+    Checkpoint TakeCheckpoint() const;
+    // Within one opening of the dataset only (not across Close, CreateDataSet
+    // or a new load); raises DataSetError where it sees otherwise.
+    void RestoreCheckpoint(Checkpoint&& checkpoint);
+
     // ---- loading (the query layer fills datasets through these) ----
     // Physical row storage: append a row and set its cells directly.
     uint32_t LoadAppendRow();

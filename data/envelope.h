@@ -43,9 +43,10 @@ JsonValue AddDataSetToJson(DataSet& dataset, std::string_view name, bool with_me
 
 // Appends the rows of data.<name> of a posted envelope to the dataset. With
 // `create_fields` the dataset is first rebuilt empty with the fields that
-// metadata.<name> describes. Raises nlohmann::json::parse_error for text that
-// is not JSON and DataSetError for a value a field cannot take; rows posted
-// before a failure stay, the failing row is dropped.
+// metadata.<name> describes. Raises what ParseJson raises for text it refuses
+// (nlohmann::json::parse_error for text that is not JSON or nests too deep)
+// and DataSetError for a value a field cannot take; rows posted before a
+// failure stay, the failing row is dropped.
 void JsonToDataSet(std::string_view text, std::string_view name, DataSet& dataset, bool create_fields);
 // Appends one row taken from the object data.<name>.
 void JsonRecordToDataSet(std::string_view text, std::string_view name, DataSet& dataset, bool create_fields);

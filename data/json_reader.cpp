@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "util/text.h"
 
@@ -43,9 +45,57 @@ std::string AcceptVerticalTabEscapes(std::string_view text) {
     return out;
 }
 
+// The offset of the first '[' or '{' that opens a level beyond kMaxJsonDepth,
+// or npos. Brackets inside strings do not count. For a text the parser
+// accepts this is exactly its nesting; for one it refuses, either answer ends
+// in a parse error.
+size_t FindTooDeepBracket(std::string_view text) {
+    const char* data = text.data();
+    const size_t n = text.size();
+    size_t depth = 0;
+    for (size_t i = 0; i < n; ++i) {
+        switch (data[i]) {
+            case '[':
+            case '{':
+                if (++depth > kMaxJsonDepth) return i;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            case '"':
+                // Skip the string: its end is the next quote behind an even run
+                // of backslashes. memchr keeps the scan a small part of a parse.
+                for (;;) {
+                    const void* quote = std::memchr(data + i + 1, '"', n - i - 1);
+                    if (!quote) return std::string_view::npos;  // unterminated: the parser refuses it
+                    i = static_cast<size_t>(static_cast<const char*>(quote) - data);
+                    size_t backslashes = 0;
+                    while (data[i - 1 - backslashes] == '\\') ++backslashes;  // stops at the opening quote
+                    if (backslashes % 2 == 0) break;
+                }
+                break;
+            default: break;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Refuses the text with the parser's own error type, so that every route
+// answers a too-deep body as it answers any other text that is not JSON.
+[[noreturn]] void RefuseTooDeep(size_t offset) {
+    throw nlohmann::ordered_json::parse_error::create(
+        101, offset + 1, "syntax error - nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels", nullptr);
+}
+
 }  // namespace
 
 nlohmann::ordered_json ParseJson(std::string_view text) {
+    // Fewer bytes than the bound cannot hold that many brackets.
+    if (text.size() > kMaxJsonDepth) {
+        size_t too_deep = FindTooDeepBracket(text);
+        if (too_deep != std::string_view::npos) RefuseTooDeep(too_deep);
+    }
     if (text.find("\\v") != std::string_view::npos) return nlohmann::ordered_json::parse(AcceptVerticalTabEscapes(text));
     return nlohmann::ordered_json::parse(text);
 }
@@ -122,32 +172,63 @@ bool JsonAsBool(const nlohmann::ordered_json& value) {
     }
 }
 
-void WriteJson(JsonWriter& w, const nlohmann::ordered_json& value) {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+void WriteScalar(JsonWriter& w, const Json& value) {
     switch (value.type()) {
-        case nlohmann::ordered_json::value_t::object:
-            w.BeginObject();
-            for (auto it = value.begin(); it != value.end(); ++it) {
-                w.Key(it.key());
-                WriteJson(w, it.value());
-            }
-            w.EndObject();
-            break;
-        case nlohmann::ordered_json::value_t::array:
-            w.BeginArray();
-            for (const auto& e : value) WriteJson(w, e);
-            w.EndArray();
-            break;
-        case nlohmann::ordered_json::value_t::string: w.String(value.get_ref<const std::string&>()); break;
-        case nlohmann::ordered_json::value_t::boolean: w.Bool(value.get<bool>()); break;
-        case nlohmann::ordered_json::value_t::number_integer: w.Int(value.get<int64_t>()); break;
-        case nlohmann::ordered_json::value_t::number_unsigned: {
+        case Json::value_t::string: w.String(value.get_ref<const std::string&>()); break;
+        case Json::value_t::boolean: w.Bool(value.get<bool>()); break;
+        case Json::value_t::number_integer: w.Int(value.get<int64_t>()); break;
+        case Json::value_t::number_unsigned: {
             uint64_t u = value.get<uint64_t>();
             if (u <= static_cast<uint64_t>(INT64_MAX)) w.Int(static_cast<int64_t>(u));
             else w.Raw(std::to_string(u));
             break;
         }
-        case nlohmann::ordered_json::value_t::number_float: w.Number(value.get<double>()); break;
+        case Json::value_t::number_float: w.Number(value.get<double>()); break;
         default: w.Null(); break;
+    }
+}
+
+// An array or object being written: the next member or element to write.
+struct OpenContainer {
+    Json::const_iterator next;
+    Json::const_iterator end;
+    bool object;
+};
+
+// Writes a scalar, or opens an array or object and leaves it on the stack.
+void WriteOrOpen(JsonWriter& w, const Json& value, std::vector<OpenContainer>& open) {
+    if (value.is_object()) {
+        w.BeginObject();
+        open.push_back({value.cbegin(), value.cend(), true});
+    } else if (value.is_array()) {
+        w.BeginArray();
+        open.push_back({value.cbegin(), value.cend(), false});
+    } else {
+        WriteScalar(w, value);
+    }
+}
+
+}  // namespace
+
+void WriteJson(JsonWriter& w, const nlohmann::ordered_json& value) {
+    std::vector<OpenContainer> open;
+    WriteOrOpen(w, value, open);
+    while (!open.empty()) {
+        OpenContainer& top = open.back();
+        if (top.next == top.end) {
+            if (top.object) w.EndObject();
+            else w.EndArray();
+            open.pop_back();
+            continue;
+        }
+        // Step past the child before writing it: opening it may move the stack.
+        Json::const_iterator child = top.next++;
+        if (top.object) w.Key(child.key());
+        WriteOrOpen(w, *child, open);
     }
 }
 

@@ -4,6 +4,7 @@
 // text, 0, false) instead of failing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,8 +15,15 @@
 
 namespace zelto {
 
-// Parses one JSON text; raises nlohmann::json::parse_error when it is not JSON.
-// Member order is kept.
+// The deepest nesting of arrays and objects a posted text may have. Real
+// bodies stay within a handful of levels; the bound keeps a hostile body from
+// building a value that every later walk (copy, compare, write) must descend.
+inline constexpr size_t kMaxJsonDepth = 512;
+
+// Parses one JSON text; raises nlohmann::json::parse_error when it is not JSON
+// or nests arrays and objects deeper than kMaxJsonDepth, and
+// nlohmann::json::out_of_range for a number beyond a double's range (1e400).
+// Member order is kept. Every text that comes from outside is parsed here.
 nlohmann::ordered_json ParseJson(std::string_view text);
 
 // The member `key` of an object; a null value when it is missing or when
@@ -44,7 +52,8 @@ inline bool JsonMemberBool(const nlohmann::ordered_json& object, std::string_vie
     return JsonAsBool(JsonMember(object, key));
 }
 
-// A parsed value written again by our writer's rules (compact, ASCII escapes).
+// A parsed value written again by our writer's rules (compact, ASCII escapes),
+// at any depth: the walk keeps its own stack, not the thread's.
 void WriteJson(JsonWriter& writer, const nlohmann::ordered_json& value);
 std::string JsonText(const nlohmann::ordered_json& value);
 

@@ -9,10 +9,63 @@ const std::vector<JsonValue::Member> kNoMembers;
 const std::vector<JsonValue> kNoElements;
 }  // namespace
 
-JsonValue::JsonValue(const JsonValue& other)
-    : kind_(other.kind_), int_(other.int_), number_(other.number_), text_(other.text_) {
-    if (other.members_) members_ = std::make_unique<std::vector<Member>>(*other.members_);
-    if (other.elements_) elements_ = std::make_unique<std::vector<JsonValue>>(*other.elements_);
+// Values nest as deep as the code that builds them makes them, so the copy,
+// the destructor and the writer walk with a stack of their own instead of
+// calling themselves: a deep value must never exhaust a thread's stack.
+
+// A container whose children are still to be copied.
+struct JsonValue::PendingCopy {
+    const JsonValue* from;
+    JsonValue* to;
+};
+
+bool JsonValue::HasChildren() const {
+    return (members_ && !members_->empty()) || (elements_ && !elements_->empty());
+}
+
+// Copies `from` without its children: its containers start empty.
+void JsonValue::CopyWithoutChildren(const JsonValue& from, JsonValue& to) {
+    to.kind_ = from.kind_;
+    to.int_ = from.int_;
+    to.number_ = from.number_;
+    to.text_ = from.text_;
+    if (from.members_) to.members_ = std::make_unique<std::vector<Member>>();
+    if (from.elements_) to.elements_ = std::make_unique<std::vector<JsonValue>>();
+}
+
+// Copies the children of `from` into the empty containers of `to`; the
+// children that hold children of their own are left on `pending`.
+void JsonValue::CopyChildren(const JsonValue& from, JsonValue& to, std::vector<PendingCopy>& pending) {
+    auto copy_child = [&pending](const JsonValue& child, JsonValue& target) {
+        CopyWithoutChildren(child, target);
+        if (child.HasChildren()) pending.push_back({&child, &target});
+    };
+    // Reserved up front, so that the targets left on `pending` never move.
+    if (from.members_) {
+        to.members_->reserve(from.members_->size());
+        for (const Member& m : *from.members_) {
+            to.members_->push_back(Member{m.key, JsonValue()});
+            copy_child(m.value, to.members_->back().value);
+        }
+    }
+    if (from.elements_) {
+        to.elements_->reserve(from.elements_->size());
+        for (const JsonValue& e : *from.elements_) {
+            to.elements_->emplace_back();
+            copy_child(e, to.elements_->back());
+        }
+    }
+}
+
+JsonValue::JsonValue(const JsonValue& other) {
+    CopyWithoutChildren(other, *this);
+    if (!other.HasChildren()) return;
+    std::vector<PendingCopy> pending{{&other, this}};
+    while (!pending.empty()) {
+        PendingCopy next = pending.back();
+        pending.pop_back();
+        CopyChildren(*next.from, *next.to, pending);
+    }
 }
 
 JsonValue& JsonValue::operator=(const JsonValue& other) {
@@ -23,7 +76,27 @@ JsonValue& JsonValue::operator=(const JsonValue& other) {
     return *this;
 }
 
-JsonValue::~JsonValue() = default;
+// Moves out of `value` every child that holds children of its own.
+void JsonValue::TakeNestedChildren(JsonValue& value, std::vector<JsonValue>& out) {
+    if (value.members_)
+        for (Member& m : *value.members_)
+            if (m.value.HasChildren()) out.push_back(std::move(m.value));
+    if (value.elements_)
+        for (JsonValue& e : *value.elements_)
+            if (e.HasChildren()) out.push_back(std::move(e));
+}
+
+JsonValue::~JsonValue() {
+    // The nested containers are taken apart here one at a time; by the time
+    // the members below are destroyed, none of them holds children.
+    std::vector<JsonValue> nested;
+    TakeNestedChildren(*this, nested);
+    while (!nested.empty()) {
+        JsonValue value = std::move(nested.back());
+        nested.pop_back();
+        TakeNestedChildren(value, nested);
+    }
+}
 
 JsonValue JsonValue::Object() {
     JsonValue v;
@@ -101,7 +174,7 @@ size_t JsonValue::Size() const {
     return 0;
 }
 
-void JsonValue::WriteTo(JsonWriter& w) const {
+void JsonValue::WriteScalarTo(JsonWriter& w) const {
     switch (kind_) {
         case Kind::Null: w.Null(); break;
         case Kind::Bool: w.Bool(int_ != 0); break;
@@ -111,18 +184,46 @@ void JsonValue::WriteTo(JsonWriter& w) const {
         case Kind::String: w.String(text_); break;
         case Kind::Raw: w.Raw(text_); break;
         case Kind::Array:
+        case Kind::Object: break;
+    }
+}
+
+void JsonValue::WriteTo(JsonWriter& w) const {
+    // An array or object being written and the index of its next child.
+    struct Open {
+        const JsonValue* value;
+        size_t next;
+    };
+    std::vector<Open> open;
+    auto write_or_open = [&](const JsonValue& value) {
+        if (value.kind_ == Kind::Array) {
             w.BeginArray();
-            for (const auto& e : *elements_) e.WriteTo(w);
-            w.EndArray();
-            break;
-        case Kind::Object:
+            open.push_back({&value, 0});
+        } else if (value.kind_ == Kind::Object) {
             w.BeginObject();
-            for (const auto& m : *members_) {
-                w.Key(m.key);
-                m.value.WriteTo(w);
-            }
-            w.EndObject();
-            break;
+            open.push_back({&value, 0});
+        } else {
+            value.WriteScalarTo(w);
+        }
+    };
+    write_or_open(*this);
+    while (!open.empty()) {
+        Open& top = open.back();
+        const JsonValue& container = *top.value;
+        if (top.next == container.Size()) {
+            if (container.kind_ == Kind::Array) w.EndArray();
+            else w.EndObject();
+            open.pop_back();
+            continue;
+        }
+        size_t index = top.next++;
+        if (container.kind_ == Kind::Array) {
+            write_or_open((*container.elements_)[index]);
+        } else {
+            const Member& m = (*container.members_)[index];
+            w.Key(m.key);
+            write_or_open(m.value);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // through operator[] creates it (null), as the apps' replies have always been
 // built. Serialisation goes through JsonWriter, so the text forms are the same
 // as everywhere else. Incoming JSON is parsed with nlohmann-json, not with this.
+// Copying, destroying and writing a value work at any depth.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +87,13 @@ public:
     std::string Text() const;
 
 private:
+    struct PendingCopy;
+    bool HasChildren() const;
+    static void CopyWithoutChildren(const JsonValue& from, JsonValue& to);
+    static void CopyChildren(const JsonValue& from, JsonValue& to, std::vector<PendingCopy>& pending);
+    static void TakeNestedChildren(JsonValue& value, std::vector<JsonValue>& out);
+    void WriteScalarTo(JsonWriter& writer) const;
+
     Kind kind_ = Kind::Null;
     int64_t int_ = 0;
     double number_ = 0;

@@ -1,5 +1,7 @@
 #include "data/record_helpers.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -23,31 +25,32 @@ void CopyMatchingFields(DataSet& source, DataSet& target) {
     target.Post();
 }
 
-namespace {
-
-void AppendSubtree(const std::string& table, const std::string& id, std::unordered_set<std::string>& seen,
-                   std::string& list) {
-    list += SqlQuoted(id);
-    DataSet children;
-    OpenQuery(children, "select " + table + "_id" + "  from " + table + " where (parent_id = " + SqlQuoted(id) + ")",
-              nullptr);
-    if (!children.Active()) return;
-    std::vector<std::string> ids;
-    for (children.First(); !children.Eof(); children.Next()) ids.push_back(children.FieldAt(0).AsString());
-    for (const std::string& child : ids) {
-        if (!seen.insert(child).second) continue;
-        list += ",";
-        AppendSubtree(table, child, seen, list);
-    }
-}
-
-}  // namespace
-
 std::string ChildIds(std::string_view table, std::string_view id) {
     SharedConnectionLease lease = LeaseSharedConnection();
+    const std::string child_sql = "select " + std::string(table) + "_id" + "  from " + std::string(table) +
+                                  " where (parent_id = ";
+    // A tree in the database may be of any depth, so the walk keeps its own
+    // stack. The ids still to visit are stacked in reverse so that they come
+    // off in the server's order; an id is checked against those seen when it
+    // comes off, after its elder siblings' subtrees, as a depth-first walk does.
     std::unordered_set<std::string> seen{std::string(id)};
+    std::vector<std::string> to_visit{std::string(id)};
     std::string list;
-    AppendSubtree(std::string(table), std::string(id), seen, list);
+    while (!to_visit.empty()) {
+        std::string current = std::move(to_visit.back());
+        to_visit.pop_back();
+        if (!list.empty()) {  // past the root, which is seen from the start
+            if (!seen.insert(current).second) continue;
+            list += ",";
+        }
+        list += SqlQuoted(current);
+        DataSet children;
+        OpenQuery(children, child_sql + SqlQuoted(current) + ")", nullptr);
+        if (!children.Active()) continue;
+        const size_t before = to_visit.size();
+        for (children.First(); !children.Eof(); children.Next()) to_visit.push_back(children.FieldAt(0).AsString());
+        std::reverse(to_visit.begin() + static_cast<std::ptrdiff_t>(before), to_visit.end());
+    }
     return "(" + list + ")";
 }
 

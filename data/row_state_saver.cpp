@@ -1,5 +1,7 @@
 #include "data/row_state_saver.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/sequence.h"
@@ -34,6 +36,13 @@ void SaveDataSetToTable(DataSet& dataset, std::string_view table, bool own_trans
     controller.SetCds(dataset);
 
     DataSet& d = dataset;
+    // Inside a transaction a failure takes back every row written so far, so
+    // the dataset must take back its side too (flags, stamps, codes, the "D"
+    // rows it let go, a pending edit): a retry then writes what this call
+    // meant. Outside one the rows written so far stay written, and the
+    // dataset keeps saying so.
+    std::optional<DataSet::Checkpoint> before;
+    if (d.Active() && (own_transaction || connection->InTransaction())) before = d.TakeCheckpoint();
     if (d.State() == DataSetState::kEdit || d.State() == DataSetState::kInsert) d.Post();
     const bool was_filtered = d.Filtered();
     d.SetFiltered(false);
@@ -85,9 +94,14 @@ void SaveDataSetToTable(DataSet& dataset, std::string_view table, bool own_trans
         }
         if (own_transaction) transaction.Commit();
     } catch (...) {
-        // The transaction (when one was begun) has rolled back on the way here.
-        if (d.State() == DataSetState::kEdit) d.Cancel();
-        d.SetFiltered(was_filtered);
+        // Our own transaction has rolled back on the way here; the caller's
+        // is the caller's to roll back.
+        if (before) {
+            d.RestoreCheckpoint(std::move(*before));
+        } else {
+            if (d.State() == DataSetState::kEdit) d.Cancel();
+            d.SetFiltered(was_filtered);
+        }
         throw;
     }
     d.SetFiltered(was_filtered);

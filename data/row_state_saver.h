@@ -22,10 +22,19 @@ namespace zelto {
 // the table's next six-digit counter. The dataset comes back with its filter
 // as it was and its cursor on the first row.
 //
-// The first failing statement raises (DatabaseError) after the rollback; the
-// failing row keeps its values. Before anything is written, a save that would
-// update or delete rows the key cannot identify (a table without a primary
-// key, a dataset without every key column) raises RowStateSaverError.
+// The first failing statement raises (DatabaseError) after the rollback. When
+// the rows were written inside a transaction (`own_transaction`, or one the
+// caller began on `connection`), the dataset comes back exactly as it was
+// before the call (rows, flags, deleted rows, stamps, codes, current row, a
+// row still being edited), so that once the cause is removed the same call
+// writes what this one meant. Without a transaction the rows written before
+// the failure stay written and come back as a save leaves them (flagged,
+// deleted ones removed); the failing row and those after it keep their
+// values.
+//
+// Before anything is written, a save that would update or delete rows the
+// key cannot identify (a table without a primary key, a dataset without every
+// key column) raises RowStateSaverError.
 void SaveDataSetToTable(DataSet& dataset, std::string_view table, bool own_transaction = false,
                         Connection* connection = nullptr, bool remove_deleted = true, bool generate_codes = false);
 

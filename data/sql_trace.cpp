@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "util/command_line.h"
@@ -60,26 +61,39 @@ std::string TraceText(std::string_view sql, SqlTrace mode) {
     return std::string(sql);
 }
 
-std::string TraceFileName(double local_days) {
+namespace {
+
+std::string TraceTimeStem(double local_days) {
     DateTime t(local_days);
     DateParts p = t.Decode();
     char ms[8];
     std::snprintf(ms, sizeof ms, "%02d", p.millisecond);
-    return t.Format("yyyymmddhhnnss") + ms + ".txt";
+    return t.Format("yyyymmddhhnnss") + ms;
+}
+
+}  // namespace
+
+std::string TraceFileName(double local_days) { return TraceTimeStem(local_days) + ".txt"; }
+
+std::string TraceFileName(double local_days, uint64_t thread_id, uint64_t number) {
+    return TraceTimeStem(local_days) + "_" + std::to_string(thread_id) + "_" + std::to_string(number) + ".txt";
 }
 
 void TraceSql(std::string_view sql, SqlTrace mode, bool prune) {
     if (!HasCommandLineSwitch("-logsql")) return;
     std::string folder = GetProgramFolder() + "sql";
+    // The thread id keeps apart the traces of two processes sharing the folder.
+    static std::atomic<uint64_t> counter{0};
+    std::string name = TraceFileName(DateTime::Now().Days(), static_cast<uint64_t>(::gettid()), ++counter);
     if (prune) {
-        // The names are times, so name order is age order.
+        // The names start with times, so name order is age order.
         auto files = ListFiles(folder, "/*.*", true);
         if (files.size() > kMaxTraceFiles) {
             std::sort(files.begin(), files.end());
             for (size_t i = 0; i + kMaxTraceFiles < files.size(); ++i) ::unlink(files[i].c_str());
         }
     }
-    SaveTextToFile(TraceText(sql, mode), folder + "/" + TraceFileName(DateTime::Now().Days()), false);
+    SaveTextToFile(TraceText(sql, mode), folder + "/" + name, false);
 }
 
 }  // namespace zelto

@@ -1,12 +1,15 @@
 // "-logsql": with this command-line switch every SQL text the query helpers
 // run is saved as a file of its own in the folder "sql" of the program
-// folder, named by the local time "yyyymmddhhnnsszz" plus ".txt".
+// folder, named by the local time "yyyymmddhhnnsszz", then the writing
+// thread's id and a number counted across the process (so statements of the
+// same millisecond never share a file), plus ".txt".
 //
 // Statements that carry credentials are never saved as they are: a caller
 // marks them secret, and any statement that names a password column is
 // treated the same way; their quoted literals are written as '***'.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,5 +28,7 @@ std::string TraceText(std::string_view sql, SqlTrace mode);
 // The trace file name for a moment: "yyyymmddhhnnss" + milliseconds written
 // with at least two digits + ".txt".
 std::string TraceFileName(double local_days);
+// The same moment's name for one statement: "yyyymmddhhnnsszz_<thread>_<number>.txt".
+std::string TraceFileName(double local_days, uint64_t thread_id, uint64_t number);
 
 }  // namespace zelto

@@ -6,7 +6,8 @@
 #
 # The folder holds a copy of the executable, Config.ini (port $ZELTO_PORT,
 # default 8999; section DADOS for the database, the password stored encoded as
-# the service reads it), the static web root "webapps/zelto" and, in
+# the service reads it; readable by its owner only), the static web root
+# "webapps/zelto" with the start page index.html and, in
 # "services", the stand-in service manager, so that running here never
 # installs a system service.
 set -euo pipefail
@@ -49,19 +50,43 @@ mkdir -p "$run/services" "$run/webapps/zelto"
 cp "$exe" "$run/.ZeltoWebServerSvc.new"
 mv -f "$run/.ZeltoWebServerSvc.new" "$run/ZeltoWebServerSvc"
 
-printf '[WEBSERVER]\r\nPORTA=%s\r\n\r\n[DADOS]\r\nHOST=%s\r\nPORTA=%s\r\nBANCO=%s\r\nUSER=%s\r\nSENHA=%s\r\n' \
-  "$port" "$ZELTO_DB_HOST" "$ZELTO_DB_PORT" "$database" "$ZELTO_DB_USER" \
-  "$(encode_password "$ZELTO_DB_PASSWORD")" > "$run/Config.ini"
+# Config.ini carries the database password, encoded rather than encrypted,
+# so only its owner may read it. It is written anew under a mask that keeps
+# everyone else out and renamed over the old one, which also takes away the
+# open mode a file of an older run may have; a service that still runs
+# reads either the old file or the new one whole.
+stored_password=$(encode_password "$ZELTO_DB_PASSWORD")
+rm -f "$run/.Config.ini.new"
+(
+  umask 077
+  printf '[WEBSERVER]\r\nPORTA=%s\r\n\r\n[DADOS]\r\nHOST=%s\r\nPORTA=%s\r\nBANCO=%s\r\nUSER=%s\r\nSENHA=%s\r\n' \
+    "$port" "$ZELTO_DB_HOST" "$ZELTO_DB_PORT" "$database" "$ZELTO_DB_USER" "$stored_password" \
+    > "$run/.Config.ini.new"
+)
+mv -f "$run/.Config.ini.new" "$run/Config.ini"
 
-if [ ! -e "$run/webapps/zelto/index.html" ]; then
-  cat > "$run/webapps/zelto/index.html" <<'HTML'
+# The start page. The server sends static pages as ISO-8859-1, so the page
+# is plain ASCII and its accented letters are character references, which
+# read the same under any character set. A page someone put in its place is
+# kept; the pages older versions of this script wrote (UTF-8 text, garbled
+# under that header) are replaced.
+page=$run/webapps/zelto/index.html
+is_old_start_page() {
+  case $(sha256sum < "$1" | cut -d' ' -f1) in
+    662643ea964f00ef370d2dae1442b92eab46f0f76eed75f0ec3beaa56298bedf) return 0 ;;
+    300a412e75bc9a780241d9ebbfa3aa174ee1db1e2abf9b77071008f123bd84f3) return 0 ;;
+  esac
+  return 1
+}
+if [ ! -e "$page" ] || is_old_start_page "$page"; then
+  cat > "$page" <<'HTML'
 <!DOCTYPE html>
 <html lang="pt-BR">
-<head><meta charset="utf-8"><title>Zelto</title></head>
+<head><title>Zelto</title></head>
 <body>
 <h1>Zelto</h1>
-<p>O serviço web está no ar. As rotas ficam em /zelto/ seguido do prefixo do
-endpoint: restaurante, bridge, core, prevenda, secure e jobs.</p>
+<p>O servi&ccedil;o web est&aacute; no ar. As rotas ficam em /zelto/ seguido do
+prefixo do endpoint: restaurante, bridge, core, prevenda, secure e jobs.</p>
 </body>
 </html>
 HTML
@@ -73,6 +98,6 @@ if [ ! -e "$run/services/ZeltoWebServer.service" ]; then
 fi
 
 echo "serve: program folder $run (log files in $run/logWebService)"
-echo "serve: open http://127.0.0.1:$port/zelto/   (start page: http://127.0.0.1:$port/zelto/index.html)"
+echo "serve: open http://127.0.0.1:$port/zelto/index.html"
 echo "serve: Ctrl+C stops the service"
 exec "$run/ZeltoWebServerSvc" /run

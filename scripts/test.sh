@@ -11,12 +11,13 @@ bash scripts/db.sh start
 bash scripts/db.sh create zelto_template >/dev/null
 eval "export $(bash scripts/db.sh env)"
 
-# The fuzz targets: the request reader and the multipart decoder under
-# libFuzzer, a short fixed-seed run each.
+# The fuzz targets: the request reader, the multipart decoder, the JSON
+# reader and the waiter's body handling under libFuzzer, a short fixed-seed
+# run each.
 fuzz=${ZELTO_FUZZ_BUILD_DIR:-$repo/build-fuzz}
 CC=clang CXX=clang++ cmake -S "$repo" -B "$fuzz" -DZELTO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$fuzz" -j"$(nproc)" --target request_reader_fuzz multipart_fuzz
-(cd "$fuzz" && ctest --output-on-failure -j2 -R '_fuzz$')
+cmake --build "$fuzz" -j"$(nproc)" --target request_reader_fuzz multipart_fuzz json_reader_fuzz waiter_body_fuzz
+(cd "$fuzz" && ctest --output-on-failure -j4 -R '_fuzz$')
 
 cd "${ZELTO_BUILD_DIR:-$repo/build}"
 ctest --output-on-failure -j"$(nproc)" "$@"

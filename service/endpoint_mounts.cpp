@@ -1,6 +1,6 @@
 #include "service/endpoint_mounts.h"
 
-#include "services/restaurante/restaurante_server.h"
+#include "services/restaurante/server.h"
 #include "web/app_context.h"
 
 namespace zelto {

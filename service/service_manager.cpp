@@ -69,6 +69,13 @@ std::string UnitFileText(const ServiceDefinition& service) {
     // The installation batch files that the service starts at its own stop
     // must outlive it, as programs started through the shell do.
     text += "KillMode=process\n";
+    // A service that dies (a crash, or a start that failed) comes back on its
+    // own, as the store's terminals cannot wait for someone to restart it; a
+    // stop asked of the manager ends with success and stays stopped.
+    text += "Restart=on-failure\n";
+    text += "RestartSec=2\n";
+    // Every terminal, app and page holds connections open at once.
+    text += "LimitNOFILE=65536\n";
     text += "\n[Install]\n";
     text += "WantedBy=multi-user.target\n";
     return text;

@@ -55,7 +55,8 @@ bool IsValidServiceName(std::string_view name);
 inline constexpr std::string_view kRunAsServiceSwitch = "/run";
 
 // The unit file text that makes the service manager run `service.executable`
-// as the service (Type=notify: the service reports when it is ready).
+// as the service (Type=notify: the service reports when it is ready),
+// restarted when it dies, with room for many open connections.
 std::string UnitFileText(const ServiceDefinition& service);
 
 // The environment variable that names the stand-in manager's folder.

@@ -115,6 +115,13 @@ std::string Money::ToFixed(int decimals, char decimal_separator) const {
     return out;
 }
 
+bool FitsDecimalColumn(Money value, int precision) {
+    if (precision < 4 || precision > 18) return false;
+    int64_t limit = 1;
+    for (int k = 0; k < precision; ++k) limit *= 10;
+    return value.Raw() < limit && value.Raw() > -limit;
+}
+
 Money Money::operator*(Money o) const {
     return FromRaw(DivideHalfEven(static_cast<__int128>(raw_) * o.raw_, kScale));
 }

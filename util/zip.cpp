@@ -1,15 +1,16 @@
 #include "util/zip.h"
 
 #include "util/atomic_file.h"
+#include "util/contained_path.h"
 #include "util/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <zip.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace zelto {
@@ -68,32 +69,6 @@ void ExpandEntry(const std::string& entry, std::vector<FileToAdd>& out) {
     for (const std::string& match : ListFiles(entry, "")) out.push_back({(folder / match).string(), match});
 }
 
-// The entry's stored path as a relative path with only plain components, or
-// an empty path when it is absolute or climbs out with "..". Archives made on
-// Windows may separate folders with backslashes.
-fs::path SafeRelativePath(std::string name) {
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.empty() || name[0] == '/') return {};
-    if (name.size() >= 2 && name[1] == ':') return {};  // drive letter
-    fs::path relative;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        std::string part = name.substr(start, end - start);
-        if (part == "..") return {};
-        if (!part.empty() && part != ".") relative /= part;
-        start = end + 1;
-    }
-    return relative;
-}
-
-bool IsInside(const fs::path& path, const fs::path& root) {
-    auto [root_end, path_it] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-    (void)path_it;
-    return root_end == root.end();
-}
-
 void ExtractEntry(zip_t* archive, zip_uint64_t index, const fs::path& target) {
     Entry entry(zip_fopen_index(archive, index, 0));
     if (!entry) Fail("Cannot read entry of", target.string(), zip_get_error(archive));
@@ -148,8 +123,12 @@ std::vector<std::string> UnzipFile(const std::string& archive_path, const std::s
     if (ec) throw std::runtime_error("Cannot create folder " + destination + ": " + ec.message());
     size_t slash = destination.rfind('/');
     fs::path base = slash == std::string::npos ? fs::path(".") : fs::path(destination.substr(0, slash + 1));
-    fs::path root = fs::canonical(base, ec);
-    if (ec) throw std::runtime_error("Cannot open folder " + base.string() + ": " + ec.message());
+    std::optional<ContainingFolder> root;
+    try {
+        root.emplace(base.string());
+    } catch (const fs::filesystem_error& error) {
+        throw std::runtime_error("Cannot open folder " + base.string() + ": " + error.code().message());
+    }
 
     Archive archive = OpenArchive(archive_path, ZIP_RDONLY);
     std::vector<std::string> skipped;
@@ -158,14 +137,15 @@ std::vector<std::string> UnzipFile(const std::string& archive_path, const std::s
         const char* raw_name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (raw_name == nullptr) Fail("Cannot read", archive_path, zip_get_error(archive.get()));
         std::string name(raw_name);
-        fs::path relative = SafeRelativePath(name);
-        // Resolving the final path follows links already on disk, so a folder
-        // link that leads out of the destination is caught as well.
-        fs::path target = fs::weakly_canonical(root / relative, ec);
-        if (relative.empty() || ec || !IsInside(target, root) || target == root) {
+        // Links already on disk are followed, so a folder link that leads out
+        // of the destination is caught as well; an entry that names the
+        // destination folder itself has no place either.
+        std::optional<ContainedPath> contained = root->Resolve(name, NameForm::kStoredName);
+        if (!contained || contained->relative.empty()) {
             skipped.push_back(name);
             continue;
         }
+        fs::path target = contained->path;
         bool is_folder = name.back() == '/' || name.back() == '\\';
         if (is_folder) {
             fs::create_directories(target, ec);

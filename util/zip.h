@@ -21,8 +21,10 @@ void ZipFiles(const std::vector<std::string>& files, const std::string& archive_
 // (the text up to its last "/", so the destination should end with "/"),
 // recreating stored sub-folders and overwriting files of the same name. The
 // destination folder and its parents are created first. Entries whose names
-// would land outside that folder (absolute names, "..", links already on disk
-// that lead elsewhere) are skipped; their names are returned. Each file is
+// would land outside that folder by the rule of util/contained_path.h
+// (absolute names, drive letters, ".." that climbs above it, links already on
+// disk that lead elsewhere) are skipped; their names are returned; ".." that
+// stays inside is followed ("a/../b" lands at "b"). Each file is
 // written under a temporary name and renamed, so a web client never reads a
 // half-extracted file. Throws std::runtime_error on a missing or broken archive.
 std::vector<std::string> UnzipFile(const std::string& archive_path, const std::string& destination);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/contained_path.h"
 #include "web/web_component.h"
 
 namespace zelto::web {
@@ -25,19 +26,16 @@ public:
     const std::string& ContextPath() const { return context_path_; }
     const std::string& StaticResourcePath() const { return static_resource_path_; }
 
-    ~TDefaultWebComponent() override;
-
     // The file under root (a canonical folder, root_fd open on it or -1) that
-    // a relative request path names, or none when it is missing, is not a
-    // regular file, or lies outside root ("..", either kind of slash, links
-    // that lead out).
+    // a request path names, or none when it is missing, is not a regular
+    // file, or lies outside root by the containment rule of
+    // util/contained_path.h (".." above the root, links that lead out).
     static std::optional<std::string> ResolveFile(const std::string& root, int root_fd, std::string_view relative_path);
 
 private:
     std::string context_path_;
-    std::string static_resource_path_;  // "webapps/zelto"
-    std::string root_;                   // canonical folder of the files
-    int root_fd_ = -1;                   // the same folder, for lookups that cannot leave it
+    std::string static_resource_path_;      // "webapps/zelto"
+    std::optional<ContainingFolder> root_;  // held open: one system call per lookup
 };
 
 }  // namespace zelto::web

@@ -15,7 +15,11 @@ namespace zelto::web {
 // out, response). It reads the part's body with decoder->ReadBody into a
 // sink of its own, stores the decoder that ReadBody returns into its decoder
 // argument and the end flag into its end argument, and keeps every
-// per-request value in locals.
+// per-request value in locals. A callback that stores a part as a file names
+// it through ContainingFolder::Resolve(FileName(), NameForm::kStoredName)
+// (util/contained_path.h), the rule static files and unzipping share: the
+// decoder drops folder parts, but a link already in the folder could still
+// lead the file elsewhere.
 using TMultipartPartProc = std::function<void(std::unique_ptr<TMimePartDecoder>&, bool&, Response&)>;
 
 // No boundary parameter in the request's content type, or a closing line

@@ -6,7 +6,9 @@
 // Boundary lines follow the upload clients' form: a line (ending at LF, a CR
 // before the LF dropped) equal to "--" + boundary opens a part, one equal to
 // "--" + boundary + "--" closes the body; the line break before a boundary
-// line belongs to the boundary, not to the part's data.
+// line belongs to the boundary, not to the part's data. A part that is itself
+// a multipart body is handed on as bytes: the walk never descends into nested
+// parts, so however deep a body nests, it costs the decoder no stack.
 #pragma once
 
 #include <cstddef>

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "services/restaurante/restaurante_server.h"
-#include "tests/services/secure/support/app_test_env.h"
+#include "services/restaurante/server.h"
+#include "tests/services/support/app_test_env.h"
 #include "util/text.h"
 #include "web/app_context.h"
 

@@ -1,5 +1,5 @@
-// Session tokens of the apps, the manager-app login, the request-body reader
-// and the picture cache that the user replies point to.
+// Session tokens of the apps, the manager-app login and the picture cache
+// that the user replies point to. (Request bodies: services/endpoint_kit/request_body.h.)
 //
 // A token is the id of a row of `usuariosessaotoken`, written when a user
 // logs in. Each app endpoint checks tokens under its own rule; the operations
@@ -8,17 +8,12 @@
 // operation opens its own database connection and frees it before returning.
 #pragma once
 
-#include <istream>
 #include <string>
 #include <string_view>
 
 #include "data/connection.h"
 
 namespace zelto {
-
-namespace http {
-class Request;
-}
 
 // True when a token row with this id exists, its login date is the database
 // server's current date, and its user exists and is not deleted.
@@ -39,13 +34,6 @@ std::string SessionContext(std::string_view token, std::string_view column);
 // with that token. Otherwise {"success":false,"message":"Login ou senha inválidos"}
 // and nothing is written. A stored digest typed as the password is refused.
 std::string SecureLogin(std::string_view login, std::string_view password);
-
-// The whole body as text: UTF-8 as it is; a body that is not valid UTF-8 is
-// read as Latin-1. No stream gives the empty text.
-std::string ReadStreamText(std::istream* stream);
-std::string ReadStreamText(const http::Request& request);
-// The same decoding of bytes already read.
-std::string BodyBytesToText(std::string_view bytes);
 
 // Program folder + "webapps/zelto/public/img/" + id + ".jpg".
 std::string ImageCachePath(std::string_view image_id);

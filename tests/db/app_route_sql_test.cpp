@@ -1,6 +1,11 @@
 // The SQL of the app routes (manager, waiter, employee and pre-sale apps) and
 // of the data layer's helpers runs against the demo store. A failure names a
-// gap of the schema or of the demo data.
+// gap of the schema or of the demo data. Where a route's statement has a
+// builder, the case runs the builder's text, so it follows the real SQL.
+#include "data/dataset.h"
+#include "data/saver_statements.h"
+#include "services/endpoint_kit/desktop_lock.h"
+#include "services/restaurante/sql_texts.h"
 #include "tests/db/demo_ids_support.h"
 #include "tests/db/sql_session_support.h"
 #include "tests/support/test_database.h"
@@ -37,9 +42,54 @@ std::string ShiftEvents(const std::string& columns, const std::string& filter) {
            "coalesce(e.flagexcluido, \"0\") = \"0\" and e.empresa_id = '{E1}' " + filter;
 }
 
+// The saver's own statements for one row of `pedido`: the existence check,
+// the insert, an update of two columns, the delete, and the check again.
+std::string SaverStatements() {
+    DataSet metadata;
+    metadata.AddField("Field", FieldKind::kText, 64);
+    metadata.AddField("Key", FieldKind::kText, 3);
+    metadata.CreateDataSet();
+    DataSet row;
+    const struct {
+        const char* name;
+        FieldKind kind;
+        const char* value;  // nullptr: null
+    } columns[] = {
+        {"pedido_id", FieldKind::kText, "PEDIDO-SALVO"}, {"numero", FieldKind::kText, "000200"},
+        {"numeromesa", FieldKind::kText, "20"},          {"empresa_id", FieldKind::kText, "{E1}"},
+        {"valortotal", FieldKind::kMoney, "12.5"},       {"valortotalprodutos", FieldKind::kMoney, "12.5"},
+        {"flagfaturado", FieldKind::kText, nullptr},
+    };
+    for (const auto& c : columns) {
+        metadata.Append();
+        metadata["Field"].SetString(c.name);
+        metadata["Key"].SetString(std::string_view(c.name) == "pedido_id" ? "PRI" : "");
+        metadata.Post();
+        row.AddField(c.name, c.kind, 36);
+    }
+    row.CreateDataSet();
+    row.Append();
+    for (const auto& c : columns) {
+        if (!c.value) continue;
+        if (c.kind == FieldKind::kMoney)
+            row[c.name].SetMoney(*Money::Parse(c.value));
+        else
+            row[c.name].SetString(c.value);
+    }
+    row.Post();
+    const SaverLayout layout = BuildSaverLayout("pedido", metadata, row);
+    const std::string inserted = BuildInsertSql(layout, row.CurrentRow());
+    row.Edit();
+    row["numeromesa"].SetString("21");
+    row["valortotal"].SetMoney(*Money::Parse("13.5"));
+    row.Post();
+    return BuildExistsSql("pedido", "pedido_id", "PEDIDO-SALVO") + ";\n" + inserted + ";\n" +
+           BuildUpdateSql(layout, row.CurrentRow()) + ";\n" + BuildDeleteSql(layout, row.CurrentRow()) + ";\n" +
+           BuildExistsSql("pedido", "pedido_id", "PEDIDO-SALVO");
+}
+
 std::vector<RouteSql> AppCases() {
-    const std::string open_order =
-        " and coalesce(flagcancelado,'0')= '0' and coalesce(flagexcluido, '0')= '0' and coalesce(flagfaturado, '0')= '0' ";
+    const std::string open_order(restaurante::kOpenOrderTests);
     const std::string valid_sale =
         "coalesce(s.flagcancelado,'0')= '0' and coalesce(s.flagexcluido,'0')='0' and n.flagtipooperacao = '1'";
     return {
@@ -221,21 +271,19 @@ Select DISTINCT p.produto_id, coalesce(p.imagem_id,"semimagem") imagem_id, p.cod
    and p.categoria_id in ('{C1}','{C2}','{C3}')
  GROUP BY 1 ORDER BY produto_nome_completo)",
          2},
-        {"waiter: open order of a table, company, shapes and settings", R"(
-select p.* from pedido p where 1=1)" + open_order + R"(   and coalesce(numeromesa, '0')= '5';
-select * from pedidoproduto pp where (1<>1);
-select * from empresa e where e.empresa_id = '{E1}';
-select valor nat_op from configuracao c where c.nome = 'EST_OPERACAOVENDA';
-select id, documento, datarequisicao from filaimpressaodocumento where 1<>1;
-select max(numeroitem) numeroitem from pedidoproduto pp where pp.pedido_id = '{PD1}')",
+        {"waiter: open order of a table, company, shapes and settings",
+         restaurante::OpenOrdersOfSql("numeromesa", "5") + ";\n" +
+             "select * from pedidoproduto pp where (1<>1);\n"
+             "select * from empresa e where e.empresa_id = '{E1}';\n"
+             "select valor nat_op from configuracao c where c.nome = 'EST_OPERACAOVENDA';\n"
+             "select id, documento, datarequisicao from filaimpressaodocumento where 1<>1;\n" +
+             restaurante::OpenOrderSql("{PD1}") + ";\n" + restaurante::HighestItemNumberSql("{PD1}"),
          1, std::string("3")},
-        {"waiter: product of an order line with price and cost", R"(
-select p.produto_id, p.codigo, p.nome, p.unidademedida_id, p.grupotributarioproduto_id, g.csticms_id, g.ecf_cfop_id, p.ncm_id,
-       p.cesticms_id, p.grupoprodutopiscofins_id, p.grupoprodutopiscofins_id, p.grupotributarioprodutoipi_id,
-       getPrecoCustoCMV(p.produto_id, '{EC1}') custo, getPrecoEmpresa(p.produto_id, '{T1}', '{E1}') preco
-  from produto p left join grupotributarioproduto g on (g.grupotributarioproduto_id = p.grupotributarioproduto_id)
- where p.produto_id = '{PR3}';
-select getPrecoCustoCMV(p.produto_id, '{EC1}') * 2, getPrecoEmpresa(p.produto_id, '{T1}', '{E1}') * 2 from produto p where p.produto_id = '{PR3}')",
+        {"waiter: product of an order line with price and cost",
+         restaurante::ItemProductSql("{PR3}", "{EC1}", "{T1}", "{E1}", false) + ";\n" +
+             restaurante::ItemProductSql("{PR3}", "{EC1}", "{T1}", "{E1}", true) + ";\n" +
+             "select getPrecoCustoCMV(p.produto_id, '{EC1}') * 2, getPrecoEmpresa(p.produto_id, '{T1}', '{E1}') * 2"
+             " from produto p where p.produto_id = '{PR3}'",
          1, std::string("24.0000")},
         {"waiter: order numbers from the counter", R"(
 update sequencia set tabela = tabela where tabela = 'pedido' and campo = 'numero';
@@ -249,41 +297,31 @@ select valor from sequencia where tabela = 'pedido' and campo = 'numero')",
 insert into sequencia(tabela, campo, valor)  values ('produto','codigo','1') on duplicate key   update valor = '1';
 select valor from sequencia where tabela = 'produto' and campo = 'codigo')",
          1, std::string("1")},
-        {"waiter: kitchen print requests", R"(
-insert into filaimpressaodocumento(documento, id, datarequisicao) values ('requisicao', '{PP1}', now());
-select coalesce(valor,'0') valor from configuracao where nome = 'MOD_RESTAURANTE_REQUISICAO' )",
+        {"waiter: kitchen print requests and an add's totals",
+         restaurante::PrintRequestSql("requisicao", "{PP1}") + ";\n" +
+             restaurante::RaiseOrderTotalsSql("{PD1}", *Money::Parse("10.5")) + ";\n" +
+             "select coalesce(valor,'0') valor from configuracao where nome = 'MOD_RESTAURANTE_REQUISICAO' ",
          1, std::string("0")},
-        {"waiter: order held by a desktop session", R"(
-select s.*, r.datahora from usuariosessaoregistro r inner join usuariosessao s on (s.usuariosessao_id = r.usuariosessao_id)
- where r.tabela = 'pedido' and r.id = '{PD5}' and s.conn_id <> connection_id() )",
-         1},
+        {"waiter: order held by a desktop session", RecordLockSql("pedido", "{PD5}"), 1},
         {"waiter: payment conditions", "select * from condicaopagamento pp where coalesce(flagexcluido,'0')='0'", 6},
         {"waiter: payment written and the order's totals", R"(
 insert into pedidopagamento (pedidopagamento_id, pedido_id, valor, codigoautorizacao, condicaopagamento_id, nomecondicaopagamento, tipopagamento)
 values ('PAGAMENTO-1', '{PD3}', '10.0000', 'AUT-9', '00000033-0000-0000-0000-000000000002', 'CARTAO CREDITO', '2');
 insert into prevendapagamento (prevendapagamento_id, prevenda_id, valor, codigoautorizacao, condicaopagamento_id)
 values ('PAGAMENTO-1', '{PD3}', '10.0000', 'AUT-9', '00000033-0000-0000-0000-000000000002');
-select p.valortotal - coalesce(sum(pp.valor),0.00) valoraberto, p.pedido_id, p.valortotal, coalesce(sum(pp.valor),0.00) valorpagamento
-  from pedido p inner join pedidopagamento pp on (pp.pedido_id = p.pedido_id) where p.pedido_id = '{PD3}' group by p.pedido_id )",
+)" + restaurante::PaymentTotalsSql("{PD3}") + ";\n" +
+             "select p.valortotal - coalesce(sum(pp.valor),0.00) from pedido p inner join pedidopagamento pp on"
+             " (pp.pedido_id = p.pedido_id) where p.pedido_id = '{PD3}' group by p.pedido_id",
          1, std::string("20.0000")},
-        {"waiter: close a table into a pre-sale", R"(
-select e.* from empresa e where e.empresa_id = '{E1}';
-update pedido set flagmesafechada = '1', valoroutrasdespesas = '4.5000', valortotal = '49.5000' where pedido_id = '{PD1}';
-update pedidoproduto set valoroutrasdespesas = round((valortotalproduto * ('0.1000')),2) where pedido_id = '{PD1}';
-delete from prevenda where prevenda_id = '{PD1}';
-delete from prevendaproduto where prevenda_id = '{PD1}';
-INSERT into prevenda (prevenda_id, empresa_id, pessoa_id, numero, vendedor_pessoa_id, usuario_id, datahora, valoracrescimo, valortotal,
-       flagcancelado, flagprocessado, data, valorsubtotal, cpf, nomepessoa)
-select pedido_id, empresa_id, pessoa_id, numero, vendedor_pessoa_id, usuario_id, p.datacadastro, p.valoroutrasdespesas, p.valortotal,
-       '0', '0', p.data, p.valortotalprodutos, p.cpfcnpjpessoa, coalesce(p.nomepessoa, concat('MESA ', p.numeromesa))
-  from pedido p where pedido_id = '{PD1}';
-insert into prevendaproduto (prevendaproduto_id, prevenda_id, produto_id, quantidade, valorunitario, valortotal, codigoproduto, nomeproduto, valorunitariotabela)
-select uuid(), pedido_id, produto_id, sum(quantidadetributaria), valorunitariotributario, sum(valortotal), codigoproduto, nomeproduto, valortabelaoriginal
-  from pedidoproduto where pedido_id = '{PD1}'
- group by pedido_id, produto_id, valorunitariotributario, codigoproduto, nomeproduto, valortabelaoriginal;
-insert into filaimpressaodocumento(documento, id, datarequisicao) values ('pedido', '{PD1}', now());
-select concat(nomepessoa, ' ', valoracrescimo, ' ', (select count(*) from prevendaproduto x where x.prevenda_id = '{PD1}')) from prevenda where prevenda_id = '{PD1}')",
-         1, std::string("MESA 5 4.5000 3")},
+        {"waiter: close a table into a pre-sale",
+         "select e.* from empresa e where e.empresa_id = '{E1}';\n" +
+             restaurante::CloseOrderSql("{PD1}", *Money::Parse("4.5"), *Money::Parse("49.5")) + ";\n" +
+             restaurante::LineFeesSql("{PD1}", *Money::Parse("0.1")) + ";\n" + restaurante::DeletePreSaleSql("{PD1}") +
+             ";\n" + restaurante::DeletePreSaleLinesSql("{PD1}") + ";\n" + restaurante::PreSaleSql("{PD1}") + ";\n" +
+             restaurante::PreSaleLinesSql("{PD1}") + ";\n" + restaurante::PrintRequestSql("pedido", "{PD1}") + ";\n" +
+             "select concat(nomepessoa, ' ', valoracrescimo, ' ', (select count(*) from prevendaproduto x where"
+             " x.prevenda_id = '{PD1}')) from prevenda where prevenda_id = '{PD1}'",
+         1, std::string("MESA 5 4.5000 2")},  // the cancelled line stays out of the pre-sale
         {"waiter: ticket of an order", R"(
 select p.* from pedido p where pedido_id = '{PD3}';
 select p.* from pedidoproduto p where pedido_id = '{PD3}' order by p.nomeproduto ;
@@ -908,16 +946,7 @@ select p.*, pr.codigo produto_codigo from prevendaproduto p left join produto pr
         // ---------------------------------------------------------------- data layer
         {"data layer: column list of a table", "show columns from pedido", 28, std::string("pedido_id")},
         {"data layer: empty dataset of a table", "select 'N' myflagoperacao, x.*   from pedido x  where (1<>1) ", 0},
-        {"data layer: row-state saver insert, update and delete", R"(
-SELECT 1  FROM  pedido WHERE pedido_id='PEDIDO-SALVO';
-insert into pedido(pedido_id, numero, numeromesa, empresa_id, valortotal, valortotalprodutos, valoroutrasdespesas, data, datacadastro, flagfaturado)
- values ('PEDIDO-SALVO', '000200', '20', '{E1}', '12.5000', '12.5000', '0.0000', '2025-03-10', '2025-03-10 10:00:00', null);
-UPDATE pedido SET numeromesa = '21'
-, valortotal = '13.5000'
- WHERE (1=1)  AND (pedido_id = 'PEDIDO-SALVO');
-DELETE FROM pedido WHERE (1=1)  AND (pedido_id = 'PEDIDO-SALVO');
-SELECT 1  FROM  pedido WHERE pedido_id='PEDIDO-SALVO')",
-         0},
+        {"data layer: row-state saver insert, update and delete", SaverStatements(), 0},
         {"data layer: soft-delete audit row", R"(
 update produto   set flagexcluido = '1' where produto_id = '{PR7}';
 insert into auditoriaexclusao (auditoriaexclusao_id, usuario_id, idmodulo, tabela, campochave, id, justificativa, datahora)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "lowered_file_limit.h"
 #include "network_probe.h"
 #include "service_process.h"
 #include "tests/support/test_database.h"
@@ -95,6 +96,27 @@ TEST_F(ListeningTest, BindFileNamesTheListeningAddresses) {
         EXPECT_EQ(service.Wait(), 0) << c.bind;
         EXPECT_FALSE(service.folder.Exists("logWebService")) << c.bind;
     }
+}
+
+TEST_F(ListeningTest, RunsWithTheHardLimitOfOpenFilesWhateverSoftLimitItIsHanded) {
+    const rlim_t hard = test::OpenFileLimit().rlim_max;
+    if (hard <= 256) GTEST_SKIP() << "a hard limit of " << hard << " leaves no room below it";
+    ServiceFolder service;
+    Prepare(service);
+    service.DoNotListen();
+    test::NotifySocket notify(service.folder / "notify.sock");
+    {
+        test::LoweredSoftFileLimit handed(256);
+        service.extra_environment = {notify.Environment()};
+        service.Start({"/run"});
+    }
+    ASSERT_TRUE(notify.WaitFor("READY=1", [&] { return service.Running(); })) << service.folder.Read("stderr.txt");
+    rlimit running{};
+    ASSERT_EQ(::prlimit(service.Pid(), RLIMIT_NOFILE, nullptr, &running), 0);
+    EXPECT_EQ(running.rlim_cur, hard);
+    EXPECT_EQ(running.rlim_max, hard);
+    service.Signal(SIGTERM);
+    EXPECT_EQ(service.Wait(), 0);
 }
 
 TEST_F(ListeningTest, StopOfAServiceThatIsNotInstalledLogsTheInstallationWhole) {

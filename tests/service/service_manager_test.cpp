@@ -30,6 +30,19 @@ TEST(UnitFile, RunsTheExecutableAsANotifyingServiceInItsFolder) {
     EXPECT_NE(unit.find("WantedBy=multi-user.target\n"), std::string::npos);
 }
 
+TEST(UnitFile, ComesBackAfterAFailureWithRoomForManyConnections) {
+    std::string unit = UnitFileText({"Loja1", "Zelto - Loja1", "/opt/zelto/ZeltoWebServerSvc", "/opt/zelto/"});
+    // Settings of the [Service] section: after its header, before [Install].
+    size_t service = unit.find("\n[Service]\n");
+    size_t install = unit.find("\n[Install]\n");
+    ASSERT_NE(service, std::string::npos) << unit;
+    ASSERT_NE(install, std::string::npos) << unit;
+    for (const char* line : {"\nRestart=on-failure\n", "\nRestartSec=2\n", "\nLimitNOFILE=65536\n"}) {
+        size_t at = unit.find(line);
+        EXPECT_TRUE(at != std::string::npos && at > service && at < install) << line << unit;
+    }
+}
+
 TEST(UnitFile, QuotesBlanksPercentDollarAndQuotesInPaths) {
     std::string unit = UnitFileText({"A", "Zelto - A", "/srv/a b/100%/$x\"q\\/ZeltoWebServerSvc", "/srv/a b/100%/"});
     EXPECT_NE(unit.find("ExecStart=\"/srv/a b/100%%/$$x\\\"q\\\\/ZeltoWebServerSvc\" /run\n"), std::string::npos)

@@ -89,6 +89,7 @@ public:
     }
 
     void Signal(int signal) const { ::kill(pid_, signal); }
+    pid_t Pid() const { return pid_; }
 
     // The day's log lines, read back from the ANSI code page.
     std::vector<std::string> LogLines() const {

@@ -165,18 +165,45 @@ TEST_F(ZipTest, UnzipSkipsEntriesThatWouldLandOutsideTheDestination) {
     std::vector<std::pair<std::string, std::string>> entries = {
         {"../evil1.txt", "x"},   {"/tmp/zelto-evil2.txt", "x"}, {"a/../../evil3.txt", "x"},
         {"..\\evil4.txt", "x"},  {"C:/evil5.txt", "x"},         {"link/evil6.txt", "x"},
-        {"ok/../fine.txt", "x"}, {"./good.txt", "good"},
+        {"ok/../fine.txt", "fine"}, {"./good.txt", "good"},
     };
     MakeRawArchive(Path("bad.zip"), entries);
 
     auto skipped = UnzipFile(Path("bad.zip"), Path("web/"));
     std::sort(skipped.begin(), skipped.end());
     EXPECT_EQ(skipped, (std::vector<std::string>{"../evil1.txt", "..\\evil4.txt", "/tmp/zelto-evil2.txt",
-                                                 "C:/evil5.txt", "a/../../evil3.txt", "link/evil6.txt",
-                                                 "ok/../fine.txt"}));
+                                                 "C:/evil5.txt", "a/../../evil3.txt", "link/evil6.txt"}));
     EXPECT_EQ(Read(Path("web/good.txt")), "good");
+    // ".." that stays inside the destination is followed, not refused.
+    EXPECT_EQ(Read(Path("web/fine.txt")), "fine");
     EXPECT_FALSE(fs::exists("/tmp/zelto-evil2.txt"));
-    EXPECT_EQ(FolderListing(), (std::vector<std::string>{"bad.zip", "elsewhere", "web", "web/good.txt", "web/link"}));
+    EXPECT_EQ(FolderListing(), (std::vector<std::string>{"bad.zip", "elsewhere", "web", "web/fine.txt",
+                                                         "web/good.txt", "web/link"}));
+}
+
+// The destination's links are judged by the shared containment rule: one that
+// stays inside is written through, one that points out at nothing yet is
+// refused rather than followed to create a folder or file out there.
+TEST_F(ZipTest, UnzipJudgesLinksInTheDestinationByWhereTheyLead) {
+    fs::create_directories(Path("web/sub"));
+    fs::create_directory_symlink("sub", Path("web/inner"));
+    fs::create_directory_symlink("../elsewhere", Path("web/gone"));
+    fs::create_symlink("../planted.txt", Path("web/planted.txt"));
+    MakeRawArchive(Path("links.zip"), {{"inner/kept.txt", "kept"},
+                                       {"gone/evil.txt", "x"},
+                                       {"gone/", ""},
+                                       {"planted.txt", "x"},
+                                       {"c:\\evil.txt", "x"},
+                                       {"sub/../top.txt", "top"}});
+
+    auto skipped = UnzipFile(Path("links.zip"), Path("web/"));
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(skipped, (std::vector<std::string>{"c:\\evil.txt", "gone/", "gone/evil.txt", "planted.txt"}));
+    EXPECT_EQ(Read(Path("web/sub/kept.txt")), "kept");
+    EXPECT_EQ(Read(Path("web/top.txt")), "top");
+    EXPECT_EQ(FolderListing(), (std::vector<std::string>{"links.zip", "web", "web/gone", "web/inner", "web/planted.txt",
+                                                         "web/sub", "web/sub/kept.txt", "web/top.txt"}));
+    EXPECT_TRUE(fs::is_symlink(Path("web/planted.txt")));
 }
 
 }  // namespace

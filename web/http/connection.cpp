@@ -67,7 +67,7 @@ Connection::Connection(HttpServer& server, const Binding& binding, int fd, const
       settings_(server.settings_),
       fd_(fd),
       context_(server, binding, local, local_port, remote, remote_port),
-      reader_(server.settings_) {
+      reader_(server.settings_, &server.impl_->body_budget) {
     request_.SetRemote(remote, remote_port);
     request_.SetLocal(local, local_port);
 }
@@ -207,6 +207,9 @@ void Connection::Dispatch() {
     } catch (...) {
         // A handler's failure ends here; the answer goes out as it stands.
     }
+    // The body's memory and its share of the budget go back before the answer
+    // does, so a client that follows up at once finds them free.
+    reader_.ReleaseBody();
     if (broken_) return;
     if (response_.close_connection()) closing_ = true;
     if (response_.header_written()) {

@@ -1,8 +1,6 @@
 #include "web/http/file_serving.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "util/contained_path.h"
 #include "web/http/http_date.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
@@ -19,16 +18,6 @@ namespace zelto::http {
 namespace fs = std::filesystem;
 
 namespace {
-
-// True when `path` is `root` or lies below it (both lexically normal, absolute).
-bool IsWithin(const fs::path& root, const fs::path& path) {
-    auto r = root.begin(), p = path.begin();
-    for (; r != root.end(); ++r, ++p) {
-        if (r->empty() && std::next(r) == root.end()) break;  // trailing separator of the root
-        if (p == path.end() || *r != *p) return false;
-    }
-    return true;
-}
 
 class FileDescriptor {
 public:
@@ -44,64 +33,18 @@ private:
     int fd_;
 };
 
-enum class Containment { kInside, kOutside, kUnknown };
-
-// Asks the kernel to resolve `relative` beneath `root` (symbolic links
-// followed, but never out of it); one path walk instead of one call per
-// component. kUnknown where the kernel has no openat2.
-Containment ResolvesBeneath(const fs::path& root, const std::string& relative) {
-    int root_fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (root_fd < 0) return Containment::kOutside;  // no root folder: nothing lies in it
-    open_how how{};
-    how.flags = O_PATH | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    long fd = ::syscall(SYS_openat2, root_fd, relative.c_str(), &how, sizeof how);
-    int error = errno;
-    ::close(root_fd);
-    if (fd >= 0) {
-        ::close(static_cast<int>(fd));
-        return Containment::kInside;
-    }
-    // A missing file (or folder on the way) is reported only after every link
-    // before it resolved beneath the root; a link leading out fails first.
-    if (error == ENOENT || error == ENOTDIR) return Containment::kInside;
-    if (error == ENOSYS || error == EPERM) return Containment::kUnknown;
-    return Containment::kOutside;  // EXDEV (out of the root), ELOOP, EACCES, ...
-}
-
 }  // namespace
 
 std::optional<fs::path> ResolveUnderRoot(const fs::path& root, std::string_view relative_path) {
-    if (relative_path.find('\0') != std::string_view::npos) return std::nullopt;
-    std::string relative;  // the segments joined by "/", without "." and empty ones
-    size_t start = 0;
-    while (start <= relative_path.size()) {
-        size_t end = relative_path.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = relative_path.size();
-        std::string_view segment = relative_path.substr(start, end - start);
-        start = end + 1;
-        if (segment.empty() || segment == ".") continue;
-        if (segment == "..") return std::nullopt;
-        if (!relative.empty()) relative.push_back('/');
-        relative.append(segment);
+    std::optional<ContainingFolder> folder;
+    try {
+        folder.emplace(root.string());
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt;  // no root folder: nothing lies in it
     }
-    switch (ResolvesBeneath(root, relative.empty() ? std::string(".") : relative)) {
-        case Containment::kInside:
-            return relative.empty() ? root : root / relative;
-        case Containment::kOutside:
-            return std::nullopt;
-        case Containment::kUnknown:
-            break;
-    }
-    // Without the kernel's help: compare the resolved paths.
-    fs::path result = relative.empty() ? root : root / relative;
-    std::error_code error;
-    fs::path resolved_root = fs::weakly_canonical(root, error);
-    if (error) return std::nullopt;
-    fs::path resolved = fs::weakly_canonical(result, error);
-    if (error) return std::nullopt;
-    if (!IsWithin(resolved_root, resolved)) return std::nullopt;
-    return result;
+    std::optional<ContainedPath> found = folder->Resolve(relative_path, NameForm::kRequestPath);
+    if (!found) return std::nullopt;
+    return found->relative.empty() ? root : root / found->relative;
 }
 
 void ServeFile(Request& request, Response& response, const fs::path& file) {

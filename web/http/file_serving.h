@@ -11,10 +11,11 @@ namespace zelto::http {
 class Request;
 class Response;
 
-// Resolves a request's decoded relative path ("/public/img/1.jpg") under `root`.
-// Either "/" or "\" separates segments; an empty result, a ".." segment, a NUL
-// byte, or a final path (symbolic links resolved) outside the resolved root
-// gives nullopt, and the caller answers 404. The file need not exist.
+// Resolves a request's decoded relative path ("/public/img/1.jpg") under `root`
+// by the containment rule of util/contained_path.h: ".." may move within the
+// root but never above it, and links may not lead out. A name that leaves, a
+// NUL byte, or a missing root gives nullopt, and the caller answers 404. The
+// file need not exist; "/" alone gives the root.
 std::optional<std::filesystem::path> ResolveUnderRoot(const std::filesystem::path& root,
                                                       std::string_view relative_path);
 

@@ -53,7 +53,7 @@ void Request::Reset() {
     fields_.clear();
     fields_stale_ = false;
     params_.Clear();
-    body_.clear();
+    ReleaseBody();
     session_store_ = nullptr;
     session_id_.clear();
     client_keep_alive_ = true;
@@ -162,6 +162,15 @@ void Request::DecodeParameters() {
     AddFormPairs(query_, params_);
     if (!body_.empty() && EqualsIgnoreCaseAscii(media_type(), "application/x-www-form-urlencoded")) {
         AddFormPairs(body_, params_);
+    }
+}
+
+void Request::ReleaseBody() {
+    constexpr size_t kKeptBodyCapacity = 64 * 1024;
+    if (body_.capacity() > kKeptBodyCapacity) {
+        std::string().swap(body_);
+    } else {
+        body_.clear();
     }
 }
 

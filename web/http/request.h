@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "web/http/ip_address.h"
@@ -70,6 +71,10 @@ public:
     // The body as a stream from its first byte; the stream views the request's
     // bytes and must not outlive the request.
     std::unique_ptr<std::istream> OpenBody() const;
+    // Hands the body bytes over without copying them, for a handler that reads
+    // its body once (a JSON body is parsed from the text it becomes); body() is
+    // empty afterwards.
+    std::string TakeBody() { return std::move(body_); }
 
     const IpAddress& remote_ip() const { return remote_ip_; }
     const std::string& remote_address() const { return remote_address_; }
@@ -90,8 +95,13 @@ public:
     bool client_keep_alive() const { return client_keep_alive_; }
 
     // --- Filling a request (the server; tests that build one by hand) -------
-    // Resets everything, keeping buffers for the next request of the connection.
+    // Resets everything, keeping buffers for the next request of the connection
+    // (but a large body's: see ReleaseBody).
     void Reset();
+    // Frees the body. A small body's buffer stays for the next request; a large
+    // one's goes back at once, so an idle kept-alive connection never holds on
+    // to the largest body it was ever sent.
+    void ReleaseBody();
     // Sets method, target and version; splits and decodes the target into path
     // and query. False when the target or its percent-encoding is malformed.
     bool SetStartLine(std::string_view method, std::string_view target, int version);

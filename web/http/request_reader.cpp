@@ -4,6 +4,7 @@
 #include <boost/beast/http/error.hpp>
 
 #include <cctype>
+#include <charconv>
 #include <optional>
 
 #include "util/text.h"
@@ -32,7 +33,8 @@ bool AllDigits(std::string_view text) {
 // body, duplicate "Host") is refused here.
 class RequestReader::Parser : public bhttp::basic_parser<true> {
 public:
-    Parser(const ServerSettings& settings, Request& request) : settings_(settings), request_(request) {
+    Parser(const ServerSettings& settings, Request& request, BodyShare& share)
+        : settings_(settings), request_(request), share_(share) {
         header_limit(static_cast<std::uint32_t>(settings.max_header_bytes + 4));
         body_limit(settings.max_body_bytes);
         eager(true);
@@ -67,11 +69,14 @@ private:
             case bhttp::field::host:
                 if (++host_count_ > 1) return Refuse(400, ec);
                 break;
-            case bhttp::field::content_length:
+            case bhttp::field::content_length: {
                 // One plain number only: lists and repeats are how requests get smuggled.
-                if (has_content_length_ || !AllDigits(TrimView(value))) return Refuse(400, ec);
+                std::string_view digits = TrimView(value);
+                if (has_content_length_ || !AllDigits(digits)) return Refuse(400, ec);
                 has_content_length_ = true;
+                std::from_chars(digits.data(), digits.data() + digits.size(), content_length_);
                 break;
+            }
             case bhttp::field::transfer_encoding: {
                 if (has_transfer_encoding_) return Refuse(400, ec);
                 has_transfer_encoding_ = true;
@@ -103,16 +108,20 @@ private:
         request_.AddHeader(name, value);
     }
 
+    // A body of known length is counted whole, and its room made, as soon as the
+    // header is complete (the parser has already held it to max_body_bytes): a
+    // body past the cap is refused before the client sends it.
     void on_header_impl(beast::error_code& ec) override {
         if (version_ == 11 && host_count_ == 0) return Refuse(400, ec);
         if (has_transfer_encoding_ && (has_content_length_ || version_ == 10)) return Refuse(400, ec);
+        if (content_length_ > 0) {
+            if (!share_.Grow(content_length_)) return Refuse(503, ec);
+            request_.mutable_body().reserve(static_cast<size_t>(content_length_));
+        }
     }
 
     void on_body_init_impl(boost::optional<std::uint64_t> const& content_length, beast::error_code& ec) override {
-        if (content_length) {
-            if (*content_length > settings_.max_body_bytes) return Refuse(413, ec);
-            request_.mutable_body().reserve(static_cast<size_t>(*content_length));
-        }
+        if (content_length && *content_length > settings_.max_body_bytes) return Refuse(413, ec);
     }
 
     std::size_t on_body_impl(beast::string_view body, beast::error_code&) override {
@@ -120,10 +129,19 @@ private:
         return body.size();
     }
 
+    // A chunked body is counted chunk by chunk; the room for each chunk is made
+    // once from its announced size rather than piece by piece as it arrives.
+    // Making room copies the bytes so far into a larger buffer, and for that
+    // moment both buffers are held: the copy is counted too while it lasts.
     void on_chunk_header_impl(std::uint64_t size, beast::string_view, beast::error_code& ec) override {
-        if (size > settings_.max_body_bytes - std::min<uint64_t>(settings_.max_body_bytes, request_.body().size())) {
+        std::string& body = request_.mutable_body();
+        if (size > settings_.max_body_bytes - std::min<uint64_t>(settings_.max_body_bytes, body.size())) {
             return Refuse(413, ec);
         }
+        uint64_t copied = body.size() + size > body.capacity() ? body.size() : 0;
+        if (!share_.Grow(size + copied)) return Refuse(503, ec);
+        body.reserve(body.size() + static_cast<size_t>(size));
+        share_.Shrink(copied);
     }
 
     std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body, beast::error_code&) override {
@@ -135,9 +153,11 @@ private:
 
     const ServerSettings& settings_;
     Request& request_;
+    BodyShare& share_;
     int version_ = 11;
     int host_count_ = 0;
     bool has_content_length_ = false;
+    uint64_t content_length_ = 0;  // as the header gives it
     bool has_transfer_encoding_ = false;
 };
 
@@ -145,11 +165,17 @@ struct RequestReader::ParserSlot {
     std::optional<Parser> parser;
 };
 
-RequestReader::RequestReader(const ServerSettings& settings)
-    : settings_(settings), slot_(std::make_unique<ParserSlot>()) {}
+RequestReader::RequestReader(const ServerSettings& settings, BodyBudget* budget)
+    : settings_(settings), body_share_(budget), slot_(std::make_unique<ParserSlot>()) {}
 RequestReader::~RequestReader() = default;
 
+void RequestReader::ReleaseBody() {
+    if (request_ != nullptr) request_->ReleaseBody();
+    body_share_.Release();
+}
+
 void RequestReader::Begin(Request& request) {
+    body_share_.Release();
     request_ = &request;
     request.Reset();
     slot_->parser.reset();
@@ -164,7 +190,10 @@ void RequestReader::Begin(Request& request) {
     failure_status_ = 0;
 }
 
+// A refused request is never handed on: what its body holds goes back now,
+// not when the connection ends after draining for a moment.
 RequestReader::State RequestReader::Fail(int status) {
+    ReleaseBody();
     failure_status_ = status;
     keep_alive_ = false;
     return State::kFailed;
@@ -225,7 +254,7 @@ RequestReader::State RequestReader::Offer(std::string_view bytes, size_t& consum
     if (!header_seen_) {
         State state = ScanHeader(bytes, consumed);
         if (state != State::kDone) return state;
-        parser_ = &slot_->parser.emplace(settings_, *request_);
+        parser_ = &slot_->parser.emplace(settings_, *request_, body_share_);
     }
     std::string_view rest = bytes.substr(consumed);
     while (!parser_->is_done()) {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string_view>
 
+#include "web/http/body_budget.h"
+
 namespace zelto::http {
 
 class Request;
@@ -25,7 +27,9 @@ public:
         kFailed,    // refused: answer failure_status() and close the connection
     };
 
-    explicit RequestReader(const ServerSettings& settings);
+    // `budget` (optional) is shared by the readers of one server: a body that
+    // would take it past its limit is refused with 503.
+    explicit RequestReader(const ServerSettings& settings, BodyBudget* budget = nullptr);
     ~RequestReader();
     RequestReader(const RequestReader&) = delete;
     RequestReader& operator=(const RequestReader&) = delete;
@@ -34,6 +38,9 @@ public:
     void Begin(Request& request);
     // Offers bytes; `consumed` receives how many of them are used up.
     State Offer(std::string_view bytes, size_t& consumed);
+    // The handler is done with the request: frees its body and gives the body's
+    // share of the budget back (Begin and the destructor do the same).
+    void ReleaseBody();
 
     // True once some byte of this request (other than blank lines before it) arrived.
     bool started() const { return started_; }
@@ -43,7 +50,7 @@ public:
     bool expects_continue() const { return expects_continue_; }
     // Whether the client keeps the connection after this request (valid after the header).
     bool keep_alive() const { return keep_alive_; }
-    // The status to answer after kFailed (400, 413, 414, 431, 501, 505).
+    // The status to answer after kFailed (400, 413, 414, 431, 501, 503, 505).
     int failure_status() const { return failure_status_; }
 
 private:
@@ -54,6 +61,7 @@ private:
 
     const ServerSettings& settings_;
     Request* request_ = nullptr;
+    BodyShare body_share_;
     std::unique_ptr<ParserSlot> slot_;  // allocated once per reader
     Parser* parser_ = nullptr;
     size_t scan_offset_ = 0;   // header bytes already checked line by line

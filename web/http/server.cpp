@@ -65,7 +65,10 @@ sockaddr_storage BindingAddress(const Binding& binding, socklen_t& length) {
 int Listen(const Binding& binding, uint16_t& bound_port) {
     socklen_t length = 0;
     sockaddr_storage address = BindingAddress(binding, length);
-    int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: a client that gives up between poll and accept must not
+    // hold the listener (and a stop) until the next client comes. Accepted
+    // sockets do not inherit it.
+    int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "socket");
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -81,6 +84,42 @@ int Listen(const Binding& binding, uint16_t& bound_port) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_length);
     IpAddress::FromSockaddr(reinterpret_cast<sockaddr*>(&local), &bound_port);
     return fd;
+}
+
+// Answers a client the server will not serve, and closes it. What the client
+// already sent is read first: closing over unread bytes resets the connection,
+// and a reset can take the answer with it.
+void TurnAway(int fd) {
+    ::send(fd, kBusyAnswer.data(), kBusyAnswer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    char sink[4096];
+    for (int i = 0; i < 16 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+    }
+    ::close(fd);
+}
+
+int OpenReserveDescriptor() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+// Out of descriptors, a waiting client cannot even be accepted to be told so:
+// it would stay in the listen queue until some connection ends, however long
+// that takes. The descriptor held in reserve makes room for that one accept;
+// the client is turned away at once and the reserve taken back. False when not
+// even that was possible (the number freed was taken elsewhere first, or no
+// reserve could be had): the caller pauses before it tries again.
+bool TurnAwayWithReserve(int listen_fd, int& reserve_fd) {
+    if (reserve_fd < 0) reserve_fd = OpenReserveDescriptor();
+    if (reserve_fd < 0) return false;
+    ::close(reserve_fd);
+    int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    int error = errno;
+    if (fd >= 0) TurnAway(fd);
+    reserve_fd = OpenReserveDescriptor();
+    return fd >= 0 || (error != EMFILE && error != ENFILE);
+}
+
+// Waits a moment without accepting (or until the server stops).
+void PauseAccepting(int wake_fd) {
+    pollfd waiting{wake_fd, POLLIN, 0};
+    ::poll(&waiting, 1, 50);
 }
 
 void SetTimeout(int fd, int option, std::chrono::milliseconds timeout) {
@@ -128,7 +167,7 @@ void HttpServer::Activate() {
     // leaves mid-answer would otherwise end the whole process with SIGPIPE.
     static std::once_flag ignore_sigpipe;
     std::call_once(ignore_sigpipe, [] { ::signal(SIGPIPE, SIG_IGN); });
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_unique<Impl>(settings_);
     try {
         for (const Binding& binding : bindings_) {
             uint16_t port = 0;
@@ -141,6 +180,7 @@ void HttpServer::Activate() {
         for (int fd : impl->listen_fds) ::close(fd);
         throw;
     }
+    for (size_t i = 0; i < bindings_.size(); ++i) impl->reserve_fds.push_back(OpenReserveDescriptor());
     sessions_->set_timeout(settings_.session_timeout);
     impl_ = std::move(impl);
     active_ = true;
@@ -175,6 +215,9 @@ void HttpServer::Deactivate() {
     [[maybe_unused]] ssize_t written = ::write(impl.wake_fd, &one, sizeof one);
     for (std::thread& listener : impl.listeners) listener.join();
     for (int fd : impl.listen_fds) ::close(fd);
+    for (int fd : impl.reserve_fds) {
+        if (fd >= 0) ::close(fd);
+    }
     ::close(impl.wake_fd);
     {
         std::lock_guard lock(impl.spare_mutex);
@@ -219,8 +262,12 @@ void HttpServer::ListenLoop(size_t index) {
         socklen_t remote_length = sizeof remote;
         int fd = ::accept4(listen_fd, reinterpret_cast<sockaddr*>(&remote), &remote_length, SOCK_CLOEXEC);
         if (fd < 0) {
-            // Out of descriptors or memory: wait a moment rather than spin.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) ::usleep(10000);
+            int error = errno;
+            if (error == EMFILE || error == ENFILE) {
+                if (!TurnAwayWithReserve(listen_fd, impl.reserve_fds[index])) PauseAccepting(impl.wake_fd);
+            } else if (error == ENOBUFS || error == ENOMEM) {
+                PauseAccepting(impl.wake_fd);  // out of memory: wait a moment rather than spin
+            }
             continue;
         }
         StartConnection(index, fd, reinterpret_cast<sockaddr*>(&remote));
@@ -230,16 +277,16 @@ void HttpServer::ListenLoop(size_t index) {
 void HttpServer::StartConnection(size_t index, int fd, const sockaddr* remote_address) {
     Impl& impl = *impl_;
     std::list<int>::iterator slot;
+    bool busy;
     {
         std::lock_guard lock(impl.live_mutex);
-        if (impl.live_connections >= settings_.max_connections) {
-            ::send(fd, kBusyAnswer.data(), kBusyAnswer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-            ::close(fd);
-            return;
+        busy = impl.live_connections >= settings_.max_connections;
+        if (!busy) {
+            ++impl.live_connections;
+            slot = impl.live_sockets.insert(impl.live_sockets.end(), fd);
         }
-        ++impl.live_connections;
-        slot = impl.live_sockets.insert(impl.live_sockets.end(), fd);
     }
+    if (busy) return TurnAway(fd);
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     SetTimeout(fd, SO_RCVTIMEO, settings_.idle_timeout);

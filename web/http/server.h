@@ -12,7 +12,9 @@
 //  413  a body larger than max_body_bytes (refused before it is read)
 //  431  more header lines than max_header_lines or a header larger than max_header_bytes
 //  501  a transfer coding other than "chunked"
-//  503  a connection beyond max_connections
+//  503  a connection beyond max_connections, or past the process's descriptor
+//       limit (turned away at once rather than left waiting); a body that would
+//       take the bodies held at once past max_total_body_bytes
 //  505  an HTTP version other than 1.0 and 1.1
 // A client that stays silent past the time-outs is disconnected without answer.
 #pragma once
@@ -48,6 +50,10 @@ struct ServerSettings {
     size_t max_header_lines = 1024;
     size_t max_header_bytes = 64 * 1024;       // request line and header lines together
     uint64_t max_body_bytes = 64ull << 20;
+    // The memory request bodies may hold at once across the server: a body of
+    // known length counts whole from its header on, a chunked one as it grows,
+    // each until its handler returns.
+    uint64_t max_total_body_bytes = 256ull << 20;
     size_t max_connections = 10000;
 
     // For the whole header of a request, from its first byte (from the

@@ -10,13 +10,19 @@
 #include <thread>
 #include <vector>
 
+#include "web/http/body_budget.h"
 #include "web/http/server.h"
 
 namespace zelto::http {
 
 struct HttpServer::Impl {
+    explicit Impl(const ServerSettings& settings) : body_budget(settings.max_total_body_bytes) {}
+
     std::vector<int> listen_fds;
     std::vector<uint16_t> bound_ports;
+    // One descriptor held in reserve per listener (-1 when it could not be
+    // had), for turning clients away at the descriptor limit (server.cpp).
+    std::vector<int> reserve_fds;
     int wake_fd = -1;  // an eventfd; readable once the server stops
     std::vector<std::thread> listeners;
 
@@ -41,6 +47,8 @@ struct HttpServer::Impl {
     std::condition_variable spare_wake;
     std::deque<Connection*> handed_over;
     size_t spare_threads = 0;
+
+    BodyBudget body_budget;
 };
 
 }  // namespace zelto::http

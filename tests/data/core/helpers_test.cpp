@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "data/html_page.h"
 #include "data/query.h"
@@ -196,12 +195,8 @@ TEST_F(HelpersTest, LoadTextFileEndsEveryLineWithCrLf) {
 TEST_F(HelpersTest, TraceFilesNeverHoldPasswords) {
     const char* argv[] = {"zelto", "-logsql"};
     SetCommandLine(2, argv);
-    // Statements of the same millisecond share a file name; keep them apart.
-    auto tick = [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
     ExecuteSQL("update usuario set perfil_id = perfil_id where usuario_id = 'caixa'");
-    tick();
     ExecuteSQL("update usuario set perfil_id = 'oculto' where usuario_id = 'ninguem'", nullptr, SqlTrace::kSecret);
-    tick();
     DataSet ds;
     OpenQuery(ds, "select 'segredo123' senha from usuario limit 1");
     const char* plain[] = {"zelto"};

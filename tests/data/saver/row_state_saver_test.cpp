@@ -203,11 +203,13 @@ TEST_F(SaverTest, AFailureInTheThirdRowLeavesNothingOfTheCall) {
         EXPECT_THROW(SaveDataSetToTable(ds, "item", own_transaction, connection_.get()), DatabaseError);
         if (own_transaction) {
             EXPECT_EQ(Table("select item_id, nome from item order by 1"), "DUP|antes");
+            // Rolled back: the rows keep the flags they were written by.
+            EXPECT_EQ(Column(ds, "item_id", "myflagoperacao"), "A:I DUP:E DUP:I B:I ");
         } else {
             EXPECT_EQ(Table("select item_id, nome from item order by 1"), "A|a;DUP|mudou");
+            // Rows written before the failure keep "N"; the failing row keeps its values.
+            EXPECT_EQ(Column(ds, "item_id", "myflagoperacao"), "A:N DUP:N DUP:I B:I ");
         }
-        // Rows written before the failure keep "N"; the failing row keeps its values.
-        EXPECT_EQ(Column(ds, "item_id", "myflagoperacao"), "A:N DUP:N DUP:I B:I ");
         EXPECT_EQ(ds.State(), DataSetState::kBrowse);
     }
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/restaurante/restaurante_server.h"
+#include "services/restaurante/server.h"
 #include "util/text.h"
 #include "web/app_context.h"
 
@@ -11,12 +11,10 @@ namespace zelto::test {
 AppTestEnv* WaiterTest::env = nullptr;
 
 void WaiterTest::SetUpTestSuite() {
-    if (env) return;
-    env = new AppTestEnv("restaurante");
-    env->StartServer([](web::TWebAppContext& context) { context.Add<TRestauranteServer>("/restaurante/*"); });
+    // One database and server for every suite of the binary, dropped when the binary's tests end.
+    env = &SharedAppTestEnv("restaurante",
+                            [](web::TWebAppContext& context) { context.Add<TRestauranteServer>("/restaurante/*"); });
 }
-
-void WaiterTest::TearDownTestSuite() {}
 
 void WaiterTest::SetUp() { env->ResetFixture(); }
 

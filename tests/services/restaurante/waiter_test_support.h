@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/services/secure/support/app_test_env.h"
+#include "tests/services/support/app_test_env.h"
 #include "tests/web/framework/support/http_client.h"
 
 namespace zelto::test {
@@ -20,7 +20,6 @@ using web::test::HttpAnswer;
 class WaiterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
 
     static HttpAnswer Get(std::string_view path, std::string_view headers = "");

@@ -6,8 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "services/endpoint_kit/request_body.h"
 #include "services/secure/session_token.h"
-#include "tests/services/secure/support/app_test_env.h"
+#include "tests/services/support/app_test_env.h"
 #include "util/cipher.h"
 #include "util/command_line.h"
 #include "util/text.h"

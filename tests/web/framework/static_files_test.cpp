@@ -125,6 +125,7 @@ TEST_F(StaticFilesTest, ResolvingStaysInsideTheRootWithAndWithoutKernelHelp) {
     std::string root = std::filesystem::canonical(folder.WebRoot()).string();
     std::filesystem::create_symlink("public/img/5.jpg", root + "/inner-link.jpg");
     std::filesystem::create_symlink("..", root + "/public/up");
+    std::filesystem::create_symlink("../nowhere.txt", root + "/dangling.txt");
     int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct {
         const char* path;
@@ -134,12 +135,15 @@ TEST_F(StaticFilesTest, ResolvingStaysInsideTheRootWithAndWithoutKernelHelp) {
         {"/public//img/./5.jpg", "/public/img/5.jpg"},
         {"\\public\\img\\5.jpg", "/public/img/5.jpg"},
         {"/public/../index.html", "/index.html"},
+        {"/nada/../index.html", "/index.html"},  // ".." is settled on the name, before any folder is looked at
         {"/inner-link.jpg", "/inner-link.jpg"},
         {"/public/up/index.html", "/public/up/index.html"},  // a link that stays inside
         {"/../secret.txt", nullptr},
         {"/public/../../secret.txt", nullptr},
         {"/link.txt", nullptr},  // a link that leads out
         {"/public/up/../secret.txt", nullptr},
+        {"/dangling.txt", nullptr},
+        {"/public/up/link.txt", nullptr},
         {"/public", nullptr},
         {"/", nullptr},
         {"", nullptr},

@@ -54,10 +54,11 @@ TEST(ResolveUnderRootTest, PathsLeavingTheRootAreRefused) {
         {"/missing.txt", true},     // need not exist
         {"/../secret.txt", false},
         {"/public/../../secret.txt", false},
-        {"/public/../a.txt", false},  // no ".." at all, even inside the root
+        {"/public/../a.txt", true},  // ".." that stays inside the root
+        {"/missing/../public/a.txt", true},
         {"/..\\secret.txt", false},
         {"\\..\\..\\secret.txt", false},
-        {"/public/..", false},
+        {"/public/..", true},  // the root itself
         {"/escape/secret.txt", false},  // a link out of the root
         {"/escape/missing.txt", false},
         {"/up/secret.txt", false},
@@ -69,6 +70,9 @@ TEST(ResolveUnderRootTest, PathsLeavingTheRootAreRefused) {
         EXPECT_EQ(resolved.has_value(), c.allowed) << c.path;
     }
     EXPECT_EQ(*ResolveUnderRoot(root, "/public/a.txt"), root / "public" / "a.txt");
+    EXPECT_EQ(*ResolveUnderRoot(root, "/public/x/../a.txt"), root / "public" / "a.txt");
+    EXPECT_EQ(*ResolveUnderRoot(root, "/public/.."), root);
+    EXPECT_FALSE(ResolveUnderRoot(temp.path() / "missing", "/a.txt"));
 }
 
 TEST(MediaTypesTest, ByExtension) {

@@ -244,5 +244,46 @@ TEST(RequestReaderTest, KeepAliveAndContinueFollowTheHeader) {
     EXPECT_EQ(request.body(), "abc");
 }
 
+TEST(RequestReaderTest, BodiesAreHandedOverWithoutCopyAndLargeOnesFreedWithTheRequest) {
+    ServerSettings settings = TestSettings();
+    const size_t large = 1 << 20;
+    std::string chunked = "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n80000\r\n" +
+                          std::string(large / 2, 'a') + "\r\n80000\r\n" + std::string(large / 2, 'b') + "\r\n0\r\n\r\n";
+    struct {
+        const char* name;
+        std::string bytes;
+        size_t size;
+    } cases[] = {
+        {"length", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n" + std::string(large, 'x'), large},
+        {"chunked", chunked, large},
+    };
+    for (const auto& c : cases) {
+        RequestReader reader(settings);
+        Request request;
+        reader.Begin(request);
+        size_t used = 0;
+        ASSERT_EQ(reader.Offer(c.bytes, used), State::kDone) << c.name;
+        ASSERT_EQ(request.body().size(), c.size) << c.name;
+        // A body read once is taken over, not copied.
+        const char* bytes = request.body().data();
+        std::string taken = request.TakeBody();
+        EXPECT_EQ(taken.data(), bytes) << c.name;
+        EXPECT_EQ(taken.size(), c.size) << c.name;
+        EXPECT_TRUE(request.body().empty()) << c.name;
+        // A body left in place is freed when the handler is done: a large one's
+        // memory does not stay with the connection for its next requests.
+        reader.Begin(request);
+        ASSERT_EQ(reader.Offer(c.bytes, used), State::kDone) << c.name;
+        reader.ReleaseBody();
+        EXPECT_TRUE(request.body().empty()) << c.name;
+        EXPECT_LE(request.body().capacity(), 64u * 1024) << c.name;
+        // Starting the next request does the same.
+        reader.Begin(request);
+        ASSERT_EQ(reader.Offer(c.bytes, used), State::kDone) << c.name;
+        reader.Begin(request);
+        EXPECT_LE(request.body().capacity(), 64u * 1024) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace zelto::http

@@ -1,0 +1,65 @@
+// The waiter app's operations: the tables and tabs grids, the order of a
+// table or tab, the menu, and the writes (items, payments, closing a table)
+// with the order's ticket. Each operation opens its own database connection,
+// frees it and its datasets before returning, and returns its whole reply.
+//
+// A table ("mesa") is a number from 1 to 240, a tab ("comanda") one from 1 to
+// 999; an open order (not cancelled, deleted or invoiced) belongs to a table
+// through `pedido.numeromesa` and to a tab through `pedido.numerocomanda`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/connection.h"
+#include "util/money.h"
+
+namespace zelto {
+
+// ---- reads ----
+// The companies as an HTML page, or the waiter's error page (never throws).
+std::string GetRestaurantHomePage();
+// 240 table rows (dataset "pedido"), coloured "green" free, "orange" open, "red" closed.
+std::string ListTables();
+// 999 tab rows (dataset "pedido"), the tab number written with three digits.
+std::string ListTabs();
+// The lines of the open order of a table (or tab), or of the open order with that id.
+std::string GetTableOrder(std::string_view id);
+std::string GetTabOrder(std::string_view id);
+// The product list (dataset "produto").
+std::string ListProducts();
+// The product summaries (dataset "produto"), also the pre-sale app's product list.
+std::string ListProductSummaries();
+// The category browser: children, breadcrumb and in-stock products of a category.
+std::string GetCategoryNavigation(std::string_view categoria_id);
+// The in-stock products of a category and its descendants (all categories when empty).
+std::string BuildCategoryProductsSql(std::string_view categoria_id);
+
+// ---- tokens and locks ----
+// The waiter's rule: the token's row exists and names a user that exists and
+// is not deleted. No date limit.
+bool IsRestaurantTokenValid(std::string_view token);
+// True when a desktop session on another database connection than
+// `connection` holds the order open.
+bool FindOrderLock(std::string_view pedido_id, Connection& connection);
+
+// ---- writes ----
+// One item for the open order of a tab (when `numerocomanda` is given) or a
+// table; creates the order when there is none. The error text, empty on
+// success. A quantity that was out of range arrives as nullopt.
+std::string AddOrderItem(std::string_view token, std::string_view numeromesa, std::string_view numerocomanda,
+                         std::string_view produto_id, std::string_view complemento, std::optional<Money> quantidade);
+// A batch of items (a JSON array) for the open order of a table or tab. The
+// error text, empty on success.
+std::string AddOrderItems(std::string_view token, std::string_view body);
+// A card or PIX payment of an open order (a JSON object); the order's totals
+// envelope, or a boolean status reply.
+std::string RecordOrderPayment(std::string_view token, std::string_view body);
+// Closes a table for payment: service fee, pre-sale copy, bill print request;
+// the boolean status reply with the ticket, or the bare "Token Inválido".
+std::string CloseTable(std::string_view token, std::string_view numeromesa);
+// The order's ticket text (32 columns, CR LF lines); nullopt for an unknown order.
+std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id);
+
+}  // namespace zelto

@@ -1,0 +1,34 @@
+// What the waiter's write routes take from outside, checked once at the edge:
+// table and tab numbers as the orders store them, and quantities and amounts
+// that fit the order's columns. A value refused here writes nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "util/money.h"
+
+namespace zelto::restaurante {
+
+inline constexpr std::string_view kInvalidTableNumber = "Número da mesa inválido";
+inline constexpr std::string_view kInvalidTabNumber = "Número da comanda inválido";
+inline constexpr std::string_view kInvalidQuantity = "Quantidade inválida";
+inline constexpr std::string_view kInvalidAmount = "Valor inválido";
+
+// A table or tab number as `pedido.numeromesa` / `numerocomanda` hold it:
+// blanks around it trimmed (the database ignores trailing blanks when it
+// compares, so " 8" and "8 " are table 8). nullopt for a number with a
+// control character or longer than the column (10 characters), which the
+// database would cut or keep apart from the table it names.
+std::optional<std::string> NormalizeOrderNumber(std::string_view raw);
+
+// A quantity read as a whole number (the one-item route), as a decimal
+// number (the batch) or a payment amount, when it fits a DECIMAL(15,4)
+// column; nullopt otherwise. A missing member reads as 0.
+std::optional<Money> WholeQuantity(const nlohmann::ordered_json& value);
+std::optional<Money> DecimalValue(const nlohmann::ordered_json& value);
+
+}  // namespace zelto::restaurante

@@ -1,0 +1,119 @@
+// A card or PIX payment made at the table, recorded on the order and on the
+// pre-sale that closing the table makes of it.
+#include <exception>
+#include <functional>
+
+#include "data/envelope.h"
+#include "data/json_reader.h"
+#include "data/json_status.h"
+#include "data/query.h"
+#include "data/row_state_saver.h"
+#include "data/sequence.h"
+#include "data/sql_literals.h"
+#include "services/endpoint_kit/transaction_runner.h"
+#include "services/endpoint_kit/write_locks.h"
+#include "services/restaurante/controller.h"
+#include "services/restaurante/order_input.h"
+#include "services/restaurante/order_rows.h"
+#include "services/restaurante/sql_texts.h"
+#include "util/text.h"
+
+namespace zelto {
+
+using namespace restaurante;
+
+namespace {
+
+// The payment condition for the card terminal's payment type: by name for
+// credit, debit and PIX (spelled with or without accents), else the first
+// condition of type 2; for any other type the first condition listed.
+// Positions the list on the condition; false when none fits.
+bool ChoosePaymentCondition(DataSet& conditions, const std::string& type) {
+    auto find = [&](const std::function<bool(const RowView&)>& test) {
+        for (size_t i = 0; i < conditions.RecordCount(); ++i) {
+            if (test(conditions.RowAt(i))) {
+                conditions.MoveTo(i);
+                return true;
+            }
+        }
+        return false;
+    };
+    const size_t nome = conditions.FieldIndex("nome");
+    const size_t tipo = conditions.FieldIndex("tipopagamento");
+    auto named = [&](std::string_view text) {
+        return [&, text](const RowView& row) { return row.TextView(nome).find(text) != std::string_view::npos; };
+    };
+    auto of_type_2 = [&](const RowView& row) { return !row.IsNull(tipo) && row.AsInt(tipo) == 2; };
+
+    if (type == "CREDIT") return find(named("CREDITO")) || find(named("CRÉDITO")) || find(of_type_2);
+    if (type == "DEBIT") return find(named("DEBITO")) || find(named("DÉBITO")) || find(of_type_2);
+    if (type == "PIX") return find(named("PIX")) || find(of_type_2);
+    if (conditions.IsEmpty()) return false;
+    conditions.First();
+    return true;
+}
+
+}  // namespace
+
+std::string RecordOrderPayment(std::string_view token, std::string_view body) {
+    if (!IsRestaurantTokenValid(token)) return JsonResultMessage2(false, "Token Inválido");
+
+    const auto payment = ParseJson(body);
+    const std::string pedido_id = JsonMemberText(payment, "pedido_id");
+    const std::string authorization = JsonMemberText(payment, "authorization_code");
+    const std::string type = ToUpperAscii(JsonMemberText(payment, "type"));
+    const auto amount = DecimalValue(JsonMember(payment, "amount"));
+    if (!amount) return JsonResultMessage2(false, kInvalidAmount);
+
+    auto connection = NewDatabaseConnection();
+    // The order's lock, as every writer of the order takes it: the payment
+    // never lands beside a close or an add that is half done.
+    WriteLocks locks(*connection, "pedido");
+    locks.LockRecord(pedido_id);
+    DataSet order;
+    LoadOpenOrder(order, pedido_id, *connection);
+    if (FindOrderLock(order.IsEmpty() ? std::string() : pedido_id, *connection))
+        return JsonResultMessage2(false, "Este pedido está aberto no terminal");
+    if (order.IsEmpty()) return JsonResultMessage2(false, "Pedido não encontrado");
+
+    DataSet conditions;
+    OpenQuery(conditions, "select * from condicaopagamento pp where coalesce(flagexcluido,'0')='0'", connection.get());
+    const bool chosen = ChoosePaymentCondition(conditions, type);
+    auto condition = [&](const char* name) { return chosen ? conditions[name].AsString() : std::string(); };
+
+    const std::string id = NewGuidKey();
+    DataSet order_payment, sale_payment;
+    OpenEmptyTable(order_payment, "pedidopagamento", connection.get());
+    order_payment.Append();
+    order_payment["myflagoperacao"].SetString("I");
+    order_payment["pedidopagamento_id"].SetString(id);
+    order_payment["pedido_id"].SetString(pedido_id);
+    order_payment["valor"].SetMoney(*amount);
+    order_payment["codigoautorizacao"].SetString(authorization);
+    order_payment["condicaopagamento_id"].SetString(condition("condicaopagamento_id"));
+    order_payment["nomecondicaopagamento"].SetString(condition("nome"));
+    order_payment["tipopagamento"].SetString(condition("tipopagamento"));
+    order_payment.Post();
+
+    OpenEmptyTable(sale_payment, "prevendapagamento", connection.get());
+    sale_payment.Append();
+    sale_payment["myflagoperacao"].SetString("I");
+    sale_payment["prevendapagamento_id"].SetString(id);
+    sale_payment["prevenda_id"].SetString(pedido_id);
+    sale_payment["valor"].SetMoney(*amount);
+    sale_payment["codigoautorizacao"].SetString(authorization);
+    sale_payment["condicaopagamento_id"].SetString(condition("condicaopagamento_id"));
+    sale_payment.Post();
+
+    std::string reply;
+    const std::string failure = RunInTransaction(*connection, [&] {
+        SaveDataSetToTable(order_payment, "pedidopagamento", false, connection.get(), true, false);
+        SaveDataSetToTable(sale_payment, "prevendapagamento", false, connection.get(), true, false);
+        DataSet totals;
+        OpenQuery(totals, PaymentTotalsSql(pedido_id), connection.get());
+        reply = DataSetToJsonText(totals, "totais", true, "", true, false);
+    });
+    return failure.empty() ? reply : JsonResultMessage2(false, failure);
+}
+
+}  // namespace zelto
