@@ -1,5 +1,6 @@
 #include "service/endpoint_mounts.h"
 
+#include "services/core/server.h"
 #include "services/restaurante/server.h"
 #include "web/app_context.h"
 
@@ -12,7 +13,7 @@ namespace zelto {
 void MountEndpoints(web::TWebAppContext& context) {
     context.Add<TRestauranteServer>("/restaurante/*");
     // 2. context.Add<TBridgeServer>("/bridge/*");              (services/bridge)
-    // 3. context.Add<TCoreServer>("/core/*");                  (services/core)
+    context.Add<TCoreServer>("/core/*");
     // 4. context.Add<TPrevendaServer>("/prevenda/*");          (services/prevenda)
     // 5. context.Add<TSecureServer>("/secure/*");              (services/secure)
     // 6. context.Add<TFuncionarioRestServer>("/jobs/*");       (services/jobs)

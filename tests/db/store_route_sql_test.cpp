@@ -2,35 +2,22 @@
 // runs against the demo store. A failure here names a gap of the schema (a
 // missing table or column, a column that makes a join ambiguous, a type that
 // breaks a comparison) or of the demo data.
+#include "services/core/promotions_sql.h"
+#include "services/core/store_pages_sql.h"
 #include "tests/db/demo_ids_support.h"
 #include "tests/db/sql_session_support.h"
 #include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
 
+#include "util/text_format.h"
+
 namespace zelto::test {
 namespace {
 
-const char* const kPersonNames[] = {
-    "pessoa_id", "codigo", "nome", "flagtipopessoa", "razaosocial", "cnpj", "inscricaoestadual",
-    "inscricaomunicipal", "cpf", "rg", "endereco", "endereconumero", "enderecocomplemento", "enderecocep",
-    "enderecobairro", "uf", "nomecontato", "emailcontato", "telefone", "telefonecontato", "datacadastro",
-    "dataalteracao", "flagempresa", "flagcliente", "flagfornecedor", "flagfabricante", "flagfuncionario",
-    "flagtransportadora", "flagvendedor", "flagadministradoraconvenio", "imagem_id", "cidade_id", "tabelapreco_id",
-    "formapagamento_id", "grupotributariopessoa_id", "regimetributario_id", "apelido", "flagativo", "rede_id",
-    "banco_id", "agencia", "agencia_digito", "distancia", "duracao", "duracao_desc", "distancia_desc", "conta",
-    "conta_digito", "flagfaturamentomatriz", "faturamento_pessoa_id", "vendedor_pessoa_id", "flagmatriz",
-    "contratocobranca_id", "mensagemfiscal_id", "flagexcluido", "condicaopagamento_id", "flagbloqueado",
-    "motivobloqueio", "diasvencimentoboleto", "datanascimento", "grupopessoapiscofins_id", "planodeconta_id",
-    "centrodecusto_id", "comissaoplano_id", "fidelidadeplano_id", "integracao_id", "flagpermitedevolucao",
-    "flagmotivodemissao", "sexo", "flagconcorrente", "perfil_complemento_jardinagem",
-    "perfil_complemento_aquarismo", "matriz_pessoa_id", "flagtipofornecedor", "profissao", "turnocolaborador_id",
-    "cargocolaborador_id", "colaboradorempresa_id", "flagdemissao"};
-
-// The 79 person columns behind the alias p, optionally with the 80th.
+// The 79 person columns behind the alias p (the core's own list), optionally with the 80th.
 std::string PersonColumns(bool with_pdv_carrier = false) {
-    std::string out;
-    for (const char* name : kPersonNames) out += std::string(out.empty() ? "" : ", ") + "p." + name;
+    const std::string out(core::kPersonColumns);
     return with_pdv_carrier ? out + ", p.flagtransportadorpdv" : out;
 }
 
@@ -153,27 +140,26 @@ select n.chv_nfe from documentonfe n
          "select *   from produtoestoque  where empresa_id = '{E1}'   and estoque_id = '{S1}'", 4},
         // ---------------------------------------------------------------- promotions and coupons
         {"core: authorised flash promotions of a company",
-         "select op.*   from promocaorelampago op  where (1=1)    and coalesce(op.flagautorizado,0) = 1    and "
-         "op.empresa_id = '{E1}'   and date(op.datacadastro) >= '2025-01-01'",
-         2},
-        {"core: flash promotion for a terminal",
-         "select *   from promocaorelampago p  where p.codigo = 'RELAMPAGO1'   and p.empresa_id = '{E1}'", 1},
-        {"core: claim a flash promotion", R"(
-select *   from promocaorelampago p  where p.codigo = 'RELAMPAGO1'   and coalesce(flagprocessado,'0')='0'    and coalesce(flagautorizado,'0')='1' ;
-update promocaorelampago    set flagprocessado = '1',        datahoraprocessamento =   '2025-03-10' where promocaorelampago_id = '00000087-0000-0000-0000-000000000001';
-select count(*) from promocaorelampago p where p.codigo = 'RELAMPAGO1' and coalesce(flagprocessado,'0')='0')",
-         1, "0"},
-        {"core: discount coupon by code or id",
-         "select *   from cupomdesconto p  where ((p.codigodesconto = 'DESCONTO10') or (p.cupomdesconto_id = "
-         "'DESCONTO10'))",
-         1},
-        {"core: gift voucher coupon",
-         "select *   from cupomvalepresente p  where ((p.codigovalepresente = 'VALE80') or (p.cupomvalepresente_id = "
-         "'VALE80'))",
-         1},
-        {"core: CresceVendas settings", "select *   from integracaocrescevendas i  where coalesce(i.flagexcluido,'0')='0' ",
-         1},
-        {"core: gift list", "select *   from listapresente   where codigo = 'LISTA001'", 1},
+         core::FlashPromotionsSql(ParseIsoDate("2025-01-01"), "", "{E1}"), 2},
+        {"core: one authorised flash promotion by id",
+         core::FlashPromotionsSql(DateTime(), "00000087-0000-0000-0000-000000000002", ""), 1,
+         "00000087-0000-0000-0000-000000000002"},
+        {"core: flash promotion for a terminal", core::FlashPromotionForPosSql("RELAMPAGO1", "{E1}", false), 1},
+        {"core: open flash promotion for a terminal", core::FlashPromotionForPosSql("RELAMPAGO2", "{E1}", true), 0},
+        {"core: claim a flash promotion",
+         core::ClaimFlashPromotionSql("RELAMPAGO1") + ";\n" +
+             core::MarkFlashPromotionProcessedSql("00000087-0000-0000-0000-000000000001",
+                                                  *DateTime::FromParts(2025, 3, 10, 14, 30)) +
+             ";\nselect concat(count(*), ' ', max(datahoraprocessamento)) from promocaorelampago p "
+             "where p.codigo = 'RELAMPAGO1' and flagprocessado = '1'",
+         1, "1 2025-03-10 00:00:00"},
+        {"core: label of an unknown flash promotion", core::LockFlashPromotionSql("NENHUMA"), 0},
+        {"core: discount coupon by code", core::DiscountCouponSql("DESCONTO10"), 1},
+        {"core: discount coupon by id", core::DiscountCouponSql("00000088-0000-0000-0000-000000000002"), 1,
+         "00000088-0000-0000-0000-000000000002"},
+        {"core: gift voucher coupon", core::GiftVoucherCouponSql("VALE80"), 1},
+        {"core: CresceVendas settings", std::string(core::kCresceVendasIntegrationsSql), 1},
+        {"core: gift list", core::GiftListSql("LISTA001"), 1},
         // ---------------------------------------------------------------- products, people, pages
         {"core: newest version of an app", R"(
 select max(id) id   from versaosistema  where coalesce(flagexcluido, '0') = '0'    and nome = 'ZeltoJob';

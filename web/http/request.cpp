@@ -158,6 +158,12 @@ std::string_view Request::cookie(std::string_view name) const {
     return std::string_view();
 }
 
+std::string Request::query_param(std::string_view name) const {
+    Parameters query;
+    AddFormPairs(query_, query);
+    return query.Get(name);
+}
+
 void Request::DecodeParameters() {
     AddFormPairs(query_, params_);
     if (!body_.empty() && EqualsIgnoreCaseAscii(media_type(), "application/x-www-form-urlencoded")) {

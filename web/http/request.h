@@ -65,6 +65,9 @@ public:
     const Parameters& params() const { return params_; }
     // Shorthand for params().Get(name).
     std::string param(std::string_view name) const { return params_.Get(name); }
+    // A parameter of the query string alone (form fields and path placeholders
+    // play no part); the first of that name, case ignored; empty when missing.
+    std::string query_param(std::string_view name) const;
 
     // The body bytes, read whole (chunked bodies already decoded).
     const std::string& body() const { return body_; }

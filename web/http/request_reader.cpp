@@ -3,6 +3,7 @@
 #include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <optional>
@@ -17,6 +18,31 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 
 namespace {
+
+// One line of a chunked body as far as it has arrived. `text` is its length
+// before the line end; for a line still incomplete it is what the whole line
+// will at least hold (a CR at the end of what arrived may begin the line end).
+struct LineSoFar {
+    size_t text = 0;
+    size_t end = 0;  // just past the LF, once complete
+    bool complete = false;
+    bool crlf = false;  // complete and ended by CR LF
+};
+
+LineSoFar MeasureLine(std::string_view bytes, size_t from) {
+    LineSoFar line;
+    size_t newline = bytes.find('\n', from);
+    if (newline == std::string_view::npos) {
+        line.text = bytes.size() - from;
+        if (line.text > 0 && bytes.back() == '\r') --line.text;
+        return line;
+    }
+    line.complete = true;
+    line.end = newline + 1;
+    line.crlf = newline > from && bytes[newline - 1] == '\r';
+    line.text = newline - from - (line.crlf ? 1 : 0);
+    return line;
+}
 
 bool AllDigits(std::string_view text) {
     if (text.empty() || text.size() > 19) return false;
@@ -42,6 +68,10 @@ public:
 
     int status = 0;  // the answer for a refusal made here; 0 = none
     bool expects_continue = false;
+    // Where a chunked body stands: the data of the current chunk still to come,
+    // and whether a chunk's data went before (its CR LF opens the next line).
+    uint64_t chunk_left = 0;
+    bool after_chunk_data = false;
 
 private:
     void Refuse(int answer, beast::error_code& ec) {
@@ -63,6 +93,10 @@ private:
 
     void on_field_impl(bhttp::field field, beast::string_view name_text, beast::string_view value_text,
                        beast::error_code& ec) override {
+        // Trailer fields are read (and counted against the limits) but never
+        // merged into the request's headers: a field sent after the body must
+        // not stand in for one the header lacked.
+        if (header_seen_) return;
         std::string_view name(name_text.data(), name_text.size());
         std::string_view value(value_text.data(), value_text.size());
         switch (field) {
@@ -112,6 +146,7 @@ private:
     // header is complete (the parser has already held it to max_body_bytes): a
     // body past the cap is refused before the client sends it.
     void on_header_impl(beast::error_code& ec) override {
+        header_seen_ = true;
         if (version_ == 11 && host_count_ == 0) return Refuse(400, ec);
         if (has_transfer_encoding_ && (has_content_length_ || version_ == 10)) return Refuse(400, ec);
         if (content_length_ > 0) {
@@ -142,10 +177,15 @@ private:
         if (!share_.Grow(size + copied)) return Refuse(503, ec);
         body.reserve(body.size() + static_cast<size_t>(size));
         share_.Shrink(copied);
+        if (size > 0) {
+            chunk_left = size;
+            after_chunk_data = true;
+        }
     }
 
     std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body, beast::error_code&) override {
         request_.mutable_body().append(body.data(), body.size());
+        chunk_left -= body.size();
         return body.size();
     }
 
@@ -156,6 +196,7 @@ private:
     BodyShare& share_;
     int version_ = 11;
     int host_count_ = 0;
+    bool header_seen_ = false;  // the fields after it are trailers
     bool has_content_length_ = false;
     uint64_t content_length_ = 0;  // as the header gives it
     bool has_transfer_encoding_ = false;
@@ -182,6 +223,11 @@ void RequestReader::Begin(Request& request) {
     parser_ = nullptr;
     scan_offset_ = 0;
     header_lines_ = 0;
+    extension_bytes_ = 0;
+    trailer_scan_ = 0;
+    trailer_piece_bytes_ = 0;
+    trailer_lines_ = 0;
+    trailer_bytes_ = 0;
     started_ = false;
     header_seen_ = false;
     header_done_ = false;
@@ -218,6 +264,9 @@ RequestReader::State RequestReader::ScanHeader(std::string_view bytes, size_t& c
     while (scan_offset_ < header.size()) {
         size_t newline = header.find('\n', scan_offset_);
         if (newline == std::string_view::npos) break;
+        // A line reaching past the limit is refused for its size before it is
+        // looked at, as it is when its end has not arrived yet.
+        if (newline > settings_.max_header_bytes) return Fail(header_lines_ == 0 ? 414 : 431);
         if (newline == scan_offset_ || header[newline - 1] != '\r') return Fail(400);
         size_t line_size = newline - 1 - scan_offset_;
         if (line_size == 0) {
@@ -228,7 +277,6 @@ RequestReader::State RequestReader::ScanHeader(std::string_view bytes, size_t& c
         }
         if (header_lines_ > 0 && (header[scan_offset_] == ' ' || header[scan_offset_] == '\t')) return Fail(400);
         if (header_lines_ == 0) {
-            if (line_size > settings_.max_header_bytes) return Fail(414);
             // A well-formed version other than 1.0 and 1.1 is answered 505, not 400.
             std::string_view line = header.substr(scan_offset_, line_size);
             if (line.size() >= 9) {
@@ -248,6 +296,71 @@ RequestReader::State RequestReader::ScanHeader(std::string_view bytes, size_t& c
     return State::kNeedMore;
 }
 
+// Checks the next chunk line before the parser sees it, and hands the parser
+// nothing until that line (for the last chunk: through the trailers' blank
+// line) is complete and within the limits. Every refusal for size is decided
+// from lower bounds of what has arrived, before the grammar is looked at, so a
+// request cut anywhere gets the same answer as when it arrives whole.
+RequestReader::State RequestReader::ScanChunkLine(std::string_view bytes, size_t& piece) {
+    if (trailer_scan_ > 0) return ScanTrailers(bytes, piece);
+    const size_t limit = settings_.max_header_bytes;
+    size_t start = 0;
+    if (parser_->after_chunk_data) {
+        if (bytes.size() < 2) return State::kNeedMore;
+        if (bytes[0] != '\r' || bytes[1] != '\n') return Fail(400);
+        start = 2;
+    }
+    LineSoFar line = MeasureLine(bytes, start);
+    std::string_view text = bytes.substr(start, line.text);
+    size_t digits = 0;
+    while (digits < text.size() && std::isxdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    size_t extension = line.text - digits;
+    if (line.text > limit || extension_bytes_ + extension > limit) return Fail(431);
+    if (!line.complete) return State::kNeedMore;
+    if (!line.crlf) return Fail(400);
+    extension_bytes_ += extension;
+    // A size of zeros only ends the body: the parser takes that line, the
+    // trailers and the blank line after them in one piece.
+    bool last = digits > 0 && text.find_first_not_of('0') >= digits;
+    if (!last) {
+        piece = line.end;
+        return State::kDone;
+    }
+    trailer_scan_ = line.end;
+    trailer_piece_bytes_ = line.text + 2;
+    return ScanTrailers(bytes, piece);
+}
+
+// The trailer lines after the last chunk's line, up to the blank line. A line
+// that has not ended yet may still turn out to be that blank line until it
+// holds a byte of its own.
+RequestReader::State RequestReader::ScanTrailers(std::string_view bytes, size_t& piece) {
+    const size_t limit = settings_.max_header_bytes;
+    for (;;) {
+        LineSoFar line = MeasureLine(bytes, trailer_scan_);
+        bool field = line.text > 0;
+        size_t line_bytes = line.text + 2;
+        // After a trailer line the blank line is still to come.
+        if (trailer_piece_bytes_ + line_bytes + (field ? 2 : 0) > limit) return Fail(431);
+        if (field && (header_lines_ - 1 + trailer_lines_ + 1 > settings_.max_header_lines ||
+                      scan_offset_ + trailer_bytes_ + line_bytes > limit)) {
+            return Fail(431);
+        }
+        if (!line.complete) return State::kNeedMore;
+        if (!line.crlf) return Fail(400);
+        if (!field) {
+            piece = line.end;
+            trailer_scan_ = trailer_piece_bytes_ = trailer_lines_ = trailer_bytes_ = 0;
+            return State::kDone;
+        }
+        if (bytes[trailer_scan_] == ' ' || bytes[trailer_scan_] == '\t') return Fail(400);
+        ++trailer_lines_;
+        trailer_bytes_ += line_bytes;
+        trailer_piece_bytes_ += line_bytes;
+        trailer_scan_ = line.end;
+    }
+}
+
 RequestReader::State RequestReader::Offer(std::string_view bytes, size_t& consumed) {
     consumed = 0;
     if (failure_status_ != 0) return State::kFailed;
@@ -258,9 +371,25 @@ RequestReader::State RequestReader::Offer(std::string_view bytes, size_t& consum
     }
     std::string_view rest = bytes.substr(consumed);
     while (!parser_->is_done()) {
-        if (rest.empty()) return State::kNeedMore;
+        // The parser gets the header alone, then a chunked body line by line and
+        // chunk by chunk, each line checked first.
+        size_t piece = rest.size();
+        bool whole = false;  // the piece holds all the parser needs to go on
+        if (!header_done_) {
+            piece = std::min(piece, scan_offset_);
+            whole = true;
+        } else if (parser_->chunked()) {
+            if (parser_->chunk_left > 0) {
+                piece = static_cast<size_t>(std::min<uint64_t>(piece, parser_->chunk_left));
+            } else {
+                State state = ScanChunkLine(rest, piece);
+                if (state != State::kDone) return state;
+                whole = true;
+            }
+        }
+        if (piece == 0) return State::kNeedMore;
         beast::error_code ec;
-        size_t used = parser_->put(boost::asio::const_buffer(rest.data(), rest.size()), ec);
+        size_t used = parser_->put(boost::asio::const_buffer(rest.data(), piece), ec);
         consumed += used;
         rest.remove_prefix(used);
         if (!header_done_ && parser_->is_header_done() && (!ec || ec == bhttp::error::need_more)) {
@@ -269,10 +398,12 @@ RequestReader::State RequestReader::Offer(std::string_view bytes, size_t& consum
             expects_continue_ = parser_->expects_continue && request_->version() == 11;
         }
         if (ec == bhttp::error::need_more) {
-            // The whole header was offered: a parser that wants more of it has met
-            // something malformed (a truncated version, say), not a short read.
-            if (!header_done_) return Fail(400);
-            return State::kNeedMore;
+            // A parser that wants more of a piece it got whole has met something
+            // malformed (a truncated version, a quoted extension left open at the
+            // line end), not a short read.
+            if (whole) return Fail(400);
+            if (used == 0) return State::kNeedMore;
+            continue;
         }
         if (ec) {
             if (parser_->status != 0) return Fail(parser_->status);

@@ -10,7 +10,8 @@
 //       "Transfer-Encoding" whose last coding is not "chunked", a path with
 //       malformed percent-encoding or a NUL byte
 //  413  a body larger than max_body_bytes (refused before it is read)
-//  431  more header lines than max_header_lines or a header larger than max_header_bytes
+//  431  more header lines than max_header_lines or a header larger than max_header_bytes;
+//       chunk extensions and trailers count against the same limits (request_reader.h)
 //  501  a transfer coding other than "chunked"
 //  503  a connection beyond max_connections, or past the process's descriptor
 //       limit (turned away at once rather than left waiting); a body that would

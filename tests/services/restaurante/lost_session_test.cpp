@@ -47,7 +47,7 @@ TEST_F(LostSessionTest, KilledMidRequestFailsAndWritesNothing) {
     for (int i = 0; i < 200 && session == "<null>"; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         session = Scalar("select max(id) from information_schema.processlist where info like '%getPrecoCustoCMV%'"
-                         " and id <> connection_id()");
+                         " and db = database() and id <> connection_id()");
     }
     ASSERT_NE(session, "<null>");
     Sql("KILL " + session);

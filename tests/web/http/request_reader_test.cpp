@@ -44,11 +44,18 @@ Outcome Feed(const ServerSettings& settings, std::string_view bytes, const std::
     return outcome;
 }
 
+ServerSettings TestSettings() {
+    ServerSettings settings;
+    settings.max_body_bytes = 1 << 20;
+    return settings;
+}
+
 struct Case {
-    const char* name;
+    std::string name;
     std::string bytes;
     State state;
     int failure;  // for kFailed
+    ServerSettings settings = TestSettings();
 };
 
 std::vector<Case> Cases() {
@@ -106,23 +113,84 @@ std::vector<Case> Cases() {
         {"blank before colon", "GET / HTTP/1.1\r\nHost : h\r\n\r\n", State::kFailed, 400},
         {"request line too long", "GET /" + std::string(70000, 'a') + " HTTP/1.1\r\nHost: h\r\n\r\n", State::kFailed, 414},
         {"header too large", "GET / HTTP/1.1\r\nHost: h\r\nX: " + std::string(70000, 'a') + "\r\n\r\n", State::kFailed, 431},
+        // Refused for its size whether or not its malformed end has arrived.
+        {"bare LF past the header limit", "GET / HTTP/1.1\r\nHost: h\r\nX: " + std::string(70000, 'a') + "\n\r\n",
+         State::kFailed, 431},
         {"body over the limit", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 1048577\r\n\r\n", State::kFailed, 413},
         {"chunked over the limit", "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n100001\r\n",
          State::kFailed, 413},
     };
 }
 
-ServerSettings TestSettings() {
-    ServerSettings settings;
-    settings.max_body_bytes = 1 << 20;
-    return settings;
+// Chunk extensions and trailers count against the header limits: each chunk
+// line, the extensions of a body together, the last chunk's line with the
+// trailers after it, and the trailer lines added to the header's own. The rows
+// run under the usual limits and under small ones, where every cut is tried.
+std::vector<Case> ChunkedMetadataCases(const std::string& prefix, const ServerSettings& settings) {
+    const size_t block = settings.max_header_bytes;
+    const std::string head = "POST /p HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const size_t header_fields = 2;
+    const std::string end = "0\r\n\r\n";
+    // One chunk "x" whose line (size and extension) holds `text` bytes.
+    auto long_extension = [&](size_t text) { return head + "1;" + std::string(text - 2, 'e') + "\r\nx\r\n" + end; };
+    auto long_size = [&](size_t text) { return head + std::string(text - 1, '0') + "1\r\nx\r\n" + end; };
+    // Chunks of 64 extension bytes each, up to the block; `extra` lengthens the first.
+    auto many_extensions = [&](size_t extra) {
+        std::string bytes = head;
+        for (size_t i = 0; i < block / 64; ++i) bytes += "1;" + std::string(63 + (i == 0 ? extra : 0), 'a') + "\r\nx\r\n";
+        return bytes + end;
+    };
+    auto last_chunk_line = [&](size_t text) { return head + "0;" + std::string(text - 2, 'e') + "\r\n\r\n"; };
+    // One trailer line of `bytes` bytes, its line end included.
+    auto trailer_of = [&](size_t bytes) {
+        return head + "3\r\nabc\r\n0\r\nT: " + std::string(bytes - 5, 'v') + "\r\n\r\n";
+    };
+    auto trailer_lines = [&](size_t count) {
+        std::string bytes = head + "0\r\n";
+        for (size_t i = 0; i < count; ++i) bytes += "T: v\r\n";
+        return bytes + "\r\n";
+    };
+    const size_t lines_left = settings.max_header_lines - header_fields;
+    std::vector<Case> cases = {
+        {"chunk line at the limit", long_extension(block), State::kDone, 0},
+        {"chunk line one byte over", long_extension(block + 1), State::kFailed, 431},
+        {"chunk size zeros at the line limit", long_size(block), State::kDone, 0},
+        {"chunk size zeros one byte over", long_size(block + 1), State::kFailed, 431},
+        {"extensions adding up to the limit", many_extensions(0), State::kDone, 0},
+        {"extensions adding up to one byte over", many_extensions(1), State::kFailed, 431},
+        // The last chunk's line, its line end and the blank line after the trailers.
+        {"last chunk filling the limit", last_chunk_line(block - 4), State::kDone, 0},
+        {"last chunk one byte over", last_chunk_line(block - 3), State::kFailed, 431},
+        {"trailer filling the header block", trailer_of(block - head.size()), State::kDone, 0},
+        {"trailer one byte past the header block", trailer_of(block - head.size() + 1), State::kFailed, 431},
+        {"trailer lines up to the line limit", trailer_lines(lines_left), State::kDone, 0},
+        {"trailer lines one over the line limit", trailer_lines(lines_left + 1), State::kFailed, 431},
+        {"folded trailer line", head + "0\r\nT: a\r\n b\r\n\r\n", State::kFailed, 400},
+        {"quoted extension open at the line end", head + "3;q=\"x\r\nabc\r\n0\r\n\r\n", State::kFailed, 400},
+    };
+    for (Case& c : cases) {
+        c.name = prefix + c.name;
+        c.settings = settings;
+    }
+    return cases;
+}
+
+std::vector<Case> AllCases() {
+    std::vector<Case> cases = Cases();
+    ServerSettings small = TestSettings();
+    small.max_header_bytes = 256;
+    small.max_header_lines = 8;
+    for (auto [prefix, settings] : {std::pair{"", TestSettings()}, std::pair{"small limits, ", small}}) {
+        for (Case& c : ChunkedMetadataCases(prefix, settings)) cases.push_back(std::move(c));
+    }
+    return cases;
 }
 
 class RequestReaderCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RequestReaderCases, WholeAndSplitAtEveryByte) {
     const Case& c = GetParam();
-    ServerSettings settings = TestSettings();
+    const ServerSettings& settings = c.settings;
     Request whole;
     Outcome expected = Feed(settings, c.bytes, {}, whole);
     EXPECT_EQ(expected.state, c.state) << c.name;
@@ -157,7 +225,7 @@ TEST_P(RequestReaderCases, WholeAndSplitAtEveryByte) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, RequestReaderCases, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Requests, RequestReaderCases, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              std::string name;
                              for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -199,6 +267,23 @@ TEST(RequestReaderTest, FillsTheRequest) {
     EXPECT_EQ(request.body(), "z=%E1+b&x=3&w=!");
     std::string streamed(std::istreambuf_iterator<char>(*request.OpenBody()), {});
     EXPECT_EQ(streamed, request.body());
+}
+
+TEST(RequestReaderTest, TrailersNeverBecomeHeaders) {
+    ServerSettings settings = TestSettings();
+    Request request;
+    size_t consumed = 0;
+    const std::string bytes =
+        "POST /p HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "3\r\nabc\r\n0\r\nauth-token: T-1\r\nHost: other\r\n\r\n";
+    ASSERT_EQ(ReadWholeRequest(settings, bytes, request, consumed), State::kDone);
+    EXPECT_EQ(request.body(), "abc");
+    EXPECT_EQ(request.header("auth-token"), "");
+    EXPECT_EQ(request.header("Host"), "h");
+    // The next request on the connection reads its own header as usual.
+    ASSERT_EQ(ReadWholeRequest(settings, "GET /n HTTP/1.1\r\nHost: h\r\nauth-token: T-2\r\n\r\n", request, consumed),
+              State::kDone);
+    EXPECT_EQ(request.header("auth-token"), "T-2");
 }
 
 TEST(RequestReaderTest, PipelinedRequestsAreReadOneAtATime) {
