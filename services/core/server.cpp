@@ -4,11 +4,15 @@
 #include <string>
 
 #include "data/picture_export.h"
+#include "services/core/credit.h"
+#include "services/core/online_presales.h"
 #include "services/core/promotions.h"
 #include "services/core/stock_counts.h"
 #include "services/core/store_pages.h"
+#include "services/core/supplier_files.h"
 #include "services/endpoint_kit/replies.h"
 #include "web/http/request.h"
+#include "web/http/response.h"
 
 namespace zelto {
 
@@ -58,6 +62,9 @@ void TCoreServer::Init(const web::IWebComponentConfig& config) {
          Text([](R r) { return GetOccurrences(r.param("data"), "", r.param("empresa_id")); })},
         {"pedidoentrada/{empresa_id}/{data}", kHtml, "GET",
          Text([](R r) { return GetOpenPurchaseOrders(r.param("data"), "", r.param("empresa_id")); })},
+        {"prevendaonline/{id}", kHtml, "GET", Text([](R r) { return GetOnlinePreSales("", r.param("id"), ""); })},
+        {"prevendaonline/{empresa_id}/{data}", kHtml, "GET",
+         Text([](R r) { return GetOnlinePreSales(r.param("data"), "", r.param("empresa_id")); })},
         {"ocorrencianfe/{id}", kHtml, "GET", Text([](R r) { return GetOccurrenceInvoiceKey(r.param("id")); })},
         {"produtocodigo/{codigo}", "", "GET", Text([](R r) { return FindProductByCode(r.param("codigo")); })},
         {"produtocodigo/{codigo}/", "", "GET", Text([](R r) { return FindProductByCode(r.param("codigo")); })},
@@ -70,18 +77,68 @@ void TCoreServer::Init(const web::IWebComponentConfig& config) {
         {"pessoaempresa/{pessoa}/{empresa}", kHtml, "GET",
          Text([](R r) { return GetPersonCompany(r.param("pessoa"), r.param("empresa")); })},
         {"prevenda", kHtml, "GET", Text([](R) { return GetPreSalesForCheckout(); })},
+        {"prevenda/{id}", kHtml, "GET", Text([](R r) { return GetPreSaleDetail(r.param("id")); })},
+        {"rappitoken", kHtml, "POST", Text([](R r) { return GetRappiToken(r.param("empresa_id")); })},
+        {"getrappitoken/{empresa_id}", kHtml, "GET", Text([](R r) { return GetRappiToken(r.param("empresa_id")); })},
         {"listapresente/{id}", kHtml, "GET", Text([](R r) { return GetGiftList(r.param("id")); })},
+        {"faturarprevenda", kHtml, "POST", Text([](R r) {
+             return InvoicePreSale(r.param("prevenda_id"), r.param("documentocupom_id"), r.param("numeroserie"));
+         })},
+        {"processarvale", kHtml, "POST", Text([](R r) {
+             return ProcessCreditVoucher(r.param("pessoa_id"), r.param("empresa_id"), r.param("movimentosaida_id"),
+                                         ParseVoucherAmount(r.param("valor")));
+         })},
+        {"processarvalepresente", kHtml, "POST", Text([](R r) {
+             return ProcessGiftVoucher(r.param("cupomvalepresente_id"), r.param("movimentosaida_id"),
+                                       ParseVoucherAmount(r.param("valor")));
+         })},
+        {"statusterminalpdv", kHtml, "POST", Text([](R r) {
+             SaveTerminalStatus(r.param("cnpj"), r.param("empresa_id"), r.param("numerocaixa"),
+                                r.param("arquivosmatriz"), r.param("arquivosloja"), r.param("idcarga"),
+                                r.param("notaspendentes"), r.param("versao"), r.param("terminal"));
+             return std::string("Y");
+         })},
+        {"getcreditopessoa/{empresa_id}/{pessoa_id}", kHtml, "GET",
+         Text([](R r) { return GetCustomerCredit(r.param("pessoa_id"), r.param("empresa_id")); })},
+        {"getcreditovalepresente/{cupomvalepresente_id}", kHtml, "GET",
+         Text([](R r) { return GetGiftVoucherCredit(r.param("cupomvalepresente_id")); })},
+        {"getdata/{tabela}/{id}", kHtml, "GET", Text([](R r) { return GetTableRow(r.param("tabela"), r.param("id")); })},
+        {"postdata", kHtml, "POST", Text([](R r) {
+             PostTableData(r.param("jsondata"), r.param("tabela"));
+             return std::string();
+         })},
         {"exportimg", kHtml, "GET", Text([](R) {
              ExportImagesToDisk();
              return std::string();
+         })},
+        {"upload64file", kHtml, "POST", Text([](R r) {
+             UploadBase64File(r.param("arquivo"), r.param("nomearquivo"), r.param("tabela"));
+             return std::string();
+         })},
+        {"limitecliente/{empresa_id}/{pessoa_id}", kHtml, "GET", Text([](R r) {
+             return CreditLimitText(GetCustomerCreditLimit(r.param("empresa_id"), r.param("pessoa_id")));
          })},
         {"versaosistema", kHtml, "GET", Text([](R r) { return GetSystemVersion(r.query_param("app")); })},
         {"estoque/{empresa_id}/{estoque_id}", kHtml, "GET",
          Text([](R r) { return GetProductStock(r.param("empresa_id"), r.param("estoque_id")); })},
         {"listalayouts/{id}", kHtml, "GET", Text([](R r) { return ListLayouts(r.param("id")); })},
         {"getlayout/{id}", kHtml, "GET", Text([](R r) { return GetLayoutTemplate(r.param("id")); })},
+        {"getimageserver/{id}", kHtml, "GET", Text([](R r) { return GetPictureText(r.param("id")); })},
+        // Redirects to the employee app's store page; no character set.
+        {"zeltojobinstall", kHtml, "GET", [](web::Request&, web::Response& response) {
+             InstallJobBundle();
+             response.Redirect(JobAppStoreAddress());
+         }},
+        {"produto/preco/externo/{cnpjempresa}/{cnpjfornecedor}", kHtml, "GET",
+         Text([](R r) { return ExternalPriceQuery(r.param("cnpjEmpresa"), r.param("cnpjFornecedor")); })},
         {"liberacaoremota", kHtml, "GET", Text([](R) { return GetTodaysRemoteReleases(); })},
         {"usuarios", kHtml, "GET", Text([](R) { return GetRecentUsers(); })},
+        {"pessoas", kHtml, "GET", Text([](R) { return ListPartnerPeople(); })},
+        {"produtoempresa/{empresa}", kHtml, "GET", Text([](R r) { return ListCompanyProducts(r.param("empresa")); })},
+        {"relatorionfe/{data_ini}/{data_fim}", kHtml, "GET",
+         Text([](R r) { return IssuedInvoicesReport(r.param("data_ini"), r.param("data_fim")); })},
+        {"relatorionferecebidos/{data_ini}/{data_fim}", kHtml, "GET",
+         Text([](R r) { return ReceivedInvoicesReport(r.param("data_ini"), r.param("data_fim")); })},
     });
 }
 
