@@ -35,8 +35,12 @@ std::string NextSequenceValue(std::string_view table, std::string_view column, i
             if (with_prefix) prefix = counter["prefixo"].AsString();
         }
         const std::string next = SqlQuoted(std::to_string(value + 1));
+        // A counter that did not exist yet may be created by another first
+        // draw at the same moment (read committed takes no gap lock): that
+        // one's value stands, and this draw counts on from it.
+        const std::string on_duplicate = counter.IsEmpty() ? std::string("valor + 1") : next;
         ExecuteSQL("insert into sequencia(tabela, campo, valor)  values (" + t + "," + c + "," + next + ")" +
-                       " on duplicate key " + "  update valor = " + next,
+                       " on duplicate key " + "  update valor = " + on_duplicate,
                    connection);
         DataSet stored;
         OpenQuery(stored, "select valor from sequencia where tabela = " + t + " and campo = " + c, connection);

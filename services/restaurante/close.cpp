@@ -81,7 +81,7 @@ std::string CloseTable(std::string_view token, std::string_view numeromesa) {
         QueuePrintRequest("pedido", pedido_id, *connection);
     });
     if (!failure.empty()) return JsonResultMessage2(false, failure);
-    const auto ticket = BuildOrderReceipt(pedido_id);
+    const auto ticket = BuildOrderReceipt(pedido_id, *connection);
     return JsonResultMessage2(true, ticket ? *ticket : std::string());
 }
 

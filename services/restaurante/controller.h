@@ -61,5 +61,8 @@ std::string RecordOrderPayment(std::string_view token, std::string_view body);
 std::string CloseTable(std::string_view token, std::string_view numeromesa);
 // The order's ticket text (32 columns, CR LF lines); nullopt for an unknown order.
 std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id);
+// The same on a connection the caller holds (closing a table asks for the
+// ticket without taking a second database session).
+std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id, Connection& connection);
 
 }  // namespace zelto

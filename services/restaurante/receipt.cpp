@@ -30,23 +30,23 @@ bool FlagIsOne(const Field& field) { return Trim(field.AsString()) == "1"; }
 }  // namespace
 
 std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id) {
+    auto connection = NewDatabaseConnection();
+    return BuildOrderReceipt(pedido_id, *connection);
+}
+
+std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id, Connection& connection) {
     const std::string id = SqlQuoted(pedido_id);
     DataSet order, lines, payments, company;
-    {
-        auto connection = NewDatabaseConnection();
-        OpenQuery(order, "select p.* from pedido p where pedido_id = " + id, connection.get());
-        if (order.IsEmpty()) return std::nullopt;
-        order.First();
-        OpenQuery(lines, "select p.* from pedidoproduto p where pedido_id = " + id + " order by p.nomeproduto ",
-                  connection.get());
-        OpenQuery(payments,
-                  "select p.* from pedidopagamento p where pedido_id = " + id + " order by p.nomecondicaopagamento ",
-                  connection.get());
-        OpenQuery(company,
-                  "select e.* from empresa e where e.empresa_id = " + SqlQuoted(order["empresa_id"].AsString()),
-                  connection.get());
-        company.First();
-    }
+    OpenQuery(order, "select p.* from pedido p where pedido_id = " + id, &connection);
+    if (order.IsEmpty()) return std::nullopt;
+    order.First();
+    OpenQuery(lines, "select p.* from pedidoproduto p where pedido_id = " + id + " order by p.nomeproduto ",
+              &connection);
+    OpenQuery(payments, "select p.* from pedidopagamento p where pedido_id = " + id + " order by p.nomecondicaopagamento ",
+              &connection);
+    OpenQuery(company, "select e.* from empresa e where e.empresa_id = " + SqlQuoted(order["empresa_id"].AsString()),
+              &connection);
+    company.First();
 
     std::vector<std::string> out;
     const std::string rule(kWidth, '-');

@@ -92,6 +92,35 @@ TEST_F(SequenceTest, TwoThreadsInTransactionsNeverShareACode) {
     EXPECT_EQ(*all.rbegin(), "001000");
 }
 
+TEST_F(SequenceTest, FirstDrawsOfANewCounterNeverShareACode) {
+    // The counter row does not exist yet; every draw commits before its code
+    // is used, as the waiter's order numbers are drawn. Read committed takes
+    // no gap lock, so two first draws can both find no row.
+    constexpr int kRounds = 10, kThreads = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        env_->Db().Execute("delete from sequencia");
+        std::vector<std::string> codes(kThreads);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&codes, i] {
+                auto conn = NewDatabaseConnection();
+                for (int attempt = 0;; ++attempt) {
+                    try {
+                        Transaction tx = BeginConnectionTransaction(*conn);
+                        codes[i] = NextSequenceValue("pedido", "numero", 6, conn.get());
+                        tx.Commit();
+                        return;
+                    } catch (const DatabaseError& e) {
+                        if (e.Code() != 1213 || attempt == 5) throw;  // a deadlock is drawn again
+                    }
+                }
+            });
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), static_cast<size_t>(kThreads))
+            << "round " << round;
+    }
+}
+
 TEST_F(SequenceTest, OnTheServiceWideConnection) {
     OpenSharedConnection();
     EXPECT_EQ(NextSequenceValue("pessoa", "codigo", 6), "000001");
