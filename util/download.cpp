@@ -33,6 +33,24 @@ size_t KeepStatusLine(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// The transfer settings every request shares: http and https only, no
+// redirects, and time-outs for a server that does not answer or stops sending.
+void SetUpTransfer(CURL* h, const std::string& url, std::string& body, std::string& status_line, char* error) {
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+    // A server that stops sending for a minute counts as a failed transfer.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, KeepStatusLine);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &status_line);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+}
+
 // Writes the bytes into a new file beside `path` and renames it over `path`:
 // readers see the old file or the new one, never a part.
 void ReplaceFile(const std::string& path, const std::string& bytes) {
@@ -76,19 +94,7 @@ void DownloadFile(std::string_view address, const std::string& path) {
     std::string body, status_line;
     char error[CURL_ERROR_SIZE] = {0};
     CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
-    // A server that stops sending for a minute counts as a failed download.
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, KeepStatusLine);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &status_line);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    SetUpTransfer(h, url, body, status_line, error);
 
     CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK)
@@ -99,6 +105,31 @@ void DownloadFile(std::string_view address, const std::string& path) {
         throw DownloadError(status_line.empty() ? "HTTP status " + std::to_string(status) : status_line, status);
 
     ReplaceFile(path, body);
+}
+
+std::string HttpPostJson(std::string_view url, std::string_view body) {
+    InitCurlOnce();
+    const std::string address(url);
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) throw DownloadError("ERRO HTTP");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
+        curl_slist_append(nullptr, "Content-Type: application/json"), curl_slist_free_all);
+    if (!headers) throw DownloadError("ERRO HTTP");
+
+    std::string answer, status_line;
+    char error[CURL_ERROR_SIZE] = {0};
+    CURL* h = curl.get();
+    SetUpTransfer(h, address, answer, status_line, error);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+
+    if (curl_easy_perform(h) != CURLE_OK) throw DownloadError("ERRO HTTP");
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 300) throw DownloadError("ERRO HTTP " + std::to_string(status), status);
+    if (!answer.empty() && answer.back() != '\n') answer += '\n';
+    return answer;
 }
 
 }  // namespace zelto

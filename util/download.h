@@ -1,4 +1,4 @@
-// File download over HTTP.
+// File download and JSON posts over HTTP.
 #pragma once
 
 #include <stdexcept>
@@ -28,5 +28,12 @@ private:
 // Throws DownloadError on failure, std::system_error when the file cannot be
 // written.
 void DownloadFile(std::string_view address, const std::string& path);
+
+// POSTs `body` (its bytes as given) to the URL with the content type
+// "application/json", with the time-outs of DownloadFile, and returns the
+// response body, a line break added when its last line has none. Throws
+// DownloadError "ERRO HTTP" when no answer came and "ERRO HTTP <status>" for a
+// status of 300 or above (redirects are not followed).
+std::string HttpPostJson(std::string_view url, std::string_view body);
 
 }  // namespace zelto

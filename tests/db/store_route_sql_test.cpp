@@ -2,6 +2,7 @@
 // runs against the demo store. A failure here names a gap of the schema (a
 // missing table or column, a column that makes a join ambiguous, a type that
 // breaks a comparison) or of the demo data.
+#include "services/core/credit_sql.h"
 #include "services/core/promotions_sql.h"
 #include "services/core/store_pages_sql.h"
 #include "tests/db/demo_ids_support.h"
@@ -302,41 +303,20 @@ select l.codigo, l.nome, l.integracao_id from lojavirtual l where coalesce(l.fla
          "insert into integracaorappitoken(integracaorappitoken_id,token,expiracaotoken, validadetoken) values(uuid(), "
          "'TOKEN', '2030-01-01 10:00:00',3600)"},
         // ---------------------------------------------------------------- credit and vouchers
-        {"core: customer credit available", R"(
-select limitecredito - valoraberto from (
-select p.pessoa_id, p.flagbloqueado, getLimiteCredito('{E1}','{P5}') limitecredito,
-       coalesce((select sum(t.valor) from titulo t where (t.pessoa_id = p.pessoa_id) and (t.empresa_id = '{E1}')
-                  and (coalesce(t.flagquitado,'0') = '0') and (coalesce(t.flagexcluido,'0') = '0')
-                  and (coalesce(t.flagcancelado,'0') = '0')), 0.00) valoraberto
-  from pessoa p where p.pessoa_id = '{P5}') x)",
-         1, "380.0000"},
-        {"core: gift voucher balance",
-         "select sum(valor) valor from titulovalepresente t where cupomvalepresente_id = '{V1}' and "
-         "coalesce(t.flagcancelado,0)=0 and coalesce(t.flagexcluido,0)=0 and coalesce(t.flagquitado,0)=0",
-         1, "80.0000"},
-        {"core: store credit balance of a customer at sharing companies", R"(
-select flaglimitecreditocompartilhado from empresa e where empresa_id = '{E1}';
-select cpf, cnpj from pessoa where pessoa_id = '{P5}';
-select sum(valor) valor from titulopagar t inner join pessoa p on (t.pessoa_id = p.pessoa_id) inner join empresa e on (e.empresa_id = t.empresa_id)
- where (1=1) and ((p.pessoa_id = '{P5}') or (p.cpf = '12345678909') or (p.cnpj = ''''''))
-   and coalesce(e.flaglimitecreditocompartilhado,'0')='1'
-   and coalesce(t.flagcancelado,0)=0 and coalesce(t.flagexcluido,0)=0 and coalesce(t.flagquitado,0)=0)",
+        {"core: customer credit available",
+         "select limitecredito - valoraberto from (" + core::CreditLimitSql("{E1}", "{P5}") + ") x", 1, "380.0000"},
+        {"core: gift voucher balance", core::GiftVoucherBalanceSql("{V1}"), 1, "80.0000"},
+        {"core: store credit balance of a customer at sharing companies",
+         core::CompanyCreditSharingSql("{E1}") + ";\n" + core::PersonDocumentsSql("{P5}") + ";\n" +
+             core::StoreCreditBalanceSql(core::StoreCreditPersonMatch("{P5}", "12345678909", ""),
+                                         core::StoreCreditCompanyFilter("{E1}", true)),
          1, "105.0000"},
-        {"core: open titles of a gift voucher, oldest first", R"(
-select '0' flagquitar, t.valor valoraberto, cast(0.0000 as decimal(15,4)) valorpago, t.* from titulovalepresente t
- inner join cupomvalepresente p on (t.cupomvalepresente_id = p.cupomvalepresente_id)
- where (coalesce(t.flagexcluido,'0')<>'1') and coalesce(flagcancelado,'0')='0' and coalesce(flagquitado,'0')='0'
-   and (t.cupomvalepresente_id = '{V1}')  order by datacadastro )",
+        {"core: open titles of a gift voucher, oldest first", core::OpenGiftVoucherTitlesSql("{V1}"), 2},
+        {"core: open store-credit titles of a customer, by due date",
+         core::OpenPayableTitlesSql(core::StoreCreditPersonMatch("{P5}", "12345678909", ""),
+                                    core::StoreCreditCompanyFilter("{E1}", false)),
          2},
-        {"core: open store-credit titles of a customer, by due date", R"(
-select '0' flagquitar, p.codigo codigopessoa, p.nome nomepessoa, t.valor valoraberto, cast(0.0000 as decimal(15,4)) valorpago,
-       cast(0.0000 as decimal(15,4)) acrescimo, cast(0.0000 as decimal(15,4)) desconto, t.*
-  from titulopagar t inner join pessoa p on (t.pessoa_id = p.pessoa_id) inner join empresa e on (t.empresa_id = e.empresa_id)
- where (coalesce(t.flagexcluido,'0')<>'1') and coalesce(flagcancelado,'0')='0' and coalesce(flagquitado,'0')='0' and
-       ((p.pessoa_id = '{P5}') or (p.cpf = '12345678909') or (p.cnpj = '''''')) and e.empresa_id = '{E1}'  order by datavencimento )",
-         2},
-        {"core: settle payables, links and shapes", R"(
-select * from titulopagarmovimentoentrada t where titulopagar_id = '{TP1}';
+        {"core: settle payables, links and shapes", core::PayablePurchaseLinksSql("{TP1}") + R"(;
 select 'N' myflagoperacao, x.*   from titulopagarmovimentosaida x  where (1<>1) ;
 select 'N' myflagoperacao, x.*   from titulopagar x  where (1<>1) ;
 select * from titulopagar where (1=1)  and titulopagar_id = '{TP1}')",

@@ -1,0 +1,93 @@
+// The pre-sales the point of sale picks up from the online store: the feed of
+// pre-sales ready to be invoiced and one pre-sale with its delivery address.
+#include <utility>
+
+#include "data/envelope.h"
+#include "data/json_value.h"
+#include "data/query.h"
+#include "services/core/online_presales.h"
+#include "services/core/online_presales_sql.h"
+#include "util/text_format.h"
+
+namespace zelto::core {
+
+namespace {
+
+// The contact's address and phone take the customer's place in every item
+// row; the composed address has no separator before "Tel.: ", as the tills
+// print it.
+void UseContactAddress(DataSet& items, DataSet& contact) {
+    contact.First();
+    const std::string endereco = contact["endereco"].AsString();
+    const std::string numero = contact["endereconumero"].AsString();
+    const std::string complemento = contact["enderecocomplemento"].AsString();
+    const std::string cep = contact["enderecocep"].AsString();
+    const std::string bairro = contact["enderecobairro"].AsString();
+    const std::string uf = contact["uf"].AsString();
+    const std::string telefone = contact["telefonecontato"].AsString();
+    const std::string completo =
+        endereco + " - " + numero + " " + complemento + " " + cep + " - " + bairro + "Tel.: " + telefone;
+    for (items.First(); !items.Eof(); items.Next()) {
+        items.Edit();
+        items["endereco"].SetString(endereco);
+        items["endereconumero"].SetString(numero);
+        items["enderecocomplemento"].SetString(complemento);
+        items["enderecocep"].SetString(cep);
+        items["enderecobairro"].SetString(bairro);
+        items["uf"].SetString(uf);
+        items["telefonecontato"].SetString(telefone);
+        items["enderecocompleto"].SetString(completo);
+        items.Post();
+    }
+}
+
+}  // namespace
+
+// A text that is no date filters no date. The pre-sales already turned into
+// sales are closed first, in a transaction of their own, so the tills do not
+// invoice them again.
+std::string GetOnlinePreSales(std::string_view data, std::string_view prevenda_id, std::string_view empresa_id) {
+    const DateTime date = ParseIsoDate(data);
+    auto connection = NewDatabaseConnection();
+    {
+        Transaction transaction = BeginConnectionTransaction(*connection);
+        ExecuteSQL(CloseSoldPreSalesSql(), connection.get());
+        transaction.Commit();
+    }
+    using ListSql = std::string (*)(DateTime, std::string_view, std::string_view);
+    const std::pair<const char*, ListSql> lists[] = {
+        {"prevenda", OnlinePreSalesSql},
+        {"prevendaproduto", OnlinePreSaleItemsSql},
+        {"prevendapagamento", OnlinePreSalePaymentsSql},
+        {"pessoa", OnlinePreSaleCustomersSql},
+        {"pessoacontato", OnlinePreSaleContactsSql},
+    };
+    JsonValue reply = JsonValue::Object();
+    for (const auto& [name, sql] : lists) {
+        DataSet rows;
+        OpenQuery(rows, sql(date, prevenda_id, empresa_id), connection.get());
+        AddDataSetToJson(reply, rows, name, false);
+    }
+    return reply.Text();
+}
+
+std::string GetPreSaleDetail(std::string_view id) {
+    auto connection = NewDatabaseConnection();
+    DataSet items, payments;
+    OpenQuery(items, PreSaleDetailSql(id), connection.get());
+    if (!items.IsEmpty()) {
+        items.First();
+        if (!items["pessoacontato_id"].AsString().empty()) {
+            DataSet contact;
+            OpenQuery(contact, PreSaleContactSql(id), connection.get());
+            if (!contact.IsEmpty()) UseContactAddress(items, contact);
+            items.Last();
+        }
+        OpenQuery(payments, PreSalePaymentsSql(items["prevenda_id"].AsString()), connection.get());
+    }
+    JsonValue reply = AddDataSetToJson(items, "prevenda", true);
+    AddDataSetToJson(reply, payments, "prevendapagamento", true);
+    return reply.Text();
+}
+
+}  // namespace zelto::core

@@ -1,0 +1,47 @@
+// The endpoint's generic table read and write. The table name comes from the
+// request, so only the plain name of a table of the store's database is
+// accepted, and it reaches the statement as a quoted identifier; anything
+// else is refused with an exception (the 500 answer).
+#include <stdexcept>
+
+#include "data/envelope.h"
+#include "data/query.h"
+#include "data/row_state_saver.h"
+#include "services/core/online_presales.h"
+#include "services/core/online_presales_sql.h"
+
+namespace zelto::core {
+
+namespace {
+
+void RequireTable(std::string_view table, Connection& connection) {
+    if (!IsPlainSqlName(table)) throw std::invalid_argument("Tabela inválida: " + std::string(table));
+    DataSet found;
+    OpenQuery(found, TableExistsSql(table), &connection);
+    found.First();
+    if (found["quantidade"].AsInt() == 0) throw std::invalid_argument("Tabela inexistente: " + std::string(table));
+}
+
+}  // namespace
+
+std::string GetTableRow(std::string_view tabela, std::string_view id) {
+    auto connection = NewDatabaseConnection();
+    RequireTable(tabela, *connection);
+    DataSet rows;
+    OpenQuery(rows, TableRowSql(tabela, id), connection.get());
+    return DataSetToJsonText(rows, tabela, true, "", true, true);
+}
+
+// Rows carrying the row-state column are written by it, the others inserted
+// or updated by their key; all of them or none.
+void PostTableData(std::string_view jsondata, std::string_view tabela) {
+    auto connection = NewDatabaseConnection();
+    RequireTable(tabela, *connection);
+    DataSet rows;
+    JsonToDataSet(jsondata, tabela, rows, true);
+    Transaction transaction = BeginConnectionTransaction(*connection);
+    SaveDataSetToTable(rows, tabela, false, connection.get(), true, false);
+    transaction.Commit();
+}
+
+}  // namespace zelto::core

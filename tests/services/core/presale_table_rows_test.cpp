@@ -1,0 +1,110 @@
+// The generic table read and write: a table's rows as an envelope named after
+// it, posted rows written all or none, and the table names refused before
+// any statement runs.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/services/core/core_test_support.h"
+
+namespace zelto::test {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr const char* kCleanup = "delete from variavel where variavel_id like 'H1-%';";
+
+std::string FormEncode(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+// A posted envelope of settings rows (id, name, value).
+std::string SettingsRows(std::string_view table, const json& rows) {
+    json envelope;
+    envelope["metadata"][std::string(table)] = json::array({{{"name", "variavel_id"}, {"type", "string"}, {"size", 36}},
+                                                            {{"name", "nome"}, {"type", "string"}, {"size", 60}},
+                                                            {{"name", "valor"}, {"type", "string"}, {"size", 255}}});
+    envelope["data"][std::string(table)] = rows;
+    return envelope.dump();
+}
+
+class TableRowsTest : public CoreTest {
+protected:
+    static void SetUpTestSuite() {
+        CoreTest::SetUpTestSuite();
+        Sql(kCleanup);
+    }
+    static void TearDownTestSuite() { Sql(kCleanup); }
+
+    static HttpAnswer PostRows(std::string_view table, const json& rows) {
+        return Post("/zelto/core/postdata",
+                    "tabela=" + FormEncode(table) + "&jsondata=" + FormEncode(SettingsRows(table, rows)));
+    }
+};
+
+TEST_F(TableRowsTest, ReadsTheRowOfATableByItsKeyAsAnEnvelopeNamedAfterTheTable) {
+    const json reply = json::parse(GetText("/zelto/core/getdata/produto/PR-COCA"));
+    EXPECT_EQ(reply["success"], 1);
+    EXPECT_FALSE(reply["metadata"]["produto"].empty());
+    ASSERT_EQ(reply["data"]["produto"].size(), 1u);
+    EXPECT_EQ(reply["data"]["produto"][0]["produto_id"], "PR-COCA");
+    EXPECT_EQ(reply["data"]["produto"][0]["nome"], "Coca-Cola Lata 350ml");
+
+    // The id is a quoted value: a quote in it matches nothing.
+    for (const char* id : {"NAOEXISTE", "x'%20or%20'1'='1"}) {
+        const json none = json::parse(GetText(std::string("/zelto/core/getdata/produto/") + id));
+        EXPECT_EQ(none["message"], "Nenhum dado encontrado") << id;
+        EXPECT_TRUE(!none.contains("data") || none["data"]["produto"].empty()) << id;
+    }
+}
+
+TEST_F(TableRowsTest, ATableNameThatIsNoTableOfTheStoreIsRefused) {
+    for (const char* table : {"naoexiste", "produto%20where%201%3D1", "produto%60", "information_schema.tables",
+                              "1produto", "produto%3Bdelete"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(Get(std::string("/zelto/core/getdata/") + table + "/PR-COCA").status, 500);
+        EXPECT_EQ(PostRows(table, json::array({{{"variavel_id", "H1-X"}, {"nome", "h1-x"}, {"valor", "x"}}})).status,
+                  500);
+    }
+    EXPECT_EQ(Scalar("select count(*) from variavel where variavel_id like 'H1-%'"), "0");
+}
+
+TEST_F(TableRowsTest, PostedRowsAreInsertedOrUpdatedByKeyAllOrNone) {
+    HttpAnswer first =
+        PostRows("variavel", json::array({{{"variavel_id", "H1-V1"}, {"nome", "h1-um"}, {"valor", "1"}}}));
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.body, "");
+    EXPECT_EQ(PostRows("variavel", json::array({{{"variavel_id", "H1-V1"}, {"nome", "h1-um"}, {"valor", "2"}},
+                                                {{"variavel_id", "H1-V2"}, {"nome", "h1-dois"}, {"valor", "3"}}}))
+                  .status,
+              200);
+    EXPECT_EQ(Scalar("select group_concat(concat(nome, '=', valor) order by nome) from variavel"
+                     " where variavel_id like 'H1-%'"),
+              "h1-dois=3,h1-um=2");
+
+    // The second row breaks the unique name: the first is not written either.
+    EXPECT_EQ(PostRows("variavel", json::array({{{"variavel_id", "H1-V3"}, {"nome", "h1-tres"}, {"valor", "4"}},
+                                                {{"variavel_id", "H1-V4"}, {"nome", "h1-tres"}, {"valor", "5"}}}))
+                  .status,
+              500);
+    EXPECT_EQ(Scalar("select count(*) from variavel where variavel_id in ('H1-V3', 'H1-V4')"), "0");
+    // Text that is no JSON writes nothing either.
+    EXPECT_EQ(Post("/zelto/core/postdata", "tabela=variavel&jsondata=%7Bnao").status, 500);
+}
+
+}  // namespace
+}  // namespace zelto::test
