@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <atomic>
 #include <map>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
+#include "tests/support/stand_in_http_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace zelto {
@@ -19,64 +18,15 @@ using test::ReadFileBytes;
 using test::TempFolder;
 using test::WriteFileBytes;
 
-// A one-connection-at-a-time HTTP server on 127.0.0.1 and a port the system picks.
-class TinyHttpServer {
+// The stand-in server answering by path; an unknown path gets 404 "missing".
+class TinyHttpServer : public test::StandInHttpServer {
 public:
-    struct Answer { std::string status_line; std::string body; };
-
-    explicit TinyHttpServer(std::map<std::string, Answer> answers) : answers_(std::move(answers)) {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener_, 8) != 0)
-            throw std::runtime_error("cannot listen");
-        socklen_t len = sizeof addr;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~TinyHttpServer() {
-        stopping_ = true;
-        shutdown(listener_, SHUT_RDWR);
-        close(listener_);
-        thread_.join();
-    }
-    int Port() const { return port_; }
-
-private:
-    void Serve() {
-        while (!stopping_) {
-            int client = accept(listener_, nullptr, nullptr);
-            if (client < 0) return;
-            std::string request;
-            char buf[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                ssize_t n = recv(client, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                request.append(buf, static_cast<size_t>(n));
-            }
-            size_t start = request.find(' ') + 1;
-            std::string path = request.substr(start, request.find(' ', start) - start);
-            auto it = answers_.find(path);
-            Answer a = it != answers_.end() ? it->second : Answer{"HTTP/1.1 404 Not Found", "missing"};
-            std::string reply = a.status_line + "\r\nContent-Length: " + std::to_string(a.body.size()) +
-                                "\r\nConnection: close\r\n\r\n" + a.body;
-            for (size_t done = 0; done < reply.size();) {
-                ssize_t n = send(client, reply.data() + done, reply.size() - done, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                done += static_cast<size_t>(n);
-            }
-            close(client);
-        }
-    }
-
-    std::map<std::string, Answer> answers_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    using Answer = test::StandInHttpServer::Answer;
+    explicit TinyHttpServer(std::map<std::string, Answer> answers)
+        : StandInHttpServer([answers = std::move(answers)](const Request& request) {
+              auto it = answers.find(request.Target());
+              return it != answers.end() ? it->second : Answer{"HTTP/1.1 404 Not Found", "missing"};
+          }) {}
 };
 
 int ClosedPort() {

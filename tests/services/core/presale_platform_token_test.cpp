@@ -3,23 +3,17 @@
 // sign-in, and every failure answered as {"error": ...} with nothing stored.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/services/core/core_test_support.h"
+#include "tests/support/stand_in_http_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace zelto::test {
@@ -35,80 +29,17 @@ constexpr const char* kLogin = "{\r\n  \"usuario\": \"loja\",\n  \"senha\": \"a\
 
 // The platform's sign-in service: answers every request with the status and
 // body set last and keeps what it received.
-class PlatformStandIn {
+class PlatformStandIn : public test::StandInHttpServer {
 public:
-    struct Request {
-        std::string head, body;
-    };
-
-    PlatformStandIn() {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener_, 8) != 0)
-            throw std::runtime_error("cannot listen");
-        socklen_t len = sizeof addr;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~PlatformStandIn() {
-        shutdown(listener_, SHUT_RDWR);
-        close(listener_);
-        thread_.join();
-    }
-    int Port() const { return port_; }
+    PlatformStandIn()
+        : StandInHttpServer([](const Request&) {
+              return StandInHttpServer::Answer{"HTTP/1.1 500 Internal Server Error", ""};
+          }) {}
     void Answer(std::string status_line, std::string body) {
-        std::lock_guard lock(mutex_);
-        status_line_ = std::move(status_line);
-        body_ = std::move(body);
+        SetResponder([answer = StandInHttpServer::Answer{std::move(status_line), std::move(body)}](const Request&) {
+            return answer;
+        });
     }
-    std::vector<Request> Requests() {
-        std::lock_guard lock(mutex_);
-        return requests_;
-    }
-
-private:
-    void Serve() {
-        for (;;) {
-            int client = accept(listener_, nullptr, nullptr);
-            if (client < 0) return;
-            std::string data;
-            char buf[4096];
-            size_t end = std::string::npos, length = 0;
-            for (;;) {
-                if (end == std::string::npos && (end = data.find("\r\n\r\n")) != std::string::npos) {
-                    const size_t at = data.find("Content-Length: ");
-                    if (at != std::string::npos && at < end) length = std::stoul(data.substr(at + 16));
-                }
-                if (end != std::string::npos && data.size() >= end + 4 + length) break;
-                ssize_t n = recv(client, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                data.append(buf, static_cast<size_t>(n));
-            }
-            std::string reply;
-            {
-                std::lock_guard lock(mutex_);
-                if (end != std::string::npos) requests_.push_back({data.substr(0, end), data.substr(end + 4)});
-                reply = status_line_ + "\r\nContent-Length: " + std::to_string(body_.size()) +
-                        "\r\nConnection: close\r\n\r\n" + body_;
-            }
-            for (size_t done = 0; done < reply.size();) {
-                ssize_t n = send(client, reply.data() + done, reply.size() - done, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                done += static_cast<size_t>(n);
-            }
-            close(client);
-        }
-    }
-
-    int listener_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::string status_line_ = "HTTP/1.1 500 Internal Server Error", body_;
-    std::vector<Request> requests_;
 };
 
 class PlatformTokenTest : public CoreTest {
