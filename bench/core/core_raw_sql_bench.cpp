@@ -1,8 +1,11 @@
 // The raw baseline: the SQL a core lookup runs per request, built by the very
 // builders the routes use, in a loop with the MariaDB C client, each thread on
 // its own kept connection, fetching every row. The box barcode runs both of
-// its queries (the code lookup finds nothing, then the box lookup).
-//   core_raw_sql_bench <database> <code|ean|box|cpf> <threads> <seconds>
+// its queries (the code lookup finds nothing, then the box lookup). The
+// store credit ("credit") runs its three: the company's credit sharing, the
+// customer's documents, then the balance over the scope they give (known
+// here, so the third text is built once); the credit limit ("limit") one.
+//   core_raw_sql_bench <database> <code|ean|box|cpf|credit|limit> <threads> <seconds>
 // Prints "queries/s <rate>" (lookups per second). Server from ZELTO_DB_*.
 #include <atomic>
 #include <chrono>
@@ -14,6 +17,7 @@
 
 #include "bench/core/core_bench_data.h"
 #include "bench/support/raw_mysql.h"
+#include "services/core/credit_sql.h"
 #include "services/core/store_pages_sql.h"
 
 using namespace zelto::bench;
@@ -26,6 +30,11 @@ std::vector<std::string> LookupSql(const std::string& kind) {
     if (kind == "ean") return {ProductByCodeSql(kTaxBarcode)};
     if (kind == "box") return {ProductByCodeSql(kPackagingBarcode), ProductByPackagingSql(kPackagingBarcode)};
     if (kind == "cpf") return {PersonSql(kPersonCpf)};
+    if (kind == "credit")
+        return {CompanyCreditSharingSql(kCreditCompany), PersonDocumentsSql(kCreditCustomer),
+                StoreCreditBalanceSql(StoreCreditPersonMatch(kCreditCustomer, kPersonCpf, ""),
+                                      StoreCreditCompanyFilter(kCreditCompany, true))};
+    if (kind == "limit") return {CreditLimitSql(kCreditCompany, kCreditCustomer)};
     return {};
 }
 
@@ -34,7 +43,7 @@ std::vector<std::string> LookupSql(const std::string& kind) {
 int main(int argc, char** argv) {
     const std::vector<std::string> statements = argc == 5 ? LookupSql(argv[2]) : std::vector<std::string>();
     if (statements.empty()) {
-        std::fprintf(stderr, "usage: %s <database> <code|ean|box|cpf> <threads> <seconds>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <database> <code|ean|box|cpf|credit|limit> <threads> <seconds>\n", argv[0]);
         return 2;
     }
     const std::string database = argv[1];
