@@ -1,0 +1,22 @@
+// The manager app's endpoint, mounted at "/secure/*": a gate in front of the
+// routes (every request other than GET carries a token of today, or logs in
+// with its headers), the user behind a token, remote approvals, the sales
+// monitor and the data collector.
+#pragma once
+
+#include "web/restful_component.h"
+
+namespace zelto {
+
+class TSecureServer : public web::TRestfulComponent {
+public:
+    static constexpr const char* kClassName = "TSecureServer";
+    void Service(web::TServerContext& context, web::Request& request, web::Response& response) override;
+    void Init(const web::IWebComponentConfig& config) override;
+
+private:
+    // The gate: true lets the request reach the routes; false when it has answered it.
+    bool AuthorizeRequest(web::Request& request, web::Response& response);
+};
+
+}  // namespace zelto
