@@ -27,6 +27,11 @@ std::string ChildIds(std::string_view table, std::string_view id);
 bool UserHasPermission(std::string_view user_id, int form, std::string_view component,
                        Connection* connection = nullptr);
 
+// The same check for a component of any form, on the user row `user` (its
+// `usuario_id`, `perfil_id` and `flagprivilegiado`), for instance the row of a
+// session token's user.
+bool UserHasPermission2(DataSet& user, std::string_view component, Connection* connection = nullptr);
+
 // The file's text, each line followed by CR LF. A byte-order mark selects
 // UTF-8 or UTF-16; without one the file is read in the ANSI code page.
 // Raises std::runtime_error when the file cannot be read.

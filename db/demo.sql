@@ -1049,7 +1049,8 @@ INSERT INTO documentonferecebidofatura (documentonferecebidofatura_id, documento
 -- ---------------------------------------------------------------- approvals, messages, devices
 -- Remote approvals of today: 01 a discount of 15 % asked by gabriela, 02 the
 -- action actCancelarItem, 03 already approved, 05 a discount of 60 % at LOJA
--- BAIRRO; 04 is yesterday's.
+-- BAIRRO, 06 deleted while open, 07 asked by admin (whose person has a picture,
+-- for the app's picture link); 04 is yesterday's.
 
 INSERT INTO liberacaoremota (liberacaoremota_id, usuario_id, empresa_id, datahora, descontosolicitado, action, id,
   mensagem, mensagemoperador, mensagemresposta, flagliberado, liberacao_usuario_id, datahoraliberacao, flagexcluido) VALUES
@@ -1057,7 +1058,9 @@ INSERT INTO liberacaoremota (liberacaoremota_id, usuario_id, empresa_id, datahor
  ('00000078-0000-0000-0000-000000000002', '00000003-0000-0000-0000-000000000003', '9093BBCA-39BC-40D2-859F-17E1FC18B726', NOW(), 0.0000, 'actCancelarItem', NULL, 'Cancelar o item 2 da venda 5004', 'Produto avariado', NULL, NULL, NULL, NULL, '0'),
  ('00000078-0000-0000-0000-000000000003', '00000003-0000-0000-0000-000000000003', '9093BBCA-39BC-40D2-859F-17E1FC18B726', NOW(), 5.0000, NULL, NULL, 'Desconto de 5% na venda 5003', NULL, 'Pode dar', '1', '00000003-0000-0000-0000-000000000001', NOW(), '0'),
  ('00000078-0000-0000-0000-000000000004', '00000003-0000-0000-0000-000000000003', '9093BBCA-39BC-40D2-859F-17E1FC18B726', NOW() - INTERVAL 1 DAY, 10.0000, NULL, NULL, 'Desconto de ontem', NULL, NULL, '0', NULL, NULL, '0'),
- ('00000078-0000-0000-0000-000000000005', '00000003-0000-0000-0000-000000000004', '00000001-0000-0000-0000-000000000002', NOW(), 60.0000, NULL, NULL, 'Desconto de 60% na venda 7002', 'Queima de estoque', NULL, '0', NULL, NULL, '0');
+ ('00000078-0000-0000-0000-000000000005', '00000003-0000-0000-0000-000000000004', '00000001-0000-0000-0000-000000000002', NOW(), 60.0000, NULL, NULL, 'Desconto de 60% na venda 7002', 'Queima de estoque', NULL, '0', NULL, NULL, '0'),
+ ('00000078-0000-0000-0000-000000000006', '00000003-0000-0000-0000-000000000003', '9093BBCA-39BC-40D2-859F-17E1FC18B726', NOW(), 8.0000, NULL, NULL, 'Desconto de 8% na venda 5005', NULL, NULL, '0', NULL, NULL, '1'),
+ ('00000078-0000-0000-0000-000000000007', '00000003-0000-0000-0000-000000000001', '9093BBCA-39BC-40D2-859F-17E1FC18B726', NOW(), 0.0000, 'actCancelarItem', NULL, 'Cancelar o item 1 da venda 5006', 'Teste do gerente', NULL, '0', NULL, NULL, '0');
 
 -- Messages: 1 and 4 from admin to bruno today (4 without a read mark), 2 from
 -- bruno to admin today, 3 an old message already read.

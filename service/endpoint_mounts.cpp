@@ -2,6 +2,7 @@
 
 #include "services/core/server.h"
 #include "services/restaurante/server.h"
+#include "services/secure/server.h"
 #include "web/app_context.h"
 
 namespace zelto {
@@ -15,7 +16,7 @@ void MountEndpoints(web::TWebAppContext& context) {
     // 2. context.Add<TBridgeServer>("/bridge/*");              (services/bridge)
     context.Add<TCoreServer>("/core/*");
     // 4. context.Add<TPrevendaServer>("/prevenda/*");          (services/prevenda)
-    // 5. context.Add<TSecureServer>("/secure/*");              (services/secure)
+    context.Add<TSecureServer>("/secure/*");
     // 6. context.Add<TFuncionarioRestServer>("/jobs/*");       (services/jobs)
 }
 

@@ -12,7 +12,17 @@ namespace zelto {
 // ---- approvals (remote_releases.cpp)
 std::string PendingRemoteReleasesJson();
 std::string RemoteReleaseJson(std::string_view id);
-// True when the token's user may answer; then the answer has been stored.
+// How a manager's answer to a request ended.
+enum class ReleaseAnswer {
+    kStored,         // the token's user may answer: the answer is stored (a later answer replaces it)
+    kNotAllowed,     // the user's discount limit or permissions fall short, or the user is deleted
+    kNoSuchRequest,  // no request has this id; nothing is written
+};
+// Approves (refuse false) or refuses the request with the message as the
+// manager's answer, on behalf of the token's user.
+ReleaseAnswer AnswerRemoteRelease(std::string_view token, std::string_view id, std::string_view message, bool refuse);
+// The same check as a yes or no: for an id of no request, true when the
+// token's user is privileged (nothing is written then).
 bool ResolveRemoteRelease(std::string_view token, std::string_view id, std::string_view message, bool refuse);
 std::string DashboardSummaryJson();
 

@@ -135,8 +135,8 @@ select liberacaoremota_id, u.usuario_id, e.empresa_id, pe.codigo empresa_codigo,
        mensagemoperador, mensagemresposta, descontosolicitado
   from liberacaoremota l inner join usuario u on (u.usuario_id = l.usuario_id) left join pessoa pu on (pu.pessoa_id = u.pessoa_id)
   left join empresa e on (l.empresa_id = e.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where l.datahora >= CURDATE() and coalesce(l.flagliberado,'0')='0')",
-         3},
+ where l.datahora >= CURDATE() and coalesce(l.flagliberado,'0')='0' and coalesce(l.flagexcluido,'0')='0')",
+         4},
         {"manager app: one remote approval", R"(
 select l.liberacaoremota_id, u.usuario_id, e.empresa_id, pe.codigo empresa_codigo, pe.nome empresa_nome, u.login usuario_login,
        u.codigo usuario_codigo, cast("" as char(200)) imagem, pu.imagem_id, l.mensagem, l.mensagemoperador, l.mensagemresposta

@@ -39,7 +39,7 @@ std::map<std::string, std::string> DemoIds() {
                     Range{"C", "00000005", 7}, Range{"T", "00000007", 3}, Range{"S", "00000008", 3},
                     Range{"TK", "00000040", 7}, Range{"US", "00000041", 2}, Range{"PV", "00000050", 7},
                     Range{"I", "00000051", 9}, Range{"PD", "00000055", 5}, Range{"PP", "00000056", 8},
-                    Range{"OC", "00000072", 7}, Range{"LR", "00000078", 5}, Range{"DR", "00000076", 4},
+                    Range{"OC", "00000072", 7}, Range{"LR", "00000078", 7}, Range{"DR", "00000076", 4},
                     Range{"IMG", "00000010", 4}})
         for (int n = 1; n <= r.count; ++n) ids.emplace(r.name + std::to_string(n), Numbered(r.group, n));
     return ids;

@@ -17,7 +17,7 @@ class SqlSession;
 // EC1 (cost structure), L1 (location), TK1..TK7 (app tokens), US1, US2
 // (desktop sessions), PV1..PV7 (pre-sales), I1..I9 (pre-sale items),
 // PD1..PD5 (orders), PP1..PP8 (order lines), OC1..OC7 (stock occurrences),
-// ES1 (shift plan), V1 (gift voucher), TP1 (payable), LR1..LR5 (remote
+// ES1 (shift plan), V1 (gift voucher), TP1 (payable), LR1..LR7 (remote
 // approvals), NO1 (sale operation), PERFIL (the sellers' profile), AP1
 // (device), ARM (the fixed warehouse), A1 (pet), PE1 (company link), DR1..DR4
 // (received invoices), IMG1..IMG4 (pictures).

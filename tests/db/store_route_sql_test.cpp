@@ -231,7 +231,7 @@ select l.liberacaoremota_id, u.usuario_id, e.empresa_id, pe.codigo empresa_codig
   from liberacaoremota l inner join usuario u on (u.usuario_id = l.usuario_id)
  inner join empresa e on (l.empresa_id = e.empresa_id) inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)
  where l.datahora >= CURDATE())",
-         4},
+         6},
         {"core: pre-sales waiting at the checkout", R"(
 select pv.*, p.nome nomepessoa from prevenda pv left join pessoa p on (p.pessoa_id = pv.pessoa_id)
  inner join empresa e on (e.empresa_id = pv.empresa_id)

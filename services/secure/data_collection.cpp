@@ -1,0 +1,149 @@
+// Data collections that handheld devices post: a list of product codes and
+// counted quantities, stored as one `coletadados` row and its items. The
+// device's JSON is read strictly: a value of the wrong type refuses the
+// whole collection before anything is written.
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "data/connection.h"
+#include "data/json_reader.h"
+#include "data/json_status.h"
+#include "data/query.h"
+#include "data/sequence.h"
+#include "data/sql_literals.h"
+#include "services/secure/manager_app.h"
+#include "util/datetime.h"
+#include "util/money.h"
+
+namespace zelto {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct CollectionItem {
+    std::string sku;
+    Money value;
+};
+
+struct Collection {
+    std::string id;  // NewGuidKey
+    std::string code;
+    std::string name;
+    int64_t device_number = 0;
+    std::vector<CollectionItem> items;
+};
+
+const Json& Required(const Json& object, std::string_view key) {
+    const Json& value = JsonMember(object, key);
+    if (value.is_null()) throw std::runtime_error("\"" + std::string(key) + "\" não informado");
+    return value;
+}
+
+int64_t RequiredInteger(const Json& object, std::string_view key) {
+    const Json& value = Required(object, key);
+    if (!value.is_number_integer()) throw std::runtime_error("\"" + std::string(key) + "\" não é um número inteiro");
+    return value.get<int64_t>();
+}
+
+std::string RequiredText(const Json& object, std::string_view key) {
+    const Json& value = Required(object, key);
+    if (!value.is_string()) throw std::runtime_error("\"" + std::string(key) + "\" não é um texto");
+    return value.get<std::string>();
+}
+
+double RequiredNumber(const Json& object, std::string_view key) {
+    const Json& value = Required(object, key);
+    if (!value.is_number()) throw std::runtime_error("\"" + std::string(key) + "\" não é um número");
+    return value.get<double>();
+}
+
+// The user's code read as a whole number: "0045" is 45; no user or a code
+// that is not a number gives 0.
+int64_t UserCodeNumber(Connection& connection, std::string_view user_id) {
+    DataSet users;
+    OpenQuery(users, "select codigo from usuario u where usuario_id = " + SqlQuoted(user_id), &connection);
+    if (!users.Active() || users.IsEmpty()) return 0;
+    users.First();
+    try {
+        return ParseSqlInteger(users.FieldByName("codigo").AsString());
+    } catch (const std::invalid_argument&) {
+        return 0;
+    } catch (const std::out_of_range&) {
+        return 0;
+    }
+}
+
+// The read stage: the collection as it will be stored. Raises on a body that
+// is not a JSON object, a value of the wrong type or a failing user query.
+Collection ReadCollection(Connection& connection, std::string_view body) {
+    const Json document = ParseJson(body);
+    if (!document.is_object()) throw std::runtime_error("o corpo não é um objeto JSON");
+    Collection collection;
+    collection.device_number = RequiredInteger(document, "id");
+    const std::string user_id = RequiredText(document, "userId");
+    collection.name = RequiredText(document, "description");
+    const Json& items = JsonMember(document, "items");
+    if (!items.is_null() && !items.is_array()) throw std::runtime_error("\"items\" não é uma lista");
+    for (const Json& item : items.is_array() ? items : Json::array()) {
+        if (!item.is_object()) throw std::runtime_error("um item de \"items\" não é um objeto");
+        collection.items.push_back({RequiredText(item, "sku"), Money::FromDouble(RequiredNumber(item, "value"))});
+    }
+    collection.id = NewGuidKey();
+    // The device's number, the user's code and the time of day make a code
+    // short enough to type at the back office.
+    collection.code = std::to_string(collection.device_number) + std::to_string(UserCodeNumber(connection, user_id)) +
+                      DateTime::Now().Format("hhnnss");
+    return collection;
+}
+
+void WriteCollection(Connection& connection, const Collection& collection) {
+    Transaction transaction = BeginConnectionTransaction(connection);
+    ExecuteSQL(
+        "insert into coletadados(coletadados_id, codigo, nome, "
+        "datacadastro, id) values (" +
+            SqlText(collection.id) + ", " + SqlText(collection.code) + ", " + SqlText(collection.name) + ", now(), " +
+            SqlText(std::to_string(collection.device_number)) + ")",
+        &connection);
+    for (const CollectionItem& item : collection.items)
+        ExecuteSQL(
+            "insert into coletadadositem(coletadadositem_id, coletadados_id, "
+            "produto_codigo,"
+            " quantidadeinformada, quantidadeembalagem, quantidade) values (" +
+                SqlText(NewGuidKey()) + ", " + SqlText(collection.id) + ", " + SqlText(item.sku) + ", " +
+                SqlMoney(item.value) + ", " + SqlMoney(Money::FromRaw(Money::kScale)) + ", " + SqlMoney(item.value) +
+                ")",
+            &connection);
+    transaction.Commit();
+}
+
+bool IsBlank(std::string_view text) {
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    return true;
+}
+
+}  // namespace
+
+std::string SaveDataCollection(std::string_view body) {
+    if (IsBlank(body)) return JsonResultMessage2(false, "Requisição inválida [" + std::string(body) + "]");
+
+    ConnectionPtr connection;
+    Collection collection;
+    try {
+        connection = NewDatabaseConnection();
+        collection = ReadCollection(*connection, body);
+    } catch (const std::exception& error) {
+        return JsonResultMessage2(false, "Erro no servidor " + std::string(error.what()) + " " + std::string(body));
+    }
+    try {
+        WriteCollection(*connection, collection);
+    } catch (const std::exception& error) {
+        return JsonResultMessage2(false, "Erro no servidor " + std::string(error.what()));
+    }
+    Json reply = {{"success", true}, {"data", {{"code", collection.code}}}};
+    return JsonText(reply);
+}
+
+}  // namespace zelto
