@@ -147,5 +147,15 @@ TEST_F(ManagerGateTest, NoLogLineHoldsTheLoginPassword) {
     }
 }
 
+TEST_F(ManagerGateTest, AGateThatFailsAnswersTheComponentFailurePage) {
+    // The token cannot be tested while the database cannot be reached.
+    env->WriteConfig("[DADOS]\r\nHOST=127.0.0.1\r\nPORTA=1\r\nBANCO=nada\r\nUSER=x\r\nSENHA=\r\n");
+    const HttpAnswer answer = Post("/zelto/secure/actions", "auth-token: QUALQUER\r\n");
+    env->RestoreConfig();
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_NE(answer.body.find("<title>500 Internal Error</title>"), std::string::npos) << answer.body;
+    EXPECT_NE(answer.body.find("TSecureServer"), std::string::npos) << answer.body;
+}
+
 }  // namespace
 }  // namespace zelto::test
