@@ -2,9 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 #include "data/config_ini.h"
 #include "util/cipher.h"
@@ -58,7 +65,34 @@ std::string EncodePasswordForStorage(const std::string& password) {
     return XorCipherText(password, PasswordKey());
 }
 
-ConnectionSettings ReadConnectionSettings() {
+namespace {
+
+// What a file looked like when the settings were last read from it.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t changed_ns = 0;  // the later of modification and status change
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+
+FileStamp StampOf(const std::string& path) {
+    struct stat st;
+    FileStamp stamp;
+    if (::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.changed_ns = std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
+    return stamp;
+}
+
+ConnectionSettings ReadSettingsFromFiles() {
     std::string ini = ReadIniFileText(ConfigIniPath());
     ConnectionSettings s;
     std::string host = FindIniValue(ini, "DADOS", "HOST", "127.0.0.1");
@@ -75,6 +109,58 @@ ConnectionSettings ReadConnectionSettings() {
         s.database = std::move(database);
     }
     return s;
+}
+
+// The files behind the settings, as they stand now.
+struct SettingsSources {
+    std::string folder, env_key;
+    FileStamp ini, key_file, force_file;
+    bool operator==(const SettingsSources&) const = default;
+};
+
+SettingsSources CurrentSources() {
+    SettingsSources now;
+    now.folder = GetProgramFolder();
+    if (const char* env = std::getenv("ZELTO_DB_PASSWORD_KEY")) now.env_key = env;
+    now.ini = StampOf(ConfigIniPath());
+    now.key_file = StampOf(now.folder + "senha.key");
+    now.force_file = StampOf(now.folder + "ruvezirad.force");
+    return now;
+}
+
+// A file changed within the last two seconds may change again within the
+// file system's time granularity without its stamp moving: such settings are
+// read again on every call until the files have been quiet for a while.
+bool RecentlyChanged(const SettingsSources& sources) {
+    timespec now_ts{};
+    clock_gettime(CLOCK_REALTIME, &now_ts);
+    const int64_t quiet_since = Nanoseconds(now_ts) - int64_t{2} * 1000000000;
+    for (const FileStamp* f : {&sources.ini, &sources.key_file, &sources.force_file})
+        if (f->exists && f->changed_ns > quiet_since) return true;
+    return false;
+}
+
+std::mutex cache_mutex;
+std::optional<std::pair<SettingsSources, ConnectionSettings>> cached;
+
+}  // namespace
+
+ConnectionSettings ReadConnectionSettings() {
+    // Every connection reads its settings, so an edited Config.ini takes
+    // effect on the next one; the files are read again only when one of
+    // them changed (three stat calls instead of two reads and a stat).
+    SettingsSources sources = CurrentSources();
+    const bool recent = RecentlyChanged(sources);
+    if (!recent) {
+        std::lock_guard lock(cache_mutex);
+        if (cached && cached->first == sources) return cached->second;
+    }
+    ConnectionSettings settings = ReadSettingsFromFiles();
+    if (!recent) {
+        std::lock_guard lock(cache_mutex);
+        cached.emplace(std::move(sources), settings);
+    }
+    return settings;
 }
 
 }  // namespace zelto

@@ -1,6 +1,9 @@
 // Config.ini section DADOS, read as the store's Windows programs read INI files.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <fstream>
 
 #include "data/config_ini.h"
@@ -74,6 +77,34 @@ TEST_F(SettingsTest, PasswordKeyFromKeyFile) {
     Write("Config.ini", "[DADOS]\r\nSENHA=" + XorCipherText("abc", "OUTRA-CHAVE") + "\r\n");
     if (std::getenv("ZELTO_DB_PASSWORD_KEY")) GTEST_SKIP() << "the environment names the key";
     EXPECT_EQ(ReadConnectionSettings().password, "abc");
+}
+
+TEST_F(SettingsTest, EditsTakeEffectOnTheNextConnectionOnceSettingsAreKept) {
+    if (std::getenv("ZELTO_DB_PASSWORD_KEY")) GTEST_SKIP() << "the environment names the key";
+    Write("Config.ini", "[DADOS]\r\nHOST=loja-a\r\nSENHA=" + XorCipherText("abc", "Q-RUVNO") + "\r\n");
+    // Settings are kept between connections only once their files have been
+    // quiet for a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(ReadConnectionSettings().host, "loja-a");
+    EXPECT_EQ(ReadConnectionSettings().host, "loja-a");
+    // An edit of the same size, a key file, the force file: each is seen at once.
+    Write("Config.ini", "[DADOS]\r\nHOST=loja-b\r\nSENHA=" + XorCipherText("abc", "Q-RUVNO") + "\r\n");
+    EXPECT_EQ(ReadConnectionSettings().host, "loja-b");
+    Write("senha.key", "OUTRA\n");
+    EXPECT_EQ(ReadConnectionSettings().password, XorCipherText(XorCipherText("abc", "Q-RUVNO"), "OUTRA"));
+    Write("ruvezirad.force", "");
+    EXPECT_EQ(ReadConnectionSettings().database, "ruvezirad");
+    std::filesystem::remove(folder_ + "ruvezirad.force");
+    std::filesystem::remove(folder_ + "senha.key");
+    EXPECT_EQ(ReadConnectionSettings().database, "");
+    EXPECT_EQ(ReadConnectionSettings().password, "abc");
+    // Another program folder has settings of its own.
+    const std::string first = folder_;
+    char pattern[] = "/tmp/zelto_settings_XXXXXX";
+    folder_ = std::string(mkdtemp(pattern)) + "/";
+    SetProgramFolder(folder_);
+    EXPECT_EQ(ReadConnectionSettings().host, "127.0.0.1");
+    std::filesystem::remove_all(first);
 }
 
 TEST_F(SettingsTest, UnreachableServerRaisesAtConnect) {
