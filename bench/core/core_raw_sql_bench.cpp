@@ -7,12 +7,9 @@
 // here, so the third text is built once); the credit limit ("limit") one.
 //   core_raw_sql_bench <database> <code|ean|box|cpf|credit|limit> <threads> <seconds>
 // Prints "queries/s <rate>" (lookups per second). Server from ZELTO_DB_*.
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/core/core_bench_data.h"
@@ -49,47 +46,8 @@ int main(int argc, char** argv) {
     const std::string database = argv[1];
     const int threads = std::atoi(argv[3]);
     const double seconds = std::atof(argv[4]);
-    const Server server;
-
-    mysql_library_init(0, nullptr, nullptr);
-    std::atomic<bool> stop{false};
-    std::atomic<long> done{0};
-    std::atomic<int> failed{0};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            MYSQL* m = nullptr;
-            try {
-                m = Raw(server, database);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s\n", e.what());
-                failed = 1;
-                return;
-            }
-            long local = 0;
-            while (!stop.load(std::memory_order_relaxed) && !failed) {
-                for (const std::string& sql : statements) {
-                    if (mysql_real_query(m, sql.data(), sql.size()) != 0) {
-                        std::fprintf(stderr, "query: %s\n", mysql_error(m));
-                        failed = 1;
-                        break;
-                    }
-                    MYSQL_RES* result = mysql_store_result(m);
-                    while (MYSQL_ROW row = mysql_fetch_row(result)) (void)row;
-                    mysql_free_result(result);
-                }
-                ++local;
-            }
-            done += local;
-            mysql_close(m);
-            mysql_thread_end();
-        });
-    }
-    const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    stop = true;
-    for (auto& w : workers) w.join();
-    if (failed) return 1;
-    std::printf("queries/s %.0f\n", static_cast<double>(done.load()) / Seconds(Clock::now() - start));
+    const double rate = RawStatementRate(database, statements, threads, seconds);
+    if (rate < 0) return 1;
+    std::printf("queries/s %.0f\n", rate);
     return 0;
 }

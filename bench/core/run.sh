@@ -21,22 +21,8 @@ seconds=${3:-10}
 threads=${WRK_THREADS:-4}
 runs=${RUNS:-3}
 invoices=${CORE_INVOICES:-500}
-eval "export $(bash "$repo/scripts/db.sh" env)"
-work=$(mktemp -d)
-server=""
-trap '[ -n "$server" ] && kill $server 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-
-# The service and wrk share the cores half and half; the database server runs where it runs.
-cores=$(nproc)
-half=$(( cores / 2 > 0 ? cores / 2 : 1 ))
-server_cpus="0-$(( half - 1 ))"
-client_cpus="$half-$(( cores - 1 ))"
-[ "$cores" -lt 2 ] && client_cpus=0
-
-taskset -c "$server_cpus" "$build/bench/core/core_bench_server" > "$work/server.out" &
-server=$!
-for _ in $(seq 1 100); do grep -q '^port ' "$work/server.out" 2>/dev/null && break; sleep 0.2; done
-read -r _ port _ database < "$work/server.out"
+source "$repo/bench/support/bench_env.sh"
+start_bench_server "$build/bench/core/core_bench_server"
 base="http://127.0.0.1:$port/zelto/core"
 
 # wrk_run URL SCRIPT -> "requests/s p99_ms", the run with the best rate of $runs

@@ -10,21 +10,8 @@ build=${1:-$repo/build-rel}
 connections=${2:-64}
 seconds=${3:-10}
 threads=${WRK_THREADS:-4}
-eval "export $(ZELTO_DB_DIR=${ZELTO_DB_DIR:-/work/dbshared} bash "$repo/scripts/db.sh" env)"
-work=$(mktemp -d)
-trap 'kill $server 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-
-# The service and wrk share the cores half and half; the database server runs where it runs.
-cores=$(nproc)
-half=$(( cores / 2 > 0 ? cores / 2 : 1 ))
-server_cpus="0-$(( half - 1 ))"
-client_cpus="$half-$(( cores - 1 ))"
-[ "$cores" -lt 2 ] && client_cpus=0
-
-taskset -c "$server_cpus" "$build/bench/restaurante/restaurante_bench_server" > "$work/server.out" &
-server=$!
-for _ in $(seq 1 100); do grep -q '^port ' "$work/server.out" 2>/dev/null && break; sleep 0.2; done
-read -r _ port _ database < "$work/server.out"
+source "$repo/bench/support/bench_env.sh"
+start_bench_server "$build/bench/restaurante/restaurante_bench_server"
 
 rate() {  # url -> requests/s, the best of three runs
   local best=0 r

@@ -5,14 +5,9 @@
 //   secure_raw_sql_bench <database> <hoje|semana> <threads> <seconds>
 // Prints "requests/s <rate>" (one rate unit: the statements of one request).
 // Server from ZELTO_DB_HOST/PORT/USER/PASSWORD.
-#include <mysql.h>
-
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/secure/secure_bench_data.h"
@@ -52,49 +47,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> statements = RequestStatements(argv[2]);
     const int threads = std::atoi(argv[3]);
     const double seconds = std::atof(argv[4]);
-    const bench::Server server;
-
-    mysql_library_init(0, nullptr, nullptr);
-    std::atomic<bool> stop{false};
-    std::atomic<long> done{0};
-    std::atomic<int> failed{0};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            MYSQL* m = nullptr;
-            try {
-                m = bench::Raw(server, database);
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "%s\n", error.what());
-                failed = 1;
-                mysql_thread_end();
-                return;
-            }
-            long local = 0;
-            while (!stop.load(std::memory_order_relaxed) && !failed) {
-                for (const std::string& sql : statements) {
-                    if (mysql_real_query(m, sql.data(), sql.size()) != 0) {
-                        std::fprintf(stderr, "query: %s\n", mysql_error(m));
-                        failed = 1;
-                        break;
-                    }
-                    MYSQL_RES* result = mysql_store_result(m);
-                    while (MYSQL_ROW row = mysql_fetch_row(result)) (void)row;
-                    mysql_free_result(result);
-                }
-                ++local;
-            }
-            done += local;
-            mysql_close(m);
-            mysql_thread_end();
-        });
-    }
-    const auto start = bench::Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    stop = true;
-    for (auto& w : workers) w.join();
-    const double elapsed = bench::Seconds(bench::Clock::now() - start);
-    if (failed) return 1;
-    std::printf("requests/s %.0f\n", static_cast<double>(done.load()) / elapsed);
+    const double rate = bench::RawStatementRate(database, statements, threads, seconds);
+    if (rate < 0) return 1;
+    std::printf("requests/s %.0f\n", rate);
     return 0;
 }

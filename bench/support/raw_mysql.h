@@ -1,13 +1,18 @@
 // What the benchmarks share: the private server's settings from the
-// environment, the raw C client as the baseline, and a seconds clock.
+// environment, the raw C client as the baseline (a session, and the loop
+// that runs a request's statements on kept connections), and a seconds clock.
 #pragma once
 
 #include <mysql.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace zelto::bench {
 
@@ -46,5 +51,54 @@ inline void Run(MYSQL* m, const std::string& sql) {
 }
 
 inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The baseline's loop: `threads` kept connections each run `statements` in
+// turn, fetching every row, for `seconds`. Returns rounds per second (one
+// round: all the statements once), or -1 after printing what failed.
+inline double RawStatementRate(const std::string& database, const std::vector<std::string>& statements, int threads,
+                               double seconds) {
+    const Server server;
+    mysql_library_init(0, nullptr, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<long> done{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            MYSQL* m = nullptr;
+            try {
+                m = Raw(server, database);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                failed = 1;
+                mysql_thread_end();
+                return;
+            }
+            long local = 0;
+            while (!stop.load(std::memory_order_relaxed) && !failed) {
+                for (const std::string& sql : statements) {
+                    if (mysql_real_query(m, sql.data(), sql.size()) != 0) {
+                        std::fprintf(stderr, "query: %s\n", mysql_error(m));
+                        failed = 1;
+                        break;
+                    }
+                    MYSQL_RES* result = mysql_store_result(m);
+                    while (MYSQL_ROW row = mysql_fetch_row(result)) (void)row;
+                    mysql_free_result(result);
+                }
+                ++local;
+            }
+            done += local;
+            mysql_close(m);
+            mysql_thread_end();
+        });
+    }
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (auto& w : workers) w.join();
+    if (failed) return -1;
+    return static_cast<double>(done.load()) / Seconds(Clock::now() - start);
+}
 
 }  // namespace zelto::bench

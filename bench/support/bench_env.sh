@@ -1,0 +1,24 @@
+# Sourced by the benchmarks' run.sh scripts (after they set `repo`): the
+# private database server's settings, a work folder removed on exit with the
+# bench server stopped, the cores split half and half (the service and its
+# raw baseline on the first half, the load generator on the other; the
+# database server runs where it runs), and start_bench_server.
+eval "export $(bash "$repo/scripts/db.sh" env)"
+work=$(mktemp -d)
+server=""
+trap '[ -n "$server" ] && kill $server 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+
+cores=$(nproc)
+half=$(( cores / 2 > 0 ? cores / 2 : 1 ))
+server_cpus="0-$(( half - 1 ))"
+client_cpus="$half-$(( cores - 1 ))"
+[ "$cores" -lt 2 ] && client_cpus=0
+
+# start_bench_server EXE: runs a bench server on the service's cores and waits
+# for its "port P database D" line; sets `server`, `port` and `database`.
+start_bench_server() {
+  taskset -c "$server_cpus" "$1" > "$work/server.out" &
+  server=$!
+  for _ in $(seq 1 300); do grep -q '^port ' "$work/server.out" 2>/dev/null && break; sleep 0.2; done
+  read -r _ port _ database < "$work/server.out"
+}
