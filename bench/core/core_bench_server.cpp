@@ -3,14 +3,11 @@
 // tax barcode, box barcode) and person (CPF), that person's credit and the
 // pre-sales to invoice. Prints "port <n> database <name>" and serves until it
 // is stopped (SIGINT/SIGTERM).
-#include <signal.h>
-
-#include <cstdio>
 #include <string>
 
 #include "bench/core/core_bench_data.h"
+#include "bench/support/bench_server.h"
 #include "services/core/server.h"
-#include "tests/services/support/app_test_env.h"
 #include "web/app_context.h"
 
 using namespace zelto;
@@ -84,19 +81,6 @@ std::string Rows() {
 }  // namespace
 
 int main() {
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // every thread started below inherits the mask
-
-    test::AppTestEnv env("benchcore");
-    env.Db().Execute(Rows());
-    env.StartServer([](web::TWebAppContext& context) { context.Add<TCoreServer>("/core/*"); });
-    std::printf("port %u database %s\n", static_cast<unsigned>(env.Port()), env.Db().Name().c_str());
-    std::fflush(stdout);
-
-    int signal_number = 0;
-    sigwait(&stop, &signal_number);
-    return 0;
+    return bench::ServeUntilStopped("benchcore", Rows(),
+                                    [](web::TWebAppContext& context) { context.Add<TCoreServer>("/core/*"); });
 }

@@ -1,26 +1,19 @@
 // The waiter endpoint on a throw-away copy of the demo database with the test
 // fixture, 30 open tables and table 12 holding 20 lines. Prints
 // "port <n> database <name>" and serves until it is stopped (SIGINT/SIGTERM).
-#include <signal.h>
-
-#include <cstdio>
 #include <string>
 
+#include "bench/support/bench_server.h"
 #include "services/restaurante/server.h"
-#include "tests/services/support/app_test_env.h"
 #include "util/text.h"
 #include "web/app_context.h"
 
 using namespace zelto;
 
-int main() {
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // every thread started below inherits the mask
+namespace {
 
-    test::AppTestEnv env("benchwaiter");
+// 30 open tables (every seventh closed) and table 12 with 20 lines.
+std::string Rows() {
     std::string sql;
     for (int mesa = 1; mesa <= 30; ++mesa) {
         const std::string n = std::to_string(mesa);
@@ -34,12 +27,13 @@ int main() {
                " quantidadetributaria, valorunitariofinal, valortotal) values ('BENCH-12-" + n +
                "', 'BENCH-12', 'PR-COCA', " + n + ", 'Coca-Cola Lata 350ml', 1, 6.5, 6.5);\n";
     }
-    env.Db().Execute(Utf8ToLatin1(sql));
-    env.StartServer([](web::TWebAppContext& context) { context.Add<TRestauranteServer>("/restaurante/*"); });
-    std::printf("port %u database %s\n", static_cast<unsigned>(env.Port()), env.Db().Name().c_str());
-    std::fflush(stdout);
+    return Utf8ToLatin1(sql);
+}
 
-    int signal_number = 0;
-    sigwait(&stop, &signal_number);
-    return 0;
+}  // namespace
+
+int main() {
+    return bench::ServeUntilStopped("benchwaiter", Rows(), [](web::TWebAppContext& context) {
+        context.Add<TRestauranteServer>("/restaurante/*");
+    });
 }
