@@ -1,5 +1,6 @@
 #include "service/endpoint_mounts.h"
 
+#include "services/bridge/server.h"
 #include "services/core/server.h"
 #include "services/restaurante/server.h"
 #include "services/secure/server.h"
@@ -13,7 +14,7 @@ namespace zelto {
 //   context.Add<TCoreServer>("/core/*");
 void MountEndpoints(web::TWebAppContext& context) {
     context.Add<TRestauranteServer>("/restaurante/*");
-    // 2. context.Add<TBridgeServer>("/bridge/*");              (services/bridge)
+    context.Add<TBridgeServer>("/bridge/*");
     context.Add<TCoreServer>("/core/*");
     // 4. context.Add<TPrevendaServer>("/prevenda/*");          (services/prevenda)
     context.Add<TSecureServer>("/secure/*");
