@@ -2,6 +2,7 @@
 
 #include "services/bridge/server.h"
 #include "services/core/server.h"
+#include "services/jobs/server.h"
 #include "services/restaurante/server.h"
 #include "services/secure/server.h"
 #include "web/app_context.h"
@@ -18,7 +19,7 @@ void MountEndpoints(web::TWebAppContext& context) {
     context.Add<TCoreServer>("/core/*");
     // 4. context.Add<TPrevendaServer>("/prevenda/*");          (services/prevenda)
     context.Add<TSecureServer>("/secure/*");
-    // 6. context.Add<TFuncionarioRestServer>("/jobs/*");       (services/jobs)
+    context.Add<TFuncionarioRestServer>("/jobs/*");
 }
 
 }  // namespace zelto

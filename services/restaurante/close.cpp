@@ -11,6 +11,7 @@
 #include "services/restaurante/order_input.h"
 #include "services/restaurante/order_rows.h"
 #include "services/restaurante/sql_texts.h"
+#include "services/secure/session_token.h"
 #include "util/rounding.h"
 
 namespace zelto {
@@ -48,7 +49,7 @@ ServiceFee ComputeServiceFee(DataSet& order, DataSet& company) {
 }  // namespace
 
 std::string CloseTable(std::string_view token, std::string_view numeromesa) {
-    if (!IsRestaurantTokenValid(token)) return "Token Inválido";
+    if (!IsSessionTokenValid(token)) return "Token Inválido";
 
     const auto mesa = NormalizeOrderNumber(numeromesa);
     if (!mesa || mesa->empty()) return JsonResultMessage2(false, kInvalidTableNumber);

@@ -37,9 +37,6 @@ std::string GetCategoryNavigation(std::string_view categoria_id);
 std::string BuildCategoryProductsSql(std::string_view categoria_id);
 
 // ---- tokens and locks ----
-// The waiter's rule: the token's row exists and names a user that exists and
-// is not deleted. No date limit.
-bool IsRestaurantTokenValid(std::string_view token);
 // True when a desktop session on another database connection than
 // `connection` holds the order open.
 bool FindOrderLock(std::string_view pedido_id, Connection& connection);

@@ -68,7 +68,7 @@ bool AppendLines(DataSet& lines, DataSet& order, std::vector<NewLine>& items, in
 std::string AddOrderItem(std::string_view token, std::string_view numeromesa, std::string_view numerocomanda,
                          std::string_view produto_id, std::string_view complemento,
                          std::optional<Money> quantidade) {
-    if (!IsRestaurantTokenValid(token)) return std::string(kInvalidToken);
+    if (!IsSessionTokenValid(token)) return std::string(kInvalidToken);
     const auto mesa = NormalizeOrderNumber(numeromesa);
     if (!mesa) return std::string(kInvalidTableNumber);
     const auto comanda = NormalizeOrderNumber(numerocomanda);
@@ -113,7 +113,7 @@ std::string AddOrderItem(std::string_view token, std::string_view numeromesa, st
 }
 
 std::string AddOrderItems(std::string_view token, std::string_view body) {
-    if (!IsRestaurantTokenValid(token)) return std::string(kInvalidToken);
+    if (!IsSessionTokenValid(token)) return std::string(kInvalidToken);
     OrderOwner owner;
     owner.batch = true;
     owner.empresa_id = SessionContext(token, "empresa_id");

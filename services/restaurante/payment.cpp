@@ -16,6 +16,7 @@
 #include "services/restaurante/order_input.h"
 #include "services/restaurante/order_rows.h"
 #include "services/restaurante/sql_texts.h"
+#include "services/secure/session_token.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -56,7 +57,7 @@ bool ChoosePaymentCondition(DataSet& conditions, const std::string& type) {
 }  // namespace
 
 std::string RecordOrderPayment(std::string_view token, std::string_view body) {
-    if (!IsRestaurantTokenValid(token)) return JsonResultMessage2(false, "Token Inválido");
+    if (!IsSessionTokenValid(token)) return JsonResultMessage2(false, "Token Inválido");
 
     const auto payment = ParseJson(body);
     const std::string pedido_id = JsonMemberText(payment, "pedido_id");

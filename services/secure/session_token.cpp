@@ -9,6 +9,24 @@ namespace zelto {
 
 // Tokens are credentials: the statements that carry one are traced with
 // their literals masked.
+bool IsSessionTokenValid(std::string_view token) {
+    if (token.empty()) return false;
+    DataSet user;
+    {
+        auto connection = NewDatabaseConnection();
+        OpenQuery(user,
+                  "select u.usuario_id, u.flagexcluido from usuariosessaotoken s"
+                  " left join usuario u on (u.usuario_id = s.usuario_id) where usuariosessaotoken_id = " +
+                      SqlQuoted(token),
+                  connection.get(), SqlTrace::kSecret);
+    }
+    if (user.IsEmpty()) return false;
+    user.First();
+    // A deleted user's tokens are worth nothing.
+    const std::string deleted = user.FieldByName("flagexcluido").AsString();
+    return !user.FieldByName("usuario_id").AsString().empty() && (deleted.empty() || deleted == "0");
+}
+
 bool IsSessionTokenOfToday(std::string_view token) {
     if (token.empty()) return false;
     auto connection = NewDatabaseConnection();

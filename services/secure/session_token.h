@@ -15,6 +15,10 @@
 
 namespace zelto {
 
+// The app endpoints' token rule (waiter, employee app): a token row with this
+// id exists and names a user that exists and is not deleted. No date limit.
+bool IsSessionTokenValid(std::string_view token);
+
 // True when a token row with this id exists, its login date is the database
 // server's current date, and its user exists and is not deleted.
 bool IsSessionTokenOfToday(std::string_view token);
