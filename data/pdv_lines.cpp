@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -279,8 +280,15 @@ std::string EscapePdvField(std::string_view text) {
     return out;
 }
 
+namespace {
+std::atomic<int64_t> load_table_pause_ms{100};
+}  // namespace
+
+void SetLoadTablePause(std::chrono::milliseconds pause) { load_table_pause_ms = pause.count(); }
+
 void DataSetToPdvLoadLines(DataSet& dataset, std::vector<std::string>& lines) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int64_t pause = load_table_pause_ms.load();
+    if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     AppendPdvLines(dataset, LoadFileRules(), lines);
 }
 

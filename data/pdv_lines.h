@@ -6,6 +6,7 @@
 // writer; they differ only in the rules below.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ std::string EscapePdvField(std::string_view text);
 // generation always has before each table, then AppendPdvLines with
 // LoadFileRules().
 void DataSetToPdvLoadLines(DataSet& dataset, std::vector<std::string>& lines);
+
+// The pause DataSetToPdvLoadLines takes (100 ms unless changed). The
+// benchmarks set zero to time the work alone; the service never changes it.
+void SetLoadTablePause(std::chrono::milliseconds pause);
 // The table exports' line writer: AppendPdvLines with TableExportRules().
 void TableToPdvLines(DataSet& dataset, std::vector<std::string>& lines);
 
