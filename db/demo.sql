@@ -474,11 +474,13 @@ INSERT INTO estruturacustoproduto (estruturacustoproduto_id, estruturacusto_id, 
 INSERT INTO estruturacustoitemproduto (estruturacustoitemproduto_id, estruturacustoitem_id, produto_id, valor) VALUES
  ('00000028-0000-0000-0001-000000000001', '00000009-0000-0000-0001-000000000001', '00000004-0000-0000-0000-000000000001', 0.1200);
 
--- Price changes of this week and an older one.
+-- Price changes of this week and an older one. The guarana changed twice
+-- today: first (at midnight) to 8.90, then to 8.50, the price it has now.
 INSERT INTO historicoprecoproduto (historicoprecoproduto_id, produto_id, tabelapreco_id, usuario_id, datahora, preco) VALUES
  ('00000026-0000-0000-0001-000000000001', '00000004-0000-0000-0000-000000000001', '00000007-0000-0000-0000-000000000001', '00000003-0000-0000-0000-000000000001', '2025-01-10 10:00:00', 9.5000),
  ('00000026-0000-0000-0001-000000000002', '00000004-0000-0000-0000-000000000001', '00000007-0000-0000-0000-000000000001', '00000003-0000-0000-0000-000000000001', NOW(), 10.0000),
- ('00000026-0000-0000-0001-000000000003', '00000004-0000-0000-0000-000000000002', '00000007-0000-0000-0000-000000000001', '00000003-0000-0000-0000-000000000001', NOW(), 8.5000);
+ ('00000026-0000-0000-0001-000000000003', '00000004-0000-0000-0000-000000000002', '00000007-0000-0000-0000-000000000001', '00000003-0000-0000-0000-000000000001', NOW(), 8.5000),
+ ('00000026-0000-0000-0001-000000000004', '00000004-0000-0000-0000-000000000002', '00000007-0000-0000-0000-000000000001', '00000003-0000-0000-0000-000000000001', CURDATE(), 8.9000);
 
 -- Stock: LOJA CENTRO main stock, LOJA BAIRRO main stock, LOJA CENTRO returns stock.
 INSERT INTO produtoestoque (produtoestoque_id, produto_id, empresa_id, estoque_id, quantidade) VALUES
@@ -1063,13 +1065,15 @@ INSERT INTO liberacaoremota (liberacaoremota_id, usuario_id, empresa_id, datahor
  ('00000078-0000-0000-0000-000000000007', '00000003-0000-0000-0000-000000000001', '9093BBCA-39BC-40D2-859F-17E1FC18B726', NOW(), 0.0000, 'actCancelarItem', NULL, 'Cancelar o item 1 da venda 5006', 'Teste do gerente', NULL, '0', NULL, NULL, '0');
 
 -- Messages: 1 and 4 from admin to bruno today (4 without a read mark), 2 from
--- bruno to admin today, 3 an old message already read.
+-- bruno to admin today, 3 an old message already read, 5 (number 12) from
+-- admin to bruno today: a device that has message 9 is still answered it.
 INSERT INTO notificacao (notificacao_id, integracao, datacadastro, datamensagem, mensagem, destinatario_usuario_id,
   remetente_usuario_id, flaglida, flagexcluido) VALUES
  ('00000079-0000-0000-0000-000000000001', 1, NOW(), NOW(), 'Bom dia, Bruno', '00000003-0000-0000-0000-000000000002', '00000003-0000-0000-0000-000000000001', '0', '0'),
  ('00000079-0000-0000-0000-000000000002', 2, NOW(), NOW(), 'Bom dia!', '00000003-0000-0000-0000-000000000001', '00000003-0000-0000-0000-000000000002', '0', '0'),
  ('00000079-0000-0000-0000-000000000003', 3, '2025-03-01 09:00:00', '2025-03-01 09:00:00', 'Mensagem antiga', '00000003-0000-0000-0000-000000000002', '00000003-0000-0000-0000-000000000001', '1', '0'),
- ('00000079-0000-0000-0000-000000000004', 4, NOW(), NOW(), 'Conferir a mesa 12', '00000003-0000-0000-0000-000000000002', '00000003-0000-0000-0000-000000000001', NULL, '0');
+ ('00000079-0000-0000-0000-000000000004', 4, NOW(), NOW(), 'Conferir a mesa 12', '00000003-0000-0000-0000-000000000002', '00000003-0000-0000-0000-000000000001', NULL, '0'),
+ ('00000079-0000-0000-0000-000000000005', 12, NOW(), NOW(), 'Pedido 12 separado', '00000003-0000-0000-0000-000000000002', '00000003-0000-0000-0000-000000000001', '0', '0');
 
 -- Devices: bruno's phone (with a position of today and one of yesterday),
 -- gabriela's phone (yesterday) and a collector of LOJA BAIRRO without a carrier.

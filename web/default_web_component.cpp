@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "util/program_folder.h"
+#include "web/http/file_serving.h"
 #include "web/http_glue.h"
 #include "web/web_exception.h"
 
@@ -23,7 +24,7 @@ void TDefaultWebComponent::Init(const IWebComponentConfig& config) {
 
 std::optional<std::string> TDefaultWebComponent::ResolveFile(const std::string& root, int root_fd,
                                                              std::string_view relative_path) {
-    std::optional<ContainedPath> found = ResolveContained(root, root_fd, relative_path, NameForm::kRequestPath);
+    std::optional<ContainedPath> found = http::ResolveUnderRoot(root, root_fd, relative_path);
     if (!found || found->kind != FileKind::kFile) return std::nullopt;
     return std::move(found->path);
 }

@@ -180,6 +180,16 @@ std::string TMimePartDecoder::Header(std::string_view name) const {
     return {};
 }
 
+void TMimePartDecoder::SetHeader(std::string_view name, std::string value) {
+    bool found = false;
+    for (auto& [n, v] : headers_) {
+        if (!EqualsIgnoreCaseAscii(n, name)) continue;
+        v = value;
+        found = true;
+    }
+    if (!found) headers_.emplace_back(std::string(name), std::move(value));
+}
+
 std::string TMimePartDecoder::FieldName() const { return HeaderParameter(Header("Content-Disposition"), "name"); }
 
 std::unique_ptr<TMimePartDecoder> TMimePartDecoder::ReadBody(ByteSink& sink, bool& msg_end) {

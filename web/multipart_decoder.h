@@ -112,6 +112,10 @@ public:
     const std::vector<std::pair<std::string, std::string>>& Headers() const { return headers_; }
     // The value of a header by name (without regard to case), empty when absent.
     std::string Header(std::string_view name) const;
+    // Replaces the value of a header (every line of that name), or adds it:
+    // an endpoint that takes a part's bytes as they are sets its
+    // "Content-Transfer-Encoding" to "8bit" before reading the body.
+    void SetHeader(std::string_view name, std::string value);
     // The "name" parameter of the part's Content-Disposition.
     std::string FieldName() const;
     // The part's file name without any folder part ("C:\x\a.jpg" gives "a.jpg");

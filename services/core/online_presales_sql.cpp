@@ -100,20 +100,6 @@ std::string InvoicePreSaleSql(std::string_view prevenda_id, std::string_view doc
            SqlQuoted(prevenda_id);
 }
 
-std::string DeleteTerminalStatusSql(const TerminalStatus& s) {
-    return "delete from statusterminalpdv  where empresa_id =  " + SqlQuoted(s.empresa_id) +
-           "   and cnpj = " + SqlQuoted(s.cnpj) + "   and numerocaixa = " + SqlQuoted(s.numerocaixa) +
-           "   and terminal = " + SqlQuoted(s.terminal);
-}
-
-std::string InsertTerminalStatusSql(const TerminalStatus& s) {
-    return "insert into statusterminalpdv (datahora, empresa_id, cnpj, numerocaixa, arquivosmatriz, arquivosloja,"
-           " notaspendentes, idcarga, versao, terminal) values (Now(), " +
-           SqlQuoted(s.empresa_id) + ", " + SqlQuoted(s.cnpj) + ", " + SqlQuoted(s.numerocaixa) + ", " +
-           SqlQuoted(s.arquivosmatriz) + ", " + SqlQuoted(s.arquivosloja) + ", " + SqlQuoted(s.notaspendentes) +
-           ", " + SqlQuoted(s.idcarga) + ", " + SqlQuoted(s.versao) + ", " + SqlQuoted(s.terminal) + ")";
-}
-
 bool IsPlainSqlName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
     for (size_t i = 0; i < name.size(); ++i) {

@@ -1,6 +1,6 @@
-// The statements of the pre-sale, terminal-status, generic-table and
-// delivery-platform routes. Every outside value is quoted here, so the tests
-// run the very texts the routes run.
+// The statements of the pre-sale, generic-table and delivery-platform routes.
+// Every outside value is quoted here, so the tests run the very texts the
+// routes run.
 #pragma once
 
 #include <string>
@@ -33,20 +33,14 @@ std::string PreSaleDetailSql(std::string_view id);
 std::string PreSaleContactSql(std::string_view id);
 std::string PreSalePaymentsSql(std::string_view prevenda_id);
 
-// ---- invoicing and terminal status
+// ---- invoicing (the tills' status statements are shared with the bridge:
+// services/endpoint_kit/terminal_status_sql.h)
 
 std::string PreSaleExistsSql(std::string_view prevenda_id);
 std::string InvoicePreSaleSql(std::string_view prevenda_id, std::string_view documentocupom_id,
                               std::string_view numeroserie);
 // The tables a pre-sale is exported with, in export order.
 inline constexpr const char* kPreSaleExportTables[] = {"prevenda", "prevendaproduto", "prevendapagamento"};
-
-struct TerminalStatus {
-    std::string_view cnpj, empresa_id, numerocaixa, arquivosmatriz, arquivosloja, idcarga, notaspendentes, versao,
-        terminal;
-};
-std::string DeleteTerminalStatusSql(const TerminalStatus& status);
-std::string InsertTerminalStatusSql(const TerminalStatus& status);
 
 // ---- generic table rows
 

@@ -3,6 +3,7 @@
 #include "data/table_export.h"
 #include "services/core/online_presales.h"
 #include "services/core/online_presales_sql.h"
+#include "services/endpoint_kit/terminal_status_sql.h"
 
 namespace zelto::core {
 

@@ -468,19 +468,19 @@ select ud.nome nome_destinatario, ur.nome nome_remetente, coalesce(pd.imagem_id,
  inner join usuario ur on (ur.usuario_id = n.remetente_usuario_id) left join pessoa pd on (pd.pessoa_id = ud.pessoa_id)
   left join pessoa pr on (pr.pessoa_id = ur.pessoa_id)
  where (n.destinatario_usuario_id = '{U2}' or n.remetente_usuario_id = '{U2}') and n.flaglida <> 1 order by n.integracao)",
-         2},
+         3},
         {"employee app: alerts of a user", R"(
 select n.integracao id, ur.nome user, coalesce(pr.imagem_id,'semimagem') img, n.mensagem text
   from notificacao n inner join usuario ur on (ur.usuario_id = n.remetente_usuario_id) left join pessoa pr on (pr.pessoa_id = ur.pessoa_id)
  where (n.destinatario_usuario_id = '{U2}' or n.remetente_usuario_id = '{U2}') and n.flaglida <> 1 order by n.integracao desc limit 5)",
-         2, std::string("2")},
+         3, std::string("12")},
         {"employee app: device poll of today's messages", R"(
 select u.nome remetente, n.* from notificacao n inner join usuario u on (u.usuario_id = n.remetente_usuario_id)
  inner join usuario ud on (ud.usuario_id = n.destinatario_usuario_id) inner join pessoa p on (p.pessoa_id = ud.pessoa_id)
  inner join aparelho a on (a.pessoa_id = ud.pessoa_id)
  where coalesce(n.flaglida,"0")="0" and n.datamensagem >= DATE(NOW()) and n.integracao > 0 and a.imei = '356938035643809'
  order by datamensagem, n.integracao)",
-         2},
+         3},
         {"employee app: device telemetry", R"(
 select a.*, u.usuario_id from aparelho a left join usuario u on (u.pessoa_id = a.pessoa_id) where a.imei = '356938035643809';
 insert into deviceextrainfo (aparelho_id, batteryischarging, batterypercent, databaseversion, datacadastro, deviceextrainfo_id, devicetime,

@@ -42,9 +42,13 @@ std::optional<fs::path> ResolveUnderRoot(const fs::path& root, std::string_view 
     } catch (const fs::filesystem_error&) {
         return std::nullopt;  // no root folder: nothing lies in it
     }
-    std::optional<ContainedPath> found = folder->Resolve(relative_path, NameForm::kRequestPath);
+    std::optional<ContainedPath> found = ResolveUnderRoot(folder->Path(), folder->Descriptor(), relative_path);
     if (!found) return std::nullopt;
     return found->relative.empty() ? root : root / found->relative;
+}
+
+std::optional<ContainedPath> ResolveUnderRoot(const std::string& root, int root_fd, std::string_view relative_path) {
+    return ResolveContained(root, root_fd, relative_path, NameForm::kRequestPath);
 }
 
 void ServeFile(Request& request, Response& response, const fs::path& file) {

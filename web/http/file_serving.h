@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "util/contained_path.h"
 
 namespace zelto::http {
 
@@ -18,6 +21,11 @@ class Response;
 // file need not exist; "/" alone gives the root.
 std::optional<std::filesystem::path> ResolveUnderRoot(const std::filesystem::path& root,
                                                       std::string_view relative_path);
+// The same under a root already open (`root` canonical, `root_fd` an O_PATH
+// descriptor on it, or -1 to compare resolved paths instead of asking the
+// kernel), with what the name turned out to be: the static files look up one
+// path per request and keep their root open for it.
+std::optional<ContainedPath> ResolveUnderRoot(const std::string& root, int root_fd, std::string_view relative_path);
 
 // Serves an existing regular file at once. The caller has set the status (200)
 // and the content type. When the request's "If-Modified-Since" lies less than

@@ -147,7 +147,10 @@ void Response::set_content_type(std::string_view type) {
 
 bool Response::AppendWireContentType(std::string& out) const {
     if (content_type_.empty()) {
-        if (!has_content()) return false;
+        // A body the handler writes itself (a file after an explicit length)
+        // is content too, and gets the same default.
+        const bool body_of_its_own = content_length_.has_value() && *content_length_ > 0;
+        if (!has_content() && !body_of_its_own) return false;
         out.append("text/html; charset=");
         out.append(char_set_.empty() ? std::string_view("ISO-8859-1") : std::string_view(char_set_));
         return true;

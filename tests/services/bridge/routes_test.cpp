@@ -1,5 +1,10 @@
 // The bridge's route table through real HTTP: every route is found with the
-// "Accept" header it declares.
+// "Accept" header it declares; the tills' status report and the database
+// clock.
+#include <regex>
+#include <string>
+
+#include "data/shared_connection.h"
 #include "tests/services/bridge/bridge_test_support.h"
 
 namespace zelto::test {
@@ -10,6 +15,81 @@ using BridgeRoutesTest = BridgeTest;
 TEST_F(BridgeRoutesTest, HtmlRoutesNeedTheHtmlAcceptHeader) {
     EXPECT_EQ(Get("/zelto/bridge/deleteact", "").status, 404);
     EXPECT_EQ(Get("/zelto/bridge/deleteact").status, 200);
+}
+
+class BridgeTerminalStatusTest : public BridgeTest {
+protected:
+    void TearDown() override {
+        Sql("drop trigger if exists st_refuse_insert; delete from statusterminalpdv where empresa_id like 'ST-%'");
+    }
+    static HttpAnswer Report(const std::string& form) {
+        return Post("/zelto/bridge/statusterminalpdv",
+                    "Accept: text/html\r\nContent-Type: application/x-www-form-urlencoded\r\n", form);
+    }
+    // The rows of the test's companies, ";" between them, in terminal order;
+    // concat_ws skips nulls, so a value stored as null drops its "|".
+    static std::string Rows() {
+        return Scalar(
+            "select group_concat(concat_ws('|', empresa_id, cnpj, numerocaixa, terminal, arquivosmatriz, "
+            "arquivosloja, notaspendentes, idcarga, versao, datahora > now() - interval 1 hour) order by "
+            "terminal, numerocaixa separator ';') from statusterminalpdv where empresa_id like 'ST-%'");
+    }
+    static bool SharedConnectionInTransaction() { return LeaseSharedConnection()->InTransaction(); }
+};
+
+// One row per company, CNPJ, till and terminal: a new report replaces the
+// last; values are stored as sent, quotes included, missing ones as ''.
+TEST_F(BridgeTerminalStatusTest, EachTerminalKeepsItsLatestReport) {
+    const std::string till = "empresa_id=ST-E1&cnpj=99400000000101&numerocaixa=001&";
+    const HttpAnswer first = Report(till + "terminal=PDV01&arquivosmatriz=3&arquivosloja=4&notaspendentes=1"
+                                           "&idcarga=990101000000&versao=1.0");
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.Header("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(first.body, "Y");
+    EXPECT_EQ(Report(till + "terminal=PDV02&versao=2.0").body, "Y");
+    EXPECT_EQ(Report(till + "terminal=PDV01&arquivosmatriz=0&versao=O%27Brien+%22b%22%5C").body, "Y");
+    EXPECT_EQ(Report("empresa_id=ST-E1&cnpj=99400000000101&numerocaixa=002&terminal=PDV01").body, "Y");
+
+    EXPECT_EQ(Rows(),
+              "ST-E1|99400000000101|001|PDV01|0||||O'Brien \"b\"\\|1;"
+              "ST-E1|99400000000101|002|PDV01||||||1;"
+              "ST-E1|99400000000101|001|PDV02|||||2.0|1");
+    EXPECT_FALSE(SharedConnectionInTransaction());
+}
+
+// A report whose insert fails keeps the last one (the delete is rolled back),
+// leaves no transaction open on the service-wide connection, and the next
+// report goes through.
+TEST_F(BridgeTerminalStatusTest, AFailedReportIsRolledBack) {
+    const std::string till = "empresa_id=ST-E2&cnpj=99400000000202&numerocaixa=001&terminal=PDV01&";
+    ASSERT_EQ(Report(till + "versao=1.0").body, "Y");
+    Sql("create trigger st_refuse_insert before insert on statusterminalpdv for each row begin if new.versao = "
+        "'recusar' then signal sqlstate '45000' set message_text = 'report refused'; end if; end");
+
+    const HttpAnswer refused = Report(till + "versao=recusar");
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_NE(refused.body.find("report refused"), std::string::npos) << refused.body;
+    EXPECT_EQ(Rows(), "ST-E2|99400000000202|001|PDV01|||||1.0|1");
+    EXPECT_FALSE(SharedConnectionInTransaction());
+
+    EXPECT_EQ(Report(till + "versao=1.1").body, "Y");
+    EXPECT_EQ(Rows(), "ST-E2|99400000000202|001|PDV01|||||1.1|1");
+    EXPECT_EQ(Get("/zelto/bridge/info").status, 200);
+}
+
+// The database server's clock as a dataset envelope with status and metadata.
+TEST_F(BridgeRoutesTest, DatetimeAnswersTheServersClock) {
+    const std::string before = Scalar("select date_format(now(), '%Y-%m-%dT%H:%i')");
+    const HttpAnswer answer = Get("/zelto/bridge/datetime", "");
+    const std::string after = Scalar("select date_format(now(), '%Y-%m-%dT%H:%i')");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.Header("Content-Type"), "text/html; charset=utf-8");
+    const std::regex envelope(
+        R"(\{"success":1,"metadata":\{"datetime":\[\{"name":"datetime","type":"datetime","size":\d+\}\]\},)"
+        R"("data":\{"datetime":\[\{"datetime":"(\d{4}-\d\d-\d\dT\d\d:\d\d):\d\d\.\d{3}"\}\]\}\})");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(answer.body, parts, envelope)) << answer.body;
+    EXPECT_TRUE(parts[1] == before || parts[1] == after) << answer.body;
 }
 
 }  // namespace

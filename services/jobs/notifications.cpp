@@ -1,0 +1,38 @@
+// The employee app's messages: the chat screen (every unread message of the
+// user, oldest first) and the alert bell (the five newest).
+#include "data/envelope.h"
+#include "data/query.h"
+#include "services/jobs/controller.h"
+#include "services/jobs/notifications_sql.h"
+#include "services/secure/session_token.h"
+
+namespace zelto::jobs {
+
+namespace {
+
+constexpr std::string_view kExpiredSession = "Sessão expirada";
+
+// The user's messages by `sql_of` the token's user, as the list envelope
+// `name`; "Sessão expirada" for a refused token.
+std::string UserMessages(std::string_view token, std::string (*sql_of)(std::string_view), std::string_view name) {
+    if (!IsSessionTokenValid(token)) return std::string(kExpiredSession);
+    auto connection = NewDatabaseConnection();
+    DataSet session;
+    OpenQuery(session, TokenUserSql(token), connection.get());
+    std::string usuario_id;
+    if (!session.IsEmpty()) {
+        session.First();
+        usuario_id = session["usuario_id"].AsString();
+    }
+    DataSet messages;
+    OpenQuery(messages, sql_of(usuario_id), connection.get());
+    return DataSetToJsonText(messages, name, true, "", true, false);
+}
+
+}  // namespace
+
+std::string GetChatNotifications(std::string_view token) { return UserMessages(token, ChatNotificationsSql, "notify"); }
+
+std::string GetAlertNotifications(std::string_view token) { return UserMessages(token, AlertNotificationsSql, "list"); }
+
+}  // namespace zelto::jobs

@@ -1,0 +1,46 @@
+// The employee app's record lists: people, the order with the highest total,
+// the orders list and the lookup lists of the app's forms.
+#include <stdexcept>
+
+#include "data/envelope.h"
+#include "data/query.h"
+#include "services/jobs/controller.h"
+#include "services/jobs/records_sql.h"
+#include "services/secure/session_token.h"
+
+namespace zelto::jobs {
+
+namespace {
+
+// Runs the query on a connection of its own and answers its rows under
+// `name`, nulls as null, with or without the success member.
+std::string Envelope(const std::string& sql, std::string_view name, bool with_status) {
+    DataSet rows;
+    {
+        auto connection = NewDatabaseConnection();
+        OpenQuery(rows, sql, connection.get());
+    }
+    return DataSetToJsonText(rows, name, with_status, "", true, false);
+}
+
+}  // namespace
+
+std::string ListPeople() { return Envelope(PeopleSql(), "pessoa", false); }
+
+std::string GetHighestOrder() { return Envelope(HighestOrderSql(), "pedido", false); }
+
+std::string ListTableOrders(std::string_view token) {
+    // The app shows this text as it comes, so it stays the login's wording.
+    if (!IsSessionTokenValid(token)) return "<strong>Login ou senha inválidos</strong>";
+    return Envelope(TableOrdersSql(), "mesas", true);
+}
+
+std::string GetLookupTable(std::string_view token, std::string_view tabela) {
+    if (!IsSessionTokenValid(token)) return "{\"success\":0}";
+    const std::string sql = LookupTableSql(tabela);
+    // A list the app does not know is a fault of the caller: the 500 answer.
+    if (sql.empty()) throw std::invalid_argument("Tabela não disponível para consulta");
+    return Envelope(sql, "tabelas", true);
+}
+
+}  // namespace zelto::jobs

@@ -1,0 +1,28 @@
+// The SQL texts behind the employee app's record routes and the integration
+// pre-sale. Every value from a request enters them as a quoted literal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelto::jobs {
+
+// Every person that is not deleted, with the name, state and IBGE code of
+// its city.
+std::string PeopleSql();
+// The lines of the orders whose number is the number of the order with the
+// highest total.
+std::string HighestOrderSql();
+// The orders taken since the app's first day, newest first.
+std::string TableOrdersSql();
+// The list that the app's forms pick from for `tabela` (matched exactly, case
+// included); empty for any other name.
+std::string LookupTableSql(std::string_view tabela);
+
+// The pre-sales whose integration id is `id`: header (company, seller,
+// total), customer with pet, and lines.
+std::string PreSaleHeaderSql(std::string_view id);
+std::string PreSaleCustomerSql(std::string_view id);
+std::string PreSaleLinesSql(std::string_view id);
+
+}  // namespace zelto::jobs

@@ -1,0 +1,200 @@
+// Stock occurrences posted from the employee app through real HTTP: what is
+// stored for each kind, the numbered lines, and the posts that write nothing.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/services/jobs/jobs_test_support.h"
+
+namespace zelto::test {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr const char* kDefaultPerson = "27692DC4-8C34-451D-BD7D-CF38B8488FCB";
+
+std::string Encoded(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// The envelope the app posts: the occurrence and its lines.
+std::string Envelope(const json& header, const json& lines) {
+    json data = {{"data", {{"ocorrenciaproduto", header}, {"ocorrenciaprodutoitem", lines}}}};
+    return data.dump();
+}
+
+json ThreeLines() {
+    return json::array({{{"produto_id", "PR-XBUR"}, {"quantidade", 1}, {"numero_item", 7}},
+                        {{"produto_id", "PR-COCA"}, {"quantidade", 2.5}},
+                        {{"produto_id", "PR-SUCO"}, {"quantidade", 3}, {"ocorrenciaprodutoitem_id", "JN-ITEM"}}});
+}
+
+class JobsOccurrencesTest : public JobsTest {
+protected:
+    void TearDown() override {
+        Sql("delete i from ocorrenciaprodutoitem i inner join ocorrenciaproduto o"
+            " on (o.ocorrenciaproduto_id = i.ocorrenciaproduto_id)"
+            " where o.ocorrenciaproduto_id like 'JN-%' or o.usuario_id = 'U-BRU'");
+        Sql("delete from ocorrenciaproduto where ocorrenciaproduto_id like 'JN-%' or usuario_id = 'U-BRU'");
+    }
+
+    static HttpAnswer PostOccurrence(const std::string& data, const std::string& token = "TOK-BRU") {
+        return Post("/zelto/jobs/ocorrenciaproduto/incluir", "Content-Type: application/x-www-form-urlencoded\r\n",
+                    "token=" + Encoded(token) + "&data=" + Encoded(data));
+    }
+
+    static std::string Message(const HttpAnswer& answer) {
+        const json reply = json::parse(answer.body);
+        return reply["success"].dump() + " " + reply.value("message", std::string());
+    }
+
+    // The stored header and its lines' products in line-number order.
+    static std::string Stored(const std::string& id) {
+        return Scalar("select concat_ws('|', nome, flagfinalidade, pessoa_id, usuario_id, empresa_id,"
+                      " date(datacadastro) = curdate()) from ocorrenciaproduto where ocorrenciaproduto_id = '" +
+                      id + "'");
+    }
+    static std::string StoredLines(const std::string& id) {
+        return Scalar("select group_concat(concat(numero_item, ':', produto_id) order by numero_item separator ' ')"
+                      " from ocorrenciaprodutoitem where ocorrenciaproduto_id = '" + id + "'");
+    }
+    static std::string Count(const std::string& table) { return Scalar("select count(*) from " + table); }
+};
+
+TEST_F(JobsOccurrencesTest, EachKindIsStoredUnderItsNameWithNumberedLines) {
+    const struct {
+        json kind;
+        const char* name;  // the stored name
+    } cases[] = {
+        {"0", "Bônus de recebimento"},
+        {"1", "Devolução de vendas"},
+        {"2", "Pedido de mercadoria"},
+        {"3", "Retirada de mercadoria RMA"},
+        {"4", "Contagem de estoque"},
+        {4, "Contagem de estoque"},  // posted as a number
+        {"5", "Transferência"},
+        {"20", "Romaneio de Entrega"},
+        {"7", "Nome do app"},  // other kinds keep the posted name
+        {nullptr, "Nome do app"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string id = "JN-OC-" + std::to_string(++n);
+        SCOPED_TRACE(id + " " + c.kind.dump());
+        const json header = {{"ocorrenciaproduto_id", id}, {"flagfinalidade", c.kind}, {"nome", "Nome do app"},
+                             {"empresa_id", "E1"}, {"pessoa_id", "P-ANA"}, {"usuario_id", "U-ANA"}};
+        const HttpAnswer answer = PostOccurrence(Envelope(header, ThreeLines()));
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.body, "{\"success\":1}");
+        const std::string kind = c.kind.is_null() ? "" : (c.kind.is_string() ? c.kind.get<std::string>() : "4");
+        EXPECT_EQ(Stored(id), std::string(c.name) + "|" + kind + (kind.empty() ? "" : "|") + kDefaultPerson +
+                                  "|U-BRU|E1|1");
+        EXPECT_EQ(StoredLines(id), "1:PR-XBUR 2:PR-COCA 3:PR-SUCO");
+    }
+    // Every line got an id of its own.
+    EXPECT_EQ(Scalar("select count(distinct ocorrenciaprodutoitem_id) from ocorrenciaprodutoitem"
+                     " where ocorrenciaproduto_id like 'JN-OC-%' and length(ocorrenciaprodutoitem_id) = 36"),
+              std::to_string(3 * n));
+}
+
+TEST_F(JobsOccurrencesTest, AClientRowStateNeverTouchesAStoredOccurrence) {
+    Sql("insert into ocorrenciaproduto (ocorrenciaproduto_id, nome, flagfinalidade, usuario_id) values"
+        " ('JN-EXISTE', 'Original', '4', 'U-ANA')");
+    Sql("insert into ocorrenciaprodutoitem (ocorrenciaprodutoitem_id, ocorrenciaproduto_id, produto_id, numero_item)"
+        " values ('JN-EXISTE-1', 'JN-EXISTE', 'PR-GUAR', 1)");
+    for (const char* flag : {"D", "E", "I", "N"}) {
+        SCOPED_TRACE(flag);
+        const json header = {{"myflagoperacao", flag}, {"ocorrenciaproduto_id", "JN-EXISTE"}, {"flagfinalidade", "1"}};
+        json lines = ThreeLines();
+        for (json& line : lines) line["myflagoperacao"] = flag;
+        EXPECT_EQ(Message(PostOccurrence(Envelope(header, lines))), "0 Ocorrência já registrada");
+        EXPECT_EQ(Stored("JN-EXISTE"), "Original|4|U-ANA");
+        EXPECT_EQ(StoredLines("JN-EXISTE"), "1:PR-GUAR");
+    }
+    // On a new id the same flags still insert.
+    const json header = {{"myflagoperacao", "D"}, {"ocorrenciaproduto_id", "JN-NOVA"}, {"flagfinalidade", "1"}};
+    EXPECT_EQ(PostOccurrence(Envelope(header, ThreeLines())).body, "{\"success\":1}");
+    EXPECT_EQ(StoredLines("JN-NOVA"), "1:PR-XBUR 2:PR-COCA 3:PR-SUCO");
+}
+
+TEST_F(JobsOccurrencesTest, AnOccurrenceWithoutIdGetsANewOne) {
+    const json header = {{"flagfinalidade", "2"}, {"obs", "JN-sem-id"}};
+    ASSERT_EQ(PostOccurrence(Envelope(header, ThreeLines())).body, "{\"success\":1}");
+    const std::string id = Scalar("select ocorrenciaproduto_id from ocorrenciaproduto where obs = 'JN-sem-id'");
+    EXPECT_EQ(id.size(), 36u);
+    EXPECT_EQ(Stored(id), std::string("Pedido de mercadoria|2|") + kDefaultPerson + "|U-BRU|1");
+    EXPECT_EQ(StoredLines(id), "1:PR-XBUR 2:PR-COCA 3:PR-SUCO");
+}
+
+TEST_F(JobsOccurrencesTest, APostThatWouldWriteNothingSaysSo) {
+    const std::string occurrences = Count("ocorrenciaproduto"), lines = Count("ocorrenciaprodutoitem");
+    const json header = {{"ocorrenciaproduto_id", "JN-VAZIA"}, {"flagfinalidade", "4"}};
+    for (const std::string& data : {Envelope(header, json::array()), Envelope(header, json::array({json::object()})),
+                                    json({{"data", {{"ocorrenciaproduto", header}}}}).dump()}) {
+        SCOPED_TRACE(data);
+        EXPECT_EQ(Message(PostOccurrence(data)), "0 Ocorrência sem itens");
+    }
+    EXPECT_EQ(Count("ocorrenciaproduto"), occurrences);
+    EXPECT_EQ(Count("ocorrenciaprodutoitem"), lines);
+}
+
+TEST_F(JobsOccurrencesTest, ARefusedTokenWritesNothing) {
+    const std::string occurrences = Count("ocorrenciaproduto");
+    for (const char* token : {"", "TOK-NENHUM", "TOK-SEMUSUARIO", "TOK-DEL"}) {
+        SCOPED_TRACE(token);
+        const json header = {{"ocorrenciaproduto_id", "JN-TOKEN"}, {"flagfinalidade", "4"}};
+        EXPECT_EQ(PostOccurrence(Envelope(header, ThreeLines()), token).body, "{\"success\":0}");
+    }
+    EXPECT_EQ(Count("ocorrenciaproduto"), occurrences);
+}
+
+TEST_F(JobsOccurrencesTest, ThePersonIsAConfigIniSetting) {
+    std::stringstream original;
+    original << std::ifstream(Folder() + "Config.ini", std::ios::binary).rdbuf();
+    env->WriteConfig(original.str() + "\r\n[JOBS]\r\nPESSOAOCORRENCIA=P-BRU\r\n");
+    const json header = {{"ocorrenciaproduto_id", "JN-CONFIG"}, {"flagfinalidade", "5"}};
+    const HttpAnswer answer = PostOccurrence(Envelope(header, ThreeLines()));
+    env->RestoreConfig();
+    EXPECT_EQ(answer.body, "{\"success\":1}");
+    EXPECT_EQ(Stored("JN-CONFIG"), "Transferência|5|P-BRU|U-BRU|1");
+}
+
+TEST_F(JobsOccurrencesTest, TheSameOccurrencePostedAtOnceIsStoredOnce) {
+    const json header = {{"ocorrenciaproduto_id", "JN-CORRIDA"}, {"flagfinalidade", "4"}};
+    const std::string data = Envelope(header, ThreeLines());
+    constexpr int kPosts = 8;
+    std::vector<std::string> answers(kPosts);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPosts; ++i) threads.emplace_back([&, i] { answers[i] = PostOccurrence(data).body; });
+    for (std::thread& t : threads) t.join();
+    std::multiset<std::string> kinds(answers.begin(), answers.end());
+    EXPECT_EQ(kinds.count("{\"success\":1}"), 1u);
+    EXPECT_EQ(kinds.count("{\"success\":0,\"message\":\"Ocorr\\u00eancia j\\u00e1 registrada\"}"), kPosts - 1u);
+    EXPECT_EQ(StoredLines("JN-CORRIDA"), "1:PR-XBUR 2:PR-COCA 3:PR-SUCO");
+}
+
+TEST_F(JobsOccurrencesTest, TextThatIsNotAnEnvelopeFails) {
+    EXPECT_EQ(PostOccurrence("{nada").status, 500);
+}
+
+}  // namespace
+}  // namespace zelto::test
