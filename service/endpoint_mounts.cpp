@@ -3,6 +3,7 @@
 #include "services/bridge/server.h"
 #include "services/core/server.h"
 #include "services/jobs/server.h"
+#include "services/prevenda/server.h"
 #include "services/restaurante/server.h"
 #include "services/secure/server.h"
 #include "web/app_context.h"
@@ -17,7 +18,7 @@ void MountEndpoints(web::TWebAppContext& context) {
     context.Add<TRestauranteServer>("/restaurante/*");
     context.Add<TBridgeServer>("/bridge/*");
     context.Add<TCoreServer>("/core/*");
-    // 4. context.Add<TPrevendaServer>("/prevenda/*");          (services/prevenda)
+    context.Add<TPrevendaServer>("/prevenda/*");
     context.Add<TSecureServer>("/secure/*");
     context.Add<TFuncionarioRestServer>("/jobs/*");
 }
