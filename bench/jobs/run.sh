@@ -27,10 +27,10 @@ service() {  # url [form body] -> requests/s of three runs
   done
   stats "${runs[@]}"
 }
-raw() {  # route -> queries/s of three runs, as many client threads as the service has cores
+raw() {  # route -> queries/s of three runs, one kept connection per wrk connection
   local runs=()
   for _ in 1 2 3; do
-    runs+=("$(taskset -c "$server_cpus" "$build/bench/jobs/jobs_raw_sql_bench" "$database" "$1" "$half" "$seconds" \
+    runs+=("$(taskset -c "$server_cpus" "$build/bench/jobs/jobs_raw_sql_bench" "$database" "$1" "$connections" "$seconds" \
               | awk '/queries\/s/ {print $2}')")
   done
   stats "${runs[@]}"

@@ -13,6 +13,7 @@
 #include "services/bridge/controller.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/route_sql.h"
+#include "util/file_descriptor.h"
 #include "web/http/response.h"
 
 namespace zelto::bridge {
@@ -31,21 +32,6 @@ std::string FirstValue(Connection& connection, const std::string& sql, std::stri
 std::string PackagePathOrEmpty(std::string_view cnpj, const std::string& file_name) {
     return PackagePath(cnpj, file_name).value_or("");
 }
-
-// A descriptor freed on every path out, the download's included.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 struct Package {
     std::string path;

@@ -16,13 +16,6 @@ namespace {
 
 constexpr std::string_view kHtml = "text/html";
 
-// A route that answers one operation's text as UTF-8.
-web::TRouteProc Text(std::function<std::string(const web::Request&)> operation) {
-    return [operation = std::move(operation)](web::Request& request, web::Response& response) {
-        ReplyUtf8(response, operation(request));
-    };
-}
-
 }  // namespace
 
 void TBridgeServer::Init(const web::IWebComponentConfig& config) {

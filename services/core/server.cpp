@@ -22,14 +22,6 @@ namespace {
 
 constexpr std::string_view kHtml = "text/html";
 
-// A route that calls one operation with request parameters (query and form
-// values win over path placeholders) and answers its text as UTF-8.
-web::TRouteProc Text(std::function<std::string(const web::Request&)> operation) {
-    return [operation = std::move(operation)](web::Request& request, web::Response& response) {
-        ReplyUtf8(response, operation(request));
-    };
-}
-
 }  // namespace
 
 void TCoreServer::Init(const web::IWebComponentConfig& config) {

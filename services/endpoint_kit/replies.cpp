@@ -10,6 +10,12 @@ void ReplyUtf8(web::Response& response, std::string text) {
     response.set_char_set("utf-8");
 }
 
+web::TRouteProc Text(std::function<std::string(const web::Request&)> operation) {
+    return [operation = std::move(operation)](web::Request& request, web::Response& response) {
+        ReplyUtf8(response, operation(request));
+    };
+}
+
 std::string AuthToken(const web::Request& request) { return std::string(request.header("auth-token")); }
 
 }  // namespace zelto

@@ -2,15 +2,21 @@
 // UTF-8 text, and read the token header.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "web/http_types.h"
+#include "web/rest_route.h"
 
 namespace zelto {
 
 // Stores the operation's whole reply text and sets the character set
 // "utf-8", as every app and store route answers.
 void ReplyUtf8(web::Response& response, std::string text);
+
+// A route table's one-line handler: calls the operation with the request
+// (its parameters, headers and body) and answers its text with ReplyUtf8.
+web::TRouteProc Text(std::function<std::string(const web::Request&)> operation);
 
 // The request header "auth-token" (empty when the request has none).
 std::string AuthToken(const web::Request& request);

@@ -21,13 +21,6 @@ namespace {
 
 constexpr std::string_view kHtml = "text/html";
 
-// A route that answers one operation's text as UTF-8.
-web::TRouteProc Text(std::function<std::string(const web::Request&)> operation) {
-    return [operation = std::move(operation)](web::Request& request, web::Response& response) {
-        ReplyUtf8(response, operation(request));
-    };
-}
-
 // The GET record routes: a refused token is a failure (the 500 answer).
 web::TRouteProc Gated(std::function<std::string(const web::Request&)> operation) {
     return Text([operation = std::move(operation)](const web::Request& request) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "util/contained_path.h"
+#include "util/file_descriptor.h"
 #include "web/http/http_date.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
@@ -16,24 +17,6 @@
 namespace zelto::http {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
 
 std::optional<fs::path> ResolveUnderRoot(const fs::path& root, std::string_view relative_path) {
     std::optional<ContainingFolder> folder;

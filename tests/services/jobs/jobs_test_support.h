@@ -1,40 +1,16 @@
-// The employee-app tests' server and calls: one copy of the demo store and
-// one server for the whole binary. The app fixture replaces the demo's
-// companies, people, users, tokens and products (tests/services/support);
-// a test that needs rows of its own adds them with ids of its own and
-// removes them.
+// The employee-app tests' server: one copy of the demo store and one server
+// for the whole binary. The app fixture replaces the demo's companies, people,
+// users, tokens and products (tests/services/support); a test that needs rows
+// of its own adds them with ids of its own and removes them.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-#include <gtest/gtest.h>
-
-#include "tests/services/support/app_test_env.h"
-#include "tests/web/framework/support/http_client.h"
+#include "tests/services/support/app_route_test.h"
 
 namespace zelto::test {
 
-using web::test::HttpAnswer;
-
-class JobsTest : public ::testing::Test {
+class JobsTest : public AppRouteTest {
 protected:
     static void SetUpTestSuite();
-
-    // "Accept: text/html" is sent unless `accept` says otherwise ("" sends none).
-    static HttpAnswer Get(std::string_view path, std::string_view accept = "text/html");
-    // A POST with the headers given (each line ending in CR LF) and the body.
-    static HttpAnswer Post(std::string_view path, std::string_view headers, std::string_view body);
-
-    // Runs SQL in the test database (UTF-8 text).
-    static void Sql(const std::string& sql);
-    // The first column of the first row, UTF-8; "<null>" for null.
-    static std::string Scalar(const std::string& sql);
-
-    // The program folder, ending with "/".
-    static const std::string& Folder() { return env->Folder(); }
-
-    static AppTestEnv* env;
 };
 
 }  // namespace zelto::test

@@ -1,0 +1,24 @@
+#include "tests/services/support/app_route_test.h"
+
+#include "util/text.h"
+
+namespace zelto::test {
+
+AppTestEnv* AppRouteTest::env = nullptr;
+
+HttpAnswer AppRouteTest::Get(std::string_view path, std::string_view accept) {
+    const std::string headers = accept.empty() ? std::string() : "Accept: " + std::string(accept) + "\r\n";
+    return web::test::Fetch(env->Port(), "GET", path, headers);
+}
+
+HttpAnswer AppRouteTest::Post(std::string_view path, std::string_view headers, std::string_view body) {
+    return web::test::Fetch(env->Port(), "POST", path, headers, body);
+}
+
+void AppRouteTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToLatin1(sql)); }
+
+std::string AppRouteTest::Scalar(const std::string& sql) {
+    return Latin1ToUtf8(env->Db().Scalar(Utf8ToLatin1(sql)));
+}
+
+}  // namespace zelto::test
