@@ -59,6 +59,7 @@ INSERT INTO enderecos (enderecos_id, cep, endereco, bairro, cidade, uf, codigoib
 -- 07 EMPRESA CLIENTE SA (customer)     08 FORNECEDOR BEBIDAS (supplier)
 -- 09 TRANSPORTES RAPIDOS (carrier)     10 GABRIELA CAIXA (cashier)
 -- 11 PESSOA EXCLUIDA (deleted)         13 HELENA GERENTE (manager, LOJA BAIRRO)
+-- 14 IVO SUPERVISOR (user ivo)        15 JOANA SEM CPF (customer, cpf '')
 
 INSERT INTO turnocolaborador (turnocolaborador_id, codigo, nome, horainicio, horafim) VALUES
  ('00000045-0000-0000-0000-000000000001', '1º', 'MANHA', '07:00:00', '15:00:00'),
@@ -131,6 +132,16 @@ INSERT INTO pessoa (pessoa_id, codigo, nome, flagtipopessoa, razaosocial, cnpj, 
   '2024-01-09 09:00:00', '2024-01-09 09:00:00', '0', '0', '0', '0', '1', '0', '1', '0', NULL,
   '00000013-0000-0000-0000-000000000002', NULL, 'HELENA', '1', '0', '0', NULL, '1982-06-06', 'F',
   '00000045-0000-0000-0000-000000000002', '00000001-0000-0000-0000-000000000002', '0', '0', '0', NULL),
+ ('00000002-0000-0000-0000-000000000014', '000014', 'IVO SUPERVISOR', 'F', NULL, NULL, '66666666666', NULL,
+  'Rua G', '7', NULL, '01009000', 'Sé', 'SP', NULL, 'ivo@loja.example', NULL, '11944440014',
+  '2024-01-02 09:00:00', '2024-01-02 09:00:00', '0', '0', '0', '0', '0', '0', '0', '0', NULL,
+  '00000013-0000-0000-0000-000000000001', NULL, 'IVO', '1', '0', '0', NULL, '1990-04-04', 'M', NULL, NULL, '0',
+  '0', '0', NULL),
+ ('00000002-0000-0000-0000-000000000015', '000015', 'JOANA SEM CPF', NULL, NULL, NULL, '', NULL,
+  'Rua H', '8', NULL, '01010000', 'Sé', 'SP', NULL, NULL, NULL, '11955550015',
+  '2024-02-04 10:00:00', '2024-02-04 10:00:00', '0', '1', '0', '0', '0', '0', '0', '0', NULL,
+  '00000013-0000-0000-0000-000000000001', NULL, 'JOANA', '1', '0', '0', NULL, NULL, 'F', NULL, NULL, '0',
+  '0', '0', NULL),
  ('27692DC4-8C34-451D-BD7D-CF38B8488FCB', '000099', 'OCORRENCIAS DO APLICATIVO', 'J', NULL, NULL, NULL, NULL,
   NULL, NULL, NULL, NULL, NULL, 'SP', NULL, NULL, NULL, NULL, '2024-01-01 08:00:00', '2024-01-01 08:00:00', '0',
   '0', '0', '0', '0', '0', '0', '0', NULL, NULL, NULL, NULL, '1', '0', '0', NULL, NULL, NULL, NULL, NULL, '0',
@@ -204,7 +215,8 @@ INSERT INTO pessoaempresa (pessoaempresa_id, pessoa_id, empresa_id, flagpermites
 -- ---------------------------------------------------------------- users and permissions
 -- admin (ANA ADMIN, privileged), bruno (seller and waiter, profile VENDEDOR,
 -- may give 15 % discount), gabriela (cashier, no profile, 5 %), helena
--- (privileged manager of LOJA BAIRRO), excluido (deleted user).
+-- (privileged manager of LOJA BAIRRO), excluido (deleted user), ivo (supervisor,
+-- not privileged, may list every user's pre-sales).
 
 INSERT INTO usuario (usuario_id, pessoa_id, empresa_id, perfil_id, codigo, nome, login, senha, email, codigologin,
   descontomaximopermitido, flagprivilegiado, datacadastro, dataalterado, flagexcluido) VALUES
@@ -223,7 +235,10 @@ INSERT INTO usuario (usuario_id, pessoa_id, empresa_id, perfil_id, codigo, nome,
   '2024-01-09 09:00:00', '0'),
  ('00000003-0000-0000-0000-000000000005', '00000002-0000-0000-0000-000000000011',
   '9093BBCA-39BC-40D2-859F-17E1FC18B726', NULL, '0048', 'USUARIO EXCLUIDO', 'excluido',
-  '81dc9bdb52d04dc20036dbd8313ed055', NULL, '0048', 0.0000, '0', '2024-01-08 09:00:00', '2024-01-08 09:00:00', '1');
+  '81dc9bdb52d04dc20036dbd8313ed055', NULL, '0048', 0.0000, '0', '2024-01-08 09:00:00', '2024-01-08 09:00:00', '1'),
+ ('00000003-0000-0000-0000-000000000006', '00000002-0000-0000-0000-000000000014',
+  '9093BBCA-39BC-40D2-859F-17E1FC18B726', NULL, '0049', 'IVO SUPERVISOR', 'ivo', '81dc9bdb52d04dc20036dbd8313ed055',
+  NULL, '0049', 0.0000, '0', '2024-01-02 09:00:00', '2024-01-02 09:00:00', '0');
 
 -- Guarded actions: listing every user's pre-sales (form 4002), cancelling an
 -- item at the point of sale, and the point-of-sale program's own actions.
@@ -234,16 +249,18 @@ INSERT INTO permissaosistema (permissaosistema_id, formname, compname, numero, c
  ('00000034-0000-0000-0000-000000000004', '9001', 'actZeltoPDVSangria', 1, 'PDV', 'Sangria');
 
 -- Profile VENDEDOR (00000030-...-01) may cancel items; gabriela may not list
--- every user's pre-sales.
+-- every user's pre-sales, ivo may.
 INSERT INTO permissao (permissao_id, usuario_id, modulo, compname, ukey, formname, flag) VALUES
  ('00000035-0000-0000-0000-000000000001', '00000030-0000-0000-0000-000000000001', 'ZeltoPDV', 'actCancelarItem', 'PDV.actCancelarItem', '5001', '1'),
  ('00000035-0000-0000-0000-000000000002', '00000030-0000-0000-0000-000000000001', 'ZeltoPDV', 'actReimprimirCupom', 'PDV.actReimprimirCupom', '5001', '0'),
  ('00000035-0000-0000-0000-000000000003', '00000003-0000-0000-0000-000000000003', 'kestrova2', 'actAcessarPedidosUsuarios', 'PV.actAcessarPedidosUsuarios', '4002', '0'),
- ('00000035-0000-0000-0000-000000000004', '00000030-0000-0000-0000-000000000001', 'ZeltoPDV', 'actZeltoPDVSangria', 'PDV.actZeltoPDVSangria', '9001', '1');
+ ('00000035-0000-0000-0000-000000000004', '00000030-0000-0000-0000-000000000001', 'ZeltoPDV', 'actZeltoPDVSangria', 'PDV.actZeltoPDVSangria', '9001', '1'),
+ ('00000035-0000-0000-0000-000000000005', '00000003-0000-0000-0000-000000000006', 'kestrova2', 'actAcessarPedidosUsuarios', 'PV.actAcessarPedidosUsuarios', '4002', '1');
 
 -- App session tokens: 01 admin today, 02 bruno today, 03 bruno yesterday,
 -- 04 deleted user today, 05 a token whose user does not exist, 06 gabriela
--- today (lower-case, as the employee-app login writes them), 07 helena today.
+-- today (lower-case, as the employee-app login writes them), 07 helena today,
+-- 08 ivo today.
 INSERT INTO usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login, maquina, conn_id,
   datahoralogin, flagwebservice, flagpersistente) VALUES
  ('00000040-0000-0000-0000-000000000001', '00000003-0000-0000-0000-000000000001', 'ZeltoWebToken', '0', 'ANA ADMIN', '', 0, CURDATE(), '1', '1'),
@@ -252,7 +269,8 @@ INSERT INTO usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, v
  ('00000040-0000-0000-0000-000000000004', '00000003-0000-0000-0000-000000000005', 'ZeltoWebToken', '0', 'USUARIO EXCLUIDO', '', 0, CURDATE(), '1', '1'),
  ('00000040-0000-0000-0000-000000000005', '00000003-0000-0000-0000-000000000099', 'ZeltoWeb', '0', 'NINGUEM', '', 0, CURDATE(), '1', '1'),
  ('a0000040-0000-4000-8000-000000000006', '00000003-0000-0000-0000-000000000003', 'ZeltoWeb', '0', 'GABRIELA CAIXA', '', 0, CURDATE(), '1', '1'),
- ('00000040-0000-0000-0000-000000000007', '00000003-0000-0000-0000-000000000004', 'ZeltoWebToken', '0', 'HELENA GERENTE', '', 0, CURDATE(), '1', '1');
+ ('00000040-0000-0000-0000-000000000007', '00000003-0000-0000-0000-000000000004', 'ZeltoWebToken', '0', 'HELENA GERENTE', '', 0, CURDATE(), '1', '1'),
+ ('00000040-0000-0000-0000-000000000008', '00000003-0000-0000-0000-000000000006', 'ZeltoWebToken', '0', 'IVO SUPERVISOR', '', 0, CURDATE(), '1', '1');
 
 -- Desktop sessions of the ERP: 01 belongs to the supplier FORNECEDOR BEBIDAS
 -- (the supplier routes read its usuario_id as the supplier's person), 02 to
@@ -631,7 +649,8 @@ INSERT INTO contratoconvenioparcela (contratoconvenioparcela_id, contratoconveni
 -- CARLOS CLIENTE: receivables 120.00 open at LOJA CENTRO (300.00 settled) and
 -- 50.00 at LOJA BAIRRO; store credit 40.00 due 2025-01-01 and 40.00 due
 -- 2025-01-10 at LOJA CENTRO, 25.00 due 2025-01-05 at LOJA BAIRRO.
--- FORNECEDOR BEBIDAS: 200.00 receivable and 1000.00 payable open.
+-- FORNECEDOR BEBIDAS: 200.00 receivable and 1000.00 payable open, and a
+-- receivable of 50.00 whose settled flag was never written (null: still open).
 
 INSERT INTO titulo (titulo_id, pessoa_id, empresa_id, numero, valor, datavencimento, datapagamento, flagquitado,
   flagcancelado, flagexcluido, datacadastro) VALUES
@@ -640,7 +659,8 @@ INSERT INTO titulo (titulo_id, pessoa_id, empresa_id, numero, valor, datavencime
  ('00000037-0000-0000-0000-000000000003', '00000002-0000-0000-0000-000000000005', '00000001-0000-0000-0000-000000000002', 'R-1003', 50.0000, '2025-04-15', NULL, '0', '0', '0', '2025-03-10 10:00:00'),
  ('00000037-0000-0000-0000-000000000004', '00000002-0000-0000-0000-000000000008', '9093BBCA-39BC-40D2-859F-17E1FC18B726', 'R-1004', 200.0000, '2025-04-20', NULL, '0', '0', '0', '2025-03-10 10:00:00'),
  ('00000037-0000-0000-0000-000000000005', '00000002-0000-0000-0000-000000000006', '9093BBCA-39BC-40D2-859F-17E1FC18B726', 'R-1005', 80.0000, '2025-04-20', NULL, '0', '0', '0', '2025-03-10 10:00:00'),
- ('00000037-0000-0000-0000-000000000006', '00000002-0000-0000-0000-000000000005', '9093BBCA-39BC-40D2-859F-17E1FC18B726', 'R-1006', 999.0000, '2025-04-20', NULL, '0', '1', '0', '2025-03-10 10:00:00');
+ ('00000037-0000-0000-0000-000000000006', '00000002-0000-0000-0000-000000000005', '9093BBCA-39BC-40D2-859F-17E1FC18B726', 'R-1006', 999.0000, '2025-04-20', NULL, '0', '1', '0', '2025-03-10 10:00:00'),
+ ('00000037-0000-0000-0000-000000000007', '00000002-0000-0000-0000-000000000008', '9093BBCA-39BC-40D2-859F-17E1FC18B726', 'R-1007', 50.0000, '2025-04-25', NULL, NULL, '0', '0', '2025-03-10 10:00:00');
 
 INSERT INTO movimentoentrada (movimentoentrada_id, empresa_id, pessoa_id, naturezaoperacao_id, numero, data, valortotal,
   flagcancelado, flagexcluido) VALUES
@@ -794,6 +814,19 @@ INSERT INTO prevendaproduto (prevendaproduto_id, prevenda_id, produto_id, numero
 
 INSERT INTO prevendapagamento (prevendapagamento_id, prevenda_id, condicaopagamento_id, valor, codigoautorizacao, datacadastro) VALUES
  ('00000052-0000-0000-0000-000000000001', '00000050-0000-0000-0000-000000000006', '00000033-0000-0000-0000-000000000002', 35.0000, 'RAPPI-AUT-1', NOW() - INTERVAL 1 DAY);
+
+-- The pre-sale that closing table 12 wrote, as the waiter's close writes it:
+-- under the order's id and number, one item per product and price (the
+-- cancelled lines left out), no status. Its id names the waiter's order, so
+-- the pre-sale app will not copy it into an order of its own.
+INSERT INTO prevenda (prevenda_id, empresa_id, pessoa_id, numero, vendedor_pessoa_id, usuario_id, datahora,
+  valoracrescimo, valortotal, flagcancelado, flagprocessado, data, valorsubtotal, cpf, nomepessoa) VALUES
+ ('00000055-0000-0000-0000-000000000003', '9093BBCA-39BC-40D2-859F-17E1FC18B726', '00000002-0000-0000-0000-000000000005', '000103', '00000002-0000-0000-0000-000000000004', '00000003-0000-0000-0000-000000000002', NOW(), 0.0000, 80.0000, '0', '0', CURDATE(), 80.0000, '12345678909', 'CARLOS CLIENTE');
+
+INSERT INTO prevendaproduto (prevendaproduto_id, prevenda_id, produto_id, quantidade, valorunitario, valortotal,
+  codigoproduto, nomeproduto, valorunitariotabela) VALUES
+ ('00000051-0000-0000-0000-000000000010', '00000055-0000-0000-0000-000000000003', '00000004-0000-0000-0000-000000000003', 2.0000, 25.0000, 50.0000, '12-345', 'X-BURGUER', 25.0000),
+ ('00000051-0000-0000-0000-000000000011', '00000055-0000-0000-0000-000000000003', '00000004-0000-0000-0000-000000000001', 3.0000, 10.0000, 30.0000, '000001', 'REFRIGERANTE COLA 2L', 10.0000);
 
 -- ---------------------------------------------------------------- pets
 

@@ -4,6 +4,7 @@
 #include "data/query.h"
 #include "services/jobs/controller.h"
 #include "services/jobs/notifications_sql.h"
+#include "services/jobs/token_user.h"
 #include "services/secure/session_token.h"
 
 namespace zelto::jobs {
@@ -17,13 +18,7 @@ constexpr std::string_view kExpiredSession = "Sessão expirada";
 std::string UserMessages(std::string_view token, std::string (*sql_of)(std::string_view), std::string_view name) {
     if (!IsSessionTokenValid(token)) return std::string(kExpiredSession);
     auto connection = NewDatabaseConnection();
-    DataSet session;
-    OpenQuery(session, TokenUserSql(token), connection.get());
-    std::string usuario_id;
-    if (!session.IsEmpty()) {
-        session.First();
-        usuario_id = session["usuario_id"].AsString();
-    }
+    const std::string usuario_id = ReadTokenUser(token, *connection).usuario_id;
     DataSet messages;
     OpenQuery(messages, sql_of(usuario_id), connection.get());
     return DataSetToJsonText(messages, name, true, "", true, false);

@@ -17,10 +17,6 @@ std::string UsersUnreadFilter(std::string_view usuario_id) {
 
 }  // namespace
 
-std::string TokenUserSql(std::string_view token) {
-    return "select usuario_id from usuariosessaotoken where usuariosessaotoken_id = " + SqlQuoted(token);
-}
-
 std::string ChatNotificationsSql(std::string_view usuario_id) {
     return "select ud.nome nome_destinatario, ur.nome nome_remetente,"
            " coalesce(pd.imagem_id, 'semimagem') imagem_destinatario,"

@@ -11,8 +11,6 @@ namespace zelto::jobs {
 
 struct DevicePoll;
 
-// usuario_id of the token's session row.
-std::string TokenUserSql(std::string_view token);
 
 // The user's unread messages, sent or received, oldest first, with both
 // users' names and pictures and "leftright" (the user's own on the right).

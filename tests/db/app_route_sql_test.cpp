@@ -165,6 +165,12 @@ select p.flag, ps.*, if(p.permissao_id is null,'X','N') myflagoperacao, p.permis
   from permissaosistema ps left join permissao p on (p.compname = ps.compname and p.formname = ps.formname and p.usuario_id = '{U3}')
  where ps.formname = '4002' and ps.compname = 'actAcessarPedidosUsuarios' order by ps.numero, ps.categoria, ps.caption)",
          1, std::string("0")},
+        {"data layer: a user that is not privileged but may list every user's pre-sales", R"(
+select flagprivilegiado, perfil_id from usuario where usuario_id = '00000003-0000-0000-0000-000000000006' and flagprivilegiado = '0' and perfil_id is null;
+select p.flag, ps.*, if(p.permissao_id is null,'X','N') myflagoperacao, p.permissao_id, '00000003-0000-0000-0000-000000000006' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
+  from permissaosistema ps left join permissao p on (p.compname = ps.compname and p.formname = ps.formname and p.usuario_id = '00000003-0000-0000-0000-000000000006')
+ where ps.formname = '4002' and ps.compname = 'actAcessarPedidosUsuarios' order by ps.numero, ps.categoria, ps.caption)",
+         1, std::string("1")},
         {"manager app: dashboard counters", R"(
 select count(*) from liberacaoremota where datahora > CURDATE() and coalesce(flagliberado,'0')='0' and coalesce(flagexcluido,'0')='0';
 select sum(m.valortotal) from movimentosaida_resumo_dia m where m.data = ADDDATE(CURDATE(),INTERVAL -1 day);
@@ -421,7 +427,7 @@ select p.pessoa_id, p.codigo, p.nome, p.emailcontato, p.cpf, p.cnpj, p.datanasci
        coalesce(p.cnpj, p.cpf) cpfcnpj, p.datacadastro, p.dataalteracao, current_date datahoracarga
   from pessoa p left join cidade c on (c.cidade_id = p.cidade_id) left join uf on (uf.uf_id = c.uf_id)
  where coalesce(p.flagexcluido,'0')='0')",
-         12},
+         14},
         {"employee app: lines of the order with the highest total", R"(
 select numero, data, P.valortotal pedido_valortotal, P.pessoa_id, P.nomepessoa pessoa_nome, PP.produto_id,
        PP.codigoproduto produto_codigo, PP.nomeproduto produto_nome, PP.valorunitariocomercial valorunitario,
@@ -863,7 +869,7 @@ select prevenda_id, e.empresa_id, empresa_codigo, empresa_nome, coalesce(p.nomep
   left join usuario u on (u.usuario_id = p.usuario_id)
  where coalesce(p.flagexcluido,'0')='0' and coalesce(p.flagprocessado,'0')='0' and coalesce(p.flagcancelado,'0')='0'
    and p.usuario_id = '{U2}'  order by datahora )",
-         4},
+         5},  // bruno's four and the pre-sale table 12's close wrote
         {"pre-sales: items of a pre-sale", R"(
 select p.prevenda_id, prevendaproduto_id, pr.produto_id, numeroitem, quantidade, valorunitario, pp.valortotal valortotalitem,
        pr.codigo, pr.nome, pr.imagem_url, pv.nome vendedor_nome, pv.codigo vendedor_codigo, a.nome animal_nome, a.codigo animal_codigo

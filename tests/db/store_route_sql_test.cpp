@@ -248,7 +248,7 @@ update prevenda p   join movimentosaidaprevenda mp on (p.prevenda_id = mp.preven
 select op.* from prevenda op left join status s ON(s.status_id = op.status_id)
  where ((coalesce(op.flagquitado,'0')='1') or ((COALESCE(s.flagPermiteFaturar,'0')='1') OR (op.status_id IS NULL)))
    and op.empresa_id = '{E1}'   and op.datahora >= '2025-01-01 00:00:00')",
-         7},
+         8},  // with the pre-sale table 12's close wrote (no status)
         {"core: online pre-sales, items, payments, customers and contacts", R"(
 select opi.* from prevenda op left join status s ON(s.status_id = op.status_id) inner join prevendaproduto opi on (opi.prevenda_id = op.prevenda_id)
  where ((coalesce(op.flagquitado,'0')='1') or ((COALESCE(s.flagPermiteFaturar,'0')='1') OR (op.status_id IS NULL))) and op.prevenda_id = '{PV6}';
@@ -425,7 +425,7 @@ select e.empresa_id, p.codigo, p.nome nomefantasia, p.razaosocial nome, p.cnpj, 
         {"terminal load: users", R"(
 select u.usuario_id, u.codigo, u.nome, u.login, u.senha, u.descontomaximopermitido, p.pessoa_id, u.perfil_id, u.flagprivilegiado, u.codigologin
   from usuario u left join pessoa p on ((p.pessoa_id = u.pessoa_id) and (coalesce(p.flagvendedor,0) = 1)))",
-         5},
+         6},
         {"terminal load: point-of-sale permissions",
          "select permissao_id, usuario_id, modulo, compname, ukey, formname, flag from permissao where compname like "
          "'%ZeltoPDV%'",
@@ -436,7 +436,7 @@ select p.pessoa_id, p.codigo, p.nome, p.cnpj, p.cpf, p.endereco, p.endereconumer
        p.inscricaoestadual, c.nome nomecidade, c.codigoibge codigocidade, c.uf_id codigouf, p.flagtransportadorpdv
   from pessoa p left join cidade c on (c.cidade_id = p.cidade_id)
  where coalesce(p.flagcliente,'0')= '1' or coalesce(p.flagvendedor,'0')= '1' or coalesce(p.flagtransportadora,'0')= '1')",
-         7},
+         8},
         {"terminal load: payment conditions", R"(
 select condicaopagamento_id, codigo, nome, tipopagamento, dias, flagtef, flagfechamentocego, descontopadrao
   from condicaopagamento where coalesce(flagativo,'1')='1' and coalesce(flagexcluido,'0')='0')",

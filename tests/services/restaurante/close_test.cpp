@@ -203,11 +203,33 @@ TEST_F(CloseTest, TicketNeverCutsMoney) {
                 {{"PR-XBUR", "Porção de Batata Frita com Cheddar e Bacon", 1.25, 123456.78}});
     const std::string ticket = WithoutDate(json::parse(GetText("/zelto/restaurante/impressao/O-L"))["message"]);
     EXPECT_NE(ticket.find("\r\nPorção de Batata Frita com Chedd\r\n"
-                          "          123456,781,25  154320,98\r\n"
+                          "          123456,78 1,25 154320,98\r\n"
                           "MESA FECHADA\r\n"),
               std::string::npos)
         << ticket;
     EXPECT_NE(ticket.find("\r\n                TOTAL: 154320,98\r\n"), std::string::npos) << ticket;
+}
+
+// Amounts that fill their columns keep a blank between them and push the
+// columns after them to the right.
+TEST_F(CloseTest, TicketColumnsNeverTouch) {
+    const struct {
+        double quantidade, preco;
+        const char* line;
+    } cases[] = {
+        {2, 6.5, "          6,50    2        13,00"},
+        {1, 12345.67, "          12345,67 1    12345,67"},
+        {1.2345, 10000, "          10000,00 1,2345 12345,00"},
+        {123.4567, 1, "          1,00    123,45  123,46"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        WaiterTest::SetUp();
+        InsertOrder("O-C", "000125", "9", "", "'0', null, '0', null", {{"PR-XBUR", "X", c.quantidade, c.preco}});
+        const std::string ticket = WithoutDate(json::parse(GetText("/zelto/restaurante/impressao/O-C"))["message"]);
+        EXPECT_NE(ticket.find("\r\nX\r\n" + std::string(c.line) + "\r\nMESA ABERTA\r\n"), std::string::npos)
+            << ticket;
+    }
 }
 
 TEST_F(CloseTest, TicketOfAnUnknownOrder) {

@@ -1,0 +1,45 @@
+// The lines of the tickets printed on the store's 32-column printers: the
+// waiter's order ticket and the pre-sale receipt share their shapes, so a
+// fix to one shows on both.
+//
+// Two promises hold for every line built here: money is never cut to its
+// column (a cut amount reads as a different amount), and two columns always
+// keep at least one blank between them, so a wide amount pushes the columns
+// after it to the right instead of running into them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/money.h"
+
+namespace zelto {
+
+inline constexpr int kTicketWidth = 32;
+
+// Money with two decimals and the regional separator.
+std::string TicketMoney(Money value);
+// A quantity in its shortest decimal form ("2", "2,5"), with the regional separator.
+std::string TicketQuantity(Money value);
+
+// A line of `kTicketWidth` copies of `c` ('=' under the heading, '-' around the items).
+std::string TicketRule(char c);
+// "DATA: " and the local date and time, "dd/mm/yyyy hh:nn:ss".
+std::string TicketDateLine();
+// The titles over the item lines: "PRODUTO   UNIT     QTDE    TOTAL".
+std::string TicketItemTitles();
+// A text cut to the ticket's width (a product's name).
+std::string TicketCut(std::string_view text);
+// A text pushed to the right edge (totals); a longer text stays whole.
+std::string TicketRight(std::string_view text);
+
+// The second line of an item, under the titles: the unit price from column
+// 11, the quantity (cut to 6 characters) from column 19, and the total ending
+// at column 32.
+std::string TicketItemAmounts(Money unit, Money quantity, Money total);
+
+// The lines, each ended by CR LF as the printers expect.
+std::string JoinTicketLines(const std::vector<std::string>& lines);
+
+}  // namespace zelto

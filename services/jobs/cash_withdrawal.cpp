@@ -1,0 +1,28 @@
+// Which companies allow cash withdrawals at their points of sale: the list
+// the managers see, and the switch a privileged user flips per company.
+#include "data/query.h"
+#include "services/jobs/catalogue_sql.h"
+#include "services/jobs/field_operations.h"
+#include "services/jobs/field_sql.h"
+#include "services/secure/session_token.h"
+
+namespace zelto::jobs {
+
+using namespace field;
+
+std::string ListCashWithdrawalSettings(std::string_view token) {
+    // The app shows this text as it comes, so it stays the login's wording.
+    if (!IsSessionTokenValid(token)) return "<strong>Login ou senha inválidos</strong>";
+    return CatalogueEnvelope(CashWithdrawalSettingsSql(), "empresasaque", true);
+}
+
+// The app sends the state it shows ("chk"), but the switch flips the stored
+// flag: two managers flipping the same company at once both count.
+std::string ToggleCashWithdrawal(std::string_view token, std::string_view pessoaempresa_id) {
+    auto connection = NewDatabaseConnection();
+    if (!ReadTokenUser(token, connection.get()).privileged) return "Usuario sem permissão para esta ação.";
+    if (connection->Execute(ToggleCashWithdrawalSql(pessoaempresa_id)) == 0) return "Registro não encontrado.";
+    return "Atualização realizada com sucesso.";
+}
+
+}  // namespace zelto::jobs

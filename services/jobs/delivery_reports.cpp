@@ -1,0 +1,76 @@
+// A delivery report from a delivery device: the delivery row, the pictures
+// taken on delivery and the device's position and battery at that moment,
+// stored together or not at all.
+#include "data/envelope.h"
+#include "data/json_reader.h"
+#include "data/query.h"
+#include "data/row_state_saver.h"
+#include "services/jobs/field_operations.h"
+
+namespace zelto::jobs {
+
+namespace {
+
+// The highest battery level a report stores; 100 and above are kept as 99.
+constexpr int64_t kHighestBattery = 99;
+
+// The report's parts are stored by key whatever row state the device sent:
+// a report never deletes a delivery, a picture or a position.
+void StoreByKey(DataSet& rows) {
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        rows.Edit();
+        rows["myflagoperacao"].SetString("N");
+        rows.Post();
+    }
+}
+
+// True when the report carries the one-record part `name` (a missing, null
+// or empty member is no part): a part the device left out is skipped rather
+// than stored as a row of nulls.
+bool HasRecord(const nlohmann::ordered_json& report, std::string_view name) {
+    const auto& record = JsonMember(JsonMember(report, "data"), name);
+    return record.is_object() && !record.empty();
+}
+
+void CapBattery(DataSet& position) {
+    for (position.First(); !position.Eof(); position.Next()) {
+        Field battery = position["batterypercent"];
+        if (battery.IsNull() || battery.AsInt() <= kHighestBattery) continue;
+        position.Edit();
+        battery.SetInt(kHighestBattery);
+        position.Post();
+    }
+}
+
+void SaveIfAny(DataSet& rows, std::string_view table, Connection& connection) {
+    if (rows.IsEmpty()) return;
+    StoreByKey(rows);
+    SaveDataSetToTable(rows, table, false, &connection, true, false);
+}
+
+}  // namespace
+
+std::string SaveDeliveryControl(std::string_view data) {
+    const nlohmann::ordered_json report = ParseJson(data);
+    auto connection = NewDatabaseConnection();
+    DataSet delivery, files, position;
+    OpenEmptyTable(delivery, "controleentrega", connection.get());
+    OpenEmptyTable(files, "controleentregaarquivo", connection.get());
+    OpenEmptyTable(position, "deviceextrainfo", connection.get());
+    if (HasRecord(report, "controleentrega")) JsonRecordToDataSet(data, "controleentrega", delivery, false);
+    JsonToDataSet(data, "controleentregaarquivo", files, false);
+    if (HasRecord(report, "deviceextrainfo")) JsonRecordToDataSet(data, "deviceextrainfo", position, false);
+    CapBattery(position);
+
+    // A failure in any part rolls back the parts before it when the
+    // transaction goes out of scope, and reaches the 500 answer: the device
+    // sends the whole report again.
+    Transaction transaction = BeginConnectionTransaction(*connection);
+    SaveIfAny(delivery, "controleentrega", *connection);
+    SaveIfAny(files, "controleentregaarquivo", *connection);
+    SaveIfAny(position, "deviceextrainfo", *connection);
+    transaction.Commit();
+    return "{\"success\":1}";
+}
+
+}  // namespace zelto::jobs

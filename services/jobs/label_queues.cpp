@@ -1,0 +1,72 @@
+// The label print queue that the store's label printer program reads, and
+// the collector queue that other store programs read: the app adds products
+// to them, lists a company's labels and clears them once printed.
+#include <string>
+
+#include "data/envelope.h"
+#include "data/json_status.h"
+#include "data/query.h"
+#include "data/shared_connection.h"
+#include "services/jobs/field_operations.h"
+#include "services/jobs/field_sql.h"
+#include "services/secure/session_token.h"
+
+namespace zelto::jobs {
+
+using namespace field;
+
+namespace {
+
+constexpr std::string_view kTokenExpired = "Token expirado.";
+constexpr std::string_view kNoProduct = "Informe o código.";
+
+// The reply to a queued item says how long the whole queue is, every
+// company's rows and those other requests added meanwhile included. These
+// two replies are fixed texts, their accents written as they are.
+std::string QueueLength(const std::string& count_sql, Connection& connection) {
+    return QueryFieldOnConnection(count_sql, "n", connection);
+}
+
+}  // namespace
+
+std::string QueueProductLabel(std::string_view token, std::string_view id) {
+    if (!IsSessionTokenValid(token)) return JsonResultMessage(0, kTokenExpired);
+    if (id.empty()) return JsonResultMessage(0, kNoProduct);
+    const TokenUser user = ReadTokenUser(token, nullptr);
+    auto connection = NewDatabaseConnection();
+    ExecuteSQL(QueueLabelSql(id, user.empresa_id), connection.get());
+    return "{\"success\":1,\"message\":\"Solicitação de etiqueta concluída. Existem " +
+           QueueLength(LabelQueueCountSql(), *connection) + " etiqueta(s) na fila para impressão.\"}";
+}
+
+std::string QueueCollectedItem(std::string_view token, std::string_view id) {
+    if (!IsSessionTokenValid(token)) return JsonResultMessage(0, kTokenExpired);
+    if (id.empty()) return JsonResultMessage(0, kNoProduct);
+    const TokenUser user = ReadTokenUser(token, nullptr);
+    auto connection = NewDatabaseConnection();
+    ExecuteSQL(QueueCollectedItemSql(id, user.empresa_id, user.usuario_id), connection.get());
+    return "{\"success\":1,\"message\":\"Solicitação concluída. Existem " +
+           QueueLength(CollectorQueueCountSql(), *connection) + " item(s) coletados.\"}";
+}
+
+std::string ListLabelQueue(std::string_view empresa_id) {
+    if (empresa_id.empty()) return JsonResultMessage(0, "Informe a empresa. ");
+    DataSet labels;
+    {
+        auto connection = NewDatabaseConnection();
+        OpenQuery(labels, LabelQueueSql(empresa_id), connection.get());
+    }
+    return AddDataSetToJson(labels, "filaimpressaoetiqueta", true).Text();
+}
+
+std::string ClearLabelQueue(std::string_view empresa_id) {
+    if (empresa_id.empty()) return JsonResultMessage(0, "Informe a empresa.");
+    // The delete runs on the service-wide connection, inside the shared
+    // transaction; a failure rolls it back when the scope ends.
+    SharedTransactionScope transaction;
+    ExecuteSQL(ClearLabelQueueSql(empresa_id));
+    transaction.Commit();
+    return JsonResultMessage(1, "Solicitação de exclusão de etiqueta concluída.");
+}
+
+}  // namespace zelto::jobs

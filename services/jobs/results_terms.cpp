@@ -1,0 +1,77 @@
+#include "services/jobs/results_terms.h"
+
+#include "data/sql_literals.h"
+
+namespace zelto::jobs::results {
+
+namespace {
+
+std::string Text(std::string_view a) { return std::string(a); }
+
+// From the first day of the month `months_back` - 1 months before the
+// current one to the current month's last day; with `date_of` the value is
+// compared as DATE(x).
+std::string MonthsWindow(std::string_view x, int months_back, bool date_of) {
+    const std::string value = date_of ? "DATE(" + Text(x) + ")" : Text(x);
+    return value + " >= ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL " + std::to_string(months_back) +
+           " MONTH)),1) and " + value + " <= LAST_DAY(CURRENT_DATE())";
+}
+
+}  // namespace
+
+std::string InCurrentMonth(std::string_view x) { return MonthsWindow(x, 1, true); }
+
+std::string InCurrentMonthAsIs(std::string_view x) { return MonthsWindow(x, 1, false); }
+
+std::string InSixMonths(std::string_view x) { return MonthsWindow(x, 6, true); }
+
+std::string InPreviousMonth(std::string_view x) {
+    const std::string value = "DATE(" + Text(x) + ")";
+    return value + " >= ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 2 MONTH)),1) and " + value +
+           " <= LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH))";
+}
+
+std::string InAbsenceMonth(std::string_view x) {
+    return Text(x) + " >= date(DATE_SUB(now(), INTERVAL DAYOFMONTH(now())-1 DAY)) and " + Text(x) +
+           " <= (last_day(now()))";
+}
+
+std::string FlagUnset(std::string_view column) { return "coalesce(" + Text(column) + ", '0') = '0'"; }
+
+std::string ValidSale(std::string_view alias, std::string_view nature) {
+    const std::string a(alias);
+    return FlagUnset(a + ".flagcancelado") + " and " + FlagUnset(a + ".flagexcluido") + " and " + Text(nature) +
+           ".flagtipooperacao = '1'";
+}
+
+std::string IsGoalCompany(std::string_view empresa_column) {
+    return "EXISTS(select 1 from metavenda mt where mt.empresa_id = " + Text(empresa_column) + ")";
+}
+
+std::string CompanyFilter(std::string_view column, std::string_view empresa_id) {
+    if (empresa_id.empty()) return "";
+    return " and " + Text(column) + " = " + SqlQuoted(empresa_id);
+}
+
+std::string MonthEndProjection(std::string_view value) {
+    return "((" + Text(value) + ") / DAYOFMONTH(now())) * day(last_day(now()))";
+}
+
+std::string PortugueseMonthName(std::string_view month_name) {
+    return "CASE " + Text(month_name) +
+           " WHEN 'January' THEN 'Janeiro' WHEN 'February' THEN 'Fevereiro' WHEN 'March' THEN 'Março'"
+           " WHEN 'April' THEN 'Abril' WHEN 'May' THEN 'Maio' WHEN 'June' THEN 'Junho'"
+           " WHEN 'July' THEN 'Julho' WHEN 'August' THEN 'Agosto' WHEN 'September' THEN 'Setembro'"
+           " WHEN 'October' THEN 'Outubro' WHEN 'November' THEN 'Novembro' WHEN 'December' THEN 'Dezembro'"
+           " END";
+}
+
+std::string ReturnsSum(std::string_view window, std::string_view extra) {
+    return "select sum(mp.valor) from movimentosaidapagamento mp"
+           " left join movimentosaida ms on (ms.movimentosaida_id = mp.movimentosaida_id)"
+           " where mp.nomecondicaopagamento = 'TROCA' and " +
+           FlagUnset("ms.flagcancelado") + " and " + FlagUnset("ms.flagexcluido") + " and " + Text(window) +
+           Text(extra);
+}
+
+}  // namespace zelto::jobs::results

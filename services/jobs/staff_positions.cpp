@@ -1,0 +1,33 @@
+// Where the collaborators' devices are: the newest position of every
+// registered device for the managers' map, and the day's track of the
+// token's own user.
+#include "data/envelope.h"
+#include "data/query.h"
+#include "services/jobs/catalogue_sql.h"
+#include "services/jobs/field_operations.h"
+#include "services/jobs/field_sql.h"
+#include "services/secure/session_token.h"
+
+namespace zelto::jobs {
+
+using namespace field;
+
+std::string ListCollaboratorPositions(std::string_view token) {
+    if (!IsSessionTokenValid(token)) return "Sessão expirada";
+    return CatalogueEnvelope(CollaboratorPositionsSql(), "colaborador", true);
+}
+
+// The app sends the token in place of an IMEI. A user has only the track of
+// the devices registered to their own person.
+std::string GetCollaboratorTrack(std::string_view token) {
+    DataSet track;
+    {
+        auto connection = NewDatabaseConnection();
+        const TokenUser user = ReadTokenUser(token, connection.get());
+        if (!user.Found()) return "[success = 0]";
+        OpenQuery(track, CollaboratorTrackSql(user.pessoa_id), connection.get());
+    }
+    return DataSetToJsonText(track, "trackercolaborador", true, "", true, false);
+}
+
+}  // namespace zelto::jobs

@@ -1,0 +1,109 @@
+// Registering a customer from the pre-sale app: a new person, or the one
+// whose CPF or CNPJ the app typed, never a branch, an employee or a supplier,
+// whose records belong to the back office.
+#include <optional>
+
+#include "data/named_lock.h"
+#include "data/query.h"
+#include "data/row_state_saver.h"
+#include "data/sequence.h"
+#include "services/prevenda/controller.h"
+#include "services/prevenda/write_transaction.h"
+#include "services/prevenda/writes_sql.h"
+#include "services/secure/session_token.h"
+#include "util/text.h"
+#include "util/text_format.h"
+
+namespace zelto::prevenda {
+
+namespace {
+
+constexpr int kCodeDigits = 6;
+constexpr size_t kCpfLength = 11;
+constexpr size_t kCnpjLength = 14;
+constexpr int kWaitSeconds = 30;
+constexpr std::string_view kBusy = "Este cadastro está sendo gravado por outra operação; tente novamente";
+
+// The text that refuses a change of a protected person; empty when the
+// person is the app's to change. A person with several roles gets the text
+// of the last one tested.
+std::string ProtectedRecordText(DataSet& person) {
+    std::string text;
+    if (person["flagempresa"].AsString() == "1") text = "Cadastro de Filial não pode ser alterado";
+    if (person["flagfuncionario"].AsString() == "1") text = "Cadastro de Colaborador não pode ser alterado";
+    if (person["flagfornecedor"].AsString() == "1") text = "Cadastro de Fornecedor não pode ser alterado";
+    return text;
+}
+
+void SetCity(DataSet& person, std::string_view codigocidade, Connection& connection) {
+    DataSet city;
+    OpenQuery(city, CityByIbgeCodeSql(codigocidade), &connection);
+    city.First();
+    if (city.IsEmpty()) {
+        person["cidade_id"].SetNull();
+        person["uf"].SetNull();
+        return;
+    }
+    person["cidade_id"].SetString(city["cidade_id"].AsString());
+    person["uf"].SetString(city["uf"].AsString());
+}
+
+}  // namespace
+
+std::string SaveCustomer(std::string_view token, const CustomerInput& customer) {
+    if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
+
+    auto connection = NewDatabaseConnection();
+    // Only a whole CPF or CNPJ names someone: an empty or partial text would
+    // match (and overwrite) whichever person happens to hold that text.
+    const size_t length = Utf8Length(customer.cpf);
+    const bool names_document = length == kCpfLength || length == kCnpjLength;
+    // Two saves of the same new customer at once (a double tap) would both
+    // find no one and register the person twice.
+    std::optional<NamedLock> document_lock;
+    if (names_document) document_lock.emplace(*connection, "pessoa-documento", customer.cpf, kWaitSeconds, kBusy);
+
+    DataSet person;
+    OpenQuery(person, names_document ? PersonByDocumentSql(customer.cpf) : EmptyPersonSql(), connection.get());
+    person.First();
+    const bool is_new = person.IsEmpty();
+    if (is_new) {
+        person.Append();
+        person["pessoa_id"].SetString(NewGuidKey());
+        if (length == kCpfLength) {
+            person["cpf"].SetString(customer.cpf);
+            person["flagtipopessoa"].SetString("F");
+        } else if (length == kCnpjLength) {
+            person["cnpj"].SetString(customer.cpf);
+            person["flagtipopessoa"].SetString("J");
+        }
+    } else {
+        if (std::string refusal = ProtectedRecordText(person); !refusal.empty()) return refusal;
+        person.Edit();
+    }
+    person["nome"].SetString(customer.nome);
+    person["telefone"].SetString(customer.telefone);
+    person["telefonecontato"].SetString(customer.telefone);
+    person["emailcontato"].SetString(customer.email);
+    person["endereco"].SetString(customer.endereco);
+    person["endereconumero"].SetString(customer.endereconumero);
+    person["enderecocomplemento"].SetString(customer.complemento);
+    person["enderecocep"].SetString(DigitsOnly(customer.cep));
+    person["enderecobairro"].SetString(customer.bairro);
+    SetCity(person, customer.codigocidade, *connection);
+    person["flagcliente"].SetString("1");
+    person.Post();
+
+    const std::string failure = RunWriteTransaction(*connection, [&] {
+        if (is_new) {
+            const std::string codigo = NextSequenceValue("pessoa", "codigo", kCodeDigits, connection.get());
+            person.Edit();
+            person["codigo"].SetString(codigo);
+            person.Post();
+        }
+        SaveDataSetToTable(person, "pessoa", false, connection.get(), true, false);
+    });
+    return failure.empty() ? failure : "Erro ao gravar cliente " + failure;
+}
+
+}  // namespace zelto::prevenda

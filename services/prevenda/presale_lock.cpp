@@ -1,0 +1,43 @@
+#include "services/prevenda/presale_lock.h"
+
+#include "data/query.h"
+#include "data/sql_literals.h"
+#include "services/endpoint_kit/desktop_lock.h"
+
+namespace zelto::prevenda {
+
+namespace {
+
+// As long as the waiter's writes wait for their order: a change of a
+// pre-sale is a few statements, so a longer wait means something is stuck.
+constexpr int kWaitSeconds = 30;
+
+}  // namespace
+
+std::string LivePreSaleSql(std::string_view prevenda_id) {
+    return "select p.* from prevenda p where 1=1 and coalesce(p.flagexcluido, '0')= '0'"
+           " and coalesce(p.flagprocessado, '0')= '0' and coalesce(p.flagcancelado, '0')= '0'"
+           " and p.prevenda_id = " +
+           SqlQuoted(prevenda_id);
+}
+
+LockedPreSale::LockedPreSale(Connection& connection, std::string_view prevenda_id)
+    : lock_(std::make_unique<NamedLock>(connection, kPreSaleLockKind, prevenda_id, kWaitSeconds, kPreSaleBusy)) {
+    OpenQuery(header_, LivePreSaleSql(prevenda_id), &connection);
+    header_.First();
+    found_ = !header_.IsEmpty();
+    if (!found_) return;
+    // The desktop lock is asked with the stored id, the one the desktop
+    // programs register.
+    open_at_terminal_ = FindRecordLock("prevenda", header_["prevenda_id"].AsString(), connection);
+    closed_ = header_["flagpermitefaturar"].AsString() == "1";
+}
+
+std::string LockedPreSale::ChangeRefusal() const {
+    if (open_at_terminal_) return std::string(kPreSaleOpenAtTerminal);
+    if (!found_) return std::string(kPreSaleNotFound);
+    if (closed_) return std::string(kPreSaleClosed);
+    return "";
+}
+
+}  // namespace zelto::prevenda

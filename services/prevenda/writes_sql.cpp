@@ -1,0 +1,110 @@
+#include "services/prevenda/writes_sql.h"
+
+#include <iterator>
+
+#include "data/sql_literals.h"
+
+namespace zelto::prevenda {
+
+namespace {
+
+constexpr std::string_view kPersonColumns[] = {
+    "pessoa_id", "codigo", "nome", "flagtipopessoa", "razaosocial", "cnpj", "inscricaoestadual",
+    "inscricaomunicipal", "cpf", "rg", "endereco", "endereconumero", "enderecocomplemento", "enderecocep",
+    "enderecobairro", "uf", "nomecontato", "emailcontato", "telefone", "telefonecontato", "datacadastro",
+    "dataalteracao", "flagempresa", "flagcliente", "flagfornecedor", "flagfabricante", "flagfuncionario",
+    "flagtransportadora", "flagvendedor", "flagadministradoraconvenio", "imagem_id", "cidade_id", "tabelapreco_id",
+    "formapagamento_id", "grupotributariopessoa_id", "regimetributario_id", "apelido", "flagativo", "rede_id",
+    "banco_id", "agencia", "agencia_digito", "distancia", "duracao", "duracao_desc", "distancia_desc", "conta",
+    "conta_digito", "flagfaturamentomatriz", "faturamento_pessoa_id", "vendedor_pessoa_id", "flagmatriz",
+    "contratocobranca_id", "mensagemfiscal_id", "flagexcluido", "condicaopagamento_id", "flagbloqueado",
+    "motivobloqueio", "diasvencimentoboleto", "datanascimento", "grupopessoapiscofins_id", "planodeconta_id",
+    "centrodecusto_id", "comissaoplano_id", "fidelidadeplano_id", "integracao_id", "flagpermitedevolucao",
+    "flagmotivodemissao", "sexo", "flagconcorrente", "perfil_complemento_jardinagem", "perfil_complemento_aquarismo",
+    "matriz_pessoa_id", "flagtipofornecedor", "profissao", "turnocolaborador_id", "cargocolaborador_id",
+    "colaboradorempresa_id", "flagdemissao"};
+static_assert(std::size(kPersonColumns) == 79);
+
+}  // namespace
+
+std::string UserPersonSql(std::string_view usuario_id) {
+    return "select u.pessoa_id from usuario u where usuario_id = " + SqlQuoted(usuario_id);
+}
+
+std::string CompanySql(std::string_view empresa_id) {
+    return "select * from empresa e where e.empresa_id = " + SqlQuoted(empresa_id);
+}
+
+std::string SetPreSaleCustomerSql(std::string_view prevenda_id, const PreSaleCustomer& customer) {
+    // Texts as a saved row writes them: an empty one as null.
+    return "update prevenda set cpf = " + SqlText(customer.cpf) + ", nomepessoa = " + SqlText(customer.nome) +
+           ", telefone = " + SqlText(customer.telefone) + ", pessoa_id = " + SqlText(customer.pessoa_id) +
+           ", dataalterado = now() where prevenda_id = " + SqlQuoted(prevenda_id);
+}
+
+std::string ItemProductSql(std::string_view produto_id, std::string_view estruturacusto_id,
+                           std::string_view tabelapreco_id, std::string_view empresa_id) {
+    return "select p.produto_id, p.codigo, p.nome, p.unidademedida_id, coalesce(p.flagservico,0) flagservico,"
+           " p.grupotributarioproduto_id, p.ncm_id, p.cesticms_id, p.grupoprodutopiscofins_id,"
+           " p.grupotributarioprodutoipi_id, g.csticms_id, g.ecf_cfop_id,"
+           " getPrecoCustoCMV(p.produto_id, " +
+           SqlQuoted(estruturacusto_id) + ") custo, getPrecoEmpresa(p.produto_id, " + SqlQuoted(tabelapreco_id) +
+           ", " + SqlQuoted(empresa_id) +
+           ") preco from produto p"
+           " left join grupotributarioproduto g on (g.grupotributarioproduto_id = p.grupotributarioproduto_id)"
+           " where p.produto_id = " +
+           SqlQuoted(produto_id);
+}
+
+std::string HighestItemNumberSql(std::string_view prevenda_id) {
+    return "select max(numeroitem) numeroitem from prevendaproduto pp where pp.prevenda_id = " +
+           SqlQuoted(prevenda_id);
+}
+
+std::string PreSaleItemSql(std::string_view prevenda_id, std::string_view prevendaproduto_id) {
+    return "select * from prevendaproduto pp where pp.prevendaproduto_id = " + SqlQuoted(prevendaproduto_id) +
+           " and pp.prevenda_id = " + SqlQuoted(prevenda_id);
+}
+
+std::string DeletePreSaleItemSql(std::string_view prevendaproduto_id) {
+    return "delete from prevendaproduto where prevendaproduto_id = " + SqlQuoted(prevendaproduto_id);
+}
+
+std::string SetPreSaleTotalsSql(std::string_view prevenda_id, Money total, std::string_view flagservico) {
+    std::string sql = "update prevenda set valortotal = " + SqlMoney(total) + ", valorsubtotal = " + SqlMoney(total);
+    if (!flagservico.empty()) sql += ", flagservico = " + SqlQuoted(flagservico);
+    return sql + ", dataalterado = now() where prevenda_id = " + SqlQuoted(prevenda_id);
+}
+
+std::string PersonColumns() {
+    std::string columns;
+    for (std::string_view column : kPersonColumns) {
+        if (!columns.empty()) columns += ", ";
+        columns += "p.";
+        columns += column;
+    }
+    return columns;
+}
+
+std::string PersonByDocumentSql(std::string_view document) {
+    const std::string quoted = SqlQuoted(document);
+    return "select " + PersonColumns() + " from pessoa p where ((p.cpf = " + quoted + ") or (p.cnpj = " + quoted +
+           ")) and coalesce(p.flagexcluido,'0') = '0'";
+}
+
+std::string EmptyPersonSql() { return "select " + PersonColumns() + " from pessoa p where 1<>1"; }
+
+std::string CityByIbgeCodeSql(std::string_view codigoibge) {
+    return "select c.*, uf.nome uf from cidade c inner join uf on (uf.uf_id = c.uf_id) where c.codigoibge = " +
+           SqlQuoted(codigoibge);
+}
+
+std::string PetSql(std::string_view animal_id) {
+    return "SELECT `animal_id`, `codigo`, `nome`, `pessoa_id`, `imagem_id`, `flagexcluido`, `animalraca_id`,"
+           " `especie`, `datanascimento`, `obs`, `flagidoso`, `flagcardiaco`, `flaghepletico`, `flagalergico`,"
+           " `flagoutros`, `flaglesionado`, `restricao`, `integracao_id`, `flagfalecido`, `datacadastro`,"
+           " `dataalterado` FROM animal where animal_id = " +
+           SqlQuoted(animal_id);
+}
+
+}  // namespace zelto::prevenda
