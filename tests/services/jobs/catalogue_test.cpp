@@ -27,24 +27,6 @@ using Params = std::vector<std::pair<std::string, std::string>>;
 constexpr const char* kWarehouseCompany = "9093BBCA-39BC-40D2-859F-17E1FC18B726";
 constexpr const char* kWarehouseStock = "00000008-0000-0000-0000-000000000001";
 
-std::string FormEncoded(const Params& params) {
-    std::string body;
-    for (const auto& [name, value] : params) {
-        if (!body.empty()) body += '&';
-        body += name + '=';
-        for (unsigned char c : value) {
-            if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
-                body += static_cast<char>(c);
-            } else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", c);
-                body += hex;
-            }
-        }
-    }
-    return body;
-}
-
 class JobsCatalogueTest : public JobsTest {
 protected:
     static void SetUpTestSuite() {

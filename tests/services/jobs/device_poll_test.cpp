@@ -18,20 +18,6 @@ namespace {
 using json = nlohmann::ordered_json;
 using Params = std::vector<std::pair<std::string, std::string>>;
 
-std::string Encoded(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 class JobsPollTest : public JobsTest {
 protected:
     void SetUp() override {
@@ -56,7 +42,7 @@ protected:
 
     static HttpAnswer Poll(const Params& params) {
         std::string query;
-        for (const auto& [name, value] : params) query += (query.empty() ? "?" : "&") + name + "=" + Encoded(value);
+        for (const auto& [name, value] : params) query += (query.empty() ? "?" : "&") + name + "=" + UrlEncoded(value);
         return Get("/zelto/jobs/notificacao/getnotificacao" + query, "");
     }
 

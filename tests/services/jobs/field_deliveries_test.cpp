@@ -19,20 +19,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string Encoded(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 class JobsFieldDeliveryTest : public JobsTest {
 protected:
     void SetUp() override {
@@ -77,7 +63,7 @@ protected:
 
     static HttpAnswer Report(const json& data) {
         return Post("/zelto/jobs/controleentrega/put/", "Content-Type: application/x-www-form-urlencoded\r\n",
-                    "data=" + Encoded(json({{"data", data}}).dump()));
+                    "data=" + UrlEncoded(json({{"data", data}}).dump()));
     }
 
     static std::string Delivery(const std::string& id) {

@@ -19,20 +19,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string Encoded(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 class JobsFieldStaffTest : public JobsTest {
 protected:
     void SetUp() override {
@@ -75,7 +61,7 @@ protected:
                       id + "'");
     }
     static std::string Toggle(const std::string& token, const std::string& id) {
-        return Form("updateempresasaque", "token=" + Encoded(token) + "&pessoaempresa_id=" + Encoded(id) +
+        return Form("updateempresasaque", "token=" + UrlEncoded(token) + "&pessoaempresa_id=" + UrlEncoded(id) +
                                               "&chk=true").body;
     }
 };
@@ -101,7 +87,7 @@ TEST_F(JobsFieldStaffTest, EachRegisteredDeviceShowsItsNewestPosition) {
 
     for (const RefusedToken& refused : TokensOfNoValidUser()) {
         SCOPED_TRACE(refused.why);
-        EXPECT_EQ(Form("getgeocolaborador", "token=" + Encoded(refused.token)).body, "Sessão expirada");
+        EXPECT_EQ(Form("getgeocolaborador", "token=" + UrlEncoded(refused.token)).body, "Sessão expirada");
     }
 }
 
@@ -121,7 +107,7 @@ TEST_F(JobsFieldStaffTest, AUserSeesOnlyTheDaysTrackOfTheirOwnDevices) {
               "{\"success\":0,\"message\":\"Nenhum dado encontrado\"}");
     for (const RefusedToken& refused : TokensOfNoValidUser()) {
         SCOPED_TRACE(refused.why);
-        EXPECT_EQ(Form("getgeotrackercolaborador", "imei=" + Encoded(refused.token)).body, "[success = 0]");
+        EXPECT_EQ(Form("getgeotrackercolaborador", "imei=" + UrlEncoded(refused.token)).body, "[success = 0]");
     }
 }
 
@@ -144,7 +130,7 @@ TEST_F(JobsFieldStaffTest, TheWithdrawalListHasEachLiveCompanyThroughItsOwnPerso
     // Any token that is not a valid session's is refused, whatever its text.
     for (const RefusedToken& refused : TokensOfNoValidUser()) {
         SCOPED_TRACE(refused.why);
-        EXPECT_EQ(Form("getempresasaque", "token=" + Encoded(refused.token)).body,
+        EXPECT_EQ(Form("getempresasaque", "token=" + UrlEncoded(refused.token)).body,
                   "<strong>Login ou senha inválidos</strong>");
     }
 }

@@ -22,20 +22,6 @@ using json = nlohmann::ordered_json;
 
 constexpr const char* kDefaultPerson = "27692DC4-8C34-451D-BD7D-CF38B8488FCB";
 
-std::string Encoded(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 // The envelope the app posts: the occurrence and its lines.
 std::string Envelope(const json& header, const json& lines) {
     json data = {{"data", {{"ocorrenciaproduto", header}, {"ocorrenciaprodutoitem", lines}}}};
@@ -59,7 +45,7 @@ protected:
 
     static HttpAnswer PostOccurrence(const std::string& data, const std::string& token = "TOK-BRU") {
         return Post("/zelto/jobs/ocorrenciaproduto/incluir", "Content-Type: application/x-www-form-urlencoded\r\n",
-                    "token=" + Encoded(token) + "&data=" + Encoded(data));
+                    "token=" + UrlEncoded(token) + "&data=" + UrlEncoded(data));
     }
 
     static std::string Message(const HttpAnswer& answer) {

@@ -33,20 +33,6 @@ const std::vector<std::string>& AllRoutes() {
     return routes;
 }
 
-std::string Encoded(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 // The supplier JSUP-FORN signs in through the desktop session JSUP-DS;
 // JSUP-FORN2 (session JSUP-DS2) has nothing at all.
 const char* const kRows = R"SQL(
@@ -139,7 +125,7 @@ protected:
     }
 
     static HttpAnswer Call(const std::string& route, const std::string& token, const std::string& extra = "") {
-        return Post("/zelto/jobs/" + route, kForm, "token=" + Encoded(token) + extra);
+        return Post("/zelto/jobs/" + route, kForm, "token=" + UrlEncoded(token) + extra);
     }
     static json Reply(const std::string& route, const std::string& token = "JSUP-DS") {
         const HttpAnswer answer = Call(route, token);

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,13 @@
 namespace zelto::test {
 
 using web::test::HttpAnswer;
+
+// A value as a form field or query parameter carries it: letters, digits and
+// "-_." as they are, every other byte as %XX.
+std::string UrlEncoded(std::string_view text);
+// name=value pairs joined by "&", values UrlEncoded.
+using FormParams = std::vector<std::pair<std::string, std::string>>;
+std::string FormEncoded(const FormParams& params);
 
 class AppRouteTest : public ::testing::Test {
 protected:
