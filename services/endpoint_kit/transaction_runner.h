@@ -14,6 +14,9 @@ namespace zelto {
 // Empty when the work committed; otherwise the exception's message, after
 // the transaction was rolled back (a rollback that fails too, on a lost
 // session, leaves the server to drop the transaction with the session).
-std::string RunInTransaction(Connection& connection, const std::function<void()>& work);
+// A transaction the server picks as a deadlock's victim (error 1213; the
+// server has rolled it back already) runs the whole work again, up to
+// `deadlock_attempts` runs in all, as a retry by the user would.
+std::string RunInTransaction(Connection& connection, const std::function<void()>& work, int deadlock_attempts = 1);
 
 }  // namespace zelto
