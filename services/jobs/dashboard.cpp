@@ -3,38 +3,18 @@
 // connection.
 #include "services/jobs/dashboard.h"
 
-#include "data/query.h"
+#include "data/connection.h"
 #include "data/shared_connection.h"
 #include "services/jobs/dashboard_dates.h"
 #include "services/jobs/dashboard_figures.h"
 #include "services/jobs/dashboard_sql.h"
+#include "services/jobs/token_user.h"
 
 namespace zelto::jobs {
 
 namespace {
 
 constexpr std::string_view kRefused = "{\"success\":0}";
-
-struct TokenUser {
-    bool privileged = false;
-    std::string empresa_id;
-};
-
-// The token's user on a connection of its own; a token without a session
-// row, or whose user is missing or deleted, stands for nobody.
-TokenUser ReadTokenUser(std::string_view token) {
-    DataSet user;
-    {
-        auto connection = NewDatabaseConnection();
-        OpenQuery(user, DashboardTokenUserSql(token), connection.get(), SqlTrace::kSecret);
-    }
-    TokenUser found;
-    if (!user.Active() || user.IsEmpty()) return found;
-    user.First();
-    found.privileged = user["flagprivilegiado"].AsString() == "1";
-    found.empresa_id = user["empresa_id"].AsString();
-    return found;
-}
 
 }  // namespace
 
@@ -56,7 +36,9 @@ std::string GetMobileDashboard(std::string_view token, std::string_view empresa_
                                const std::optional<DashboardPeriod>& period) {
     // A period the app does not know has no dates to read figures for.
     if (!period) return std::string(kRefused);
-    const TokenUser user = ReadTokenUser(token);
+    // The token's user on a connection of its own, freed before the
+    // service-wide connection is taken.
+    const TokenUser user = ReadTokenUser(token, *NewDatabaseConnection());
     if (!user.privileged) return std::string(kRefused);
 
     // The service-wide connection, connected, held for the whole dashboard:

@@ -32,12 +32,6 @@ std::string Between(DateTime start, DateTime end) {
 
 }  // namespace
 
-std::string DashboardTokenUserSql(std::string_view token) {
-    return "select u.empresa_id, u.flagprivilegiado from usuariosessaotoken us"
-           " inner join usuario u on (u.usuario_id = us.usuario_id)"
-           " where coalesce(u.flagexcluido,'0')='0' and us.usuariosessaotoken_id = " + SqlQuoted(token);
-}
-
 std::string DashboardCompanySql(std::string_view empresa_id) {
     return "select p.nome, p.cnpj, e.empresa_id from empresa e"
            " inner join pessoa p on (p.pessoa_id = e.pessoa_id)"

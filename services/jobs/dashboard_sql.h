@@ -10,10 +10,6 @@
 
 namespace zelto::jobs {
 
-// The token's user, when it exists and is not deleted: empresa_id and
-// flagprivilegiado. No row otherwise.
-std::string DashboardTokenUserSql(std::string_view token);
-
 // The company's name (nome) and tax id (cnpj).
 std::string DashboardCompanySql(std::string_view empresa_id);
 
