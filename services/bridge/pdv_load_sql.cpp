@@ -151,7 +151,11 @@ std::string PdvProductsSql(const PdvLoadKeys& keys) {
                 "    and not exists (select 1 from produtocaracteristicaproduto pre"
                 " inner join caracteristicaproduto cp on (cp.caracteristicaproduto_id = pre.caracteristicaproduto_id)"
                 " where (pre.produto_id = p.produto_id) and (coalesce(pre.flag,'0') = '1')"
-                " and (coalesce(cp.flagnaovender,'0') = '1'))) x"
+                " and (coalesce(cp.flagnaovender,'0') = '1'))"
+                // The limit keeps the inner select from being merged into the
+                // outer one, where the price filter would call getPrecoEmpresa
+                // a second time per product (a third of the load's time).
+                " limit 18446744073709551615) x"
                 // A till cannot sell a product without price, but a service is priced at the sale.
                 " where (coalesce(valorunitario,0.00) > 0.00) or (coalesce(flagservico,'0')='1')"});
 }
