@@ -5,6 +5,7 @@
 # MariaDB client running the same statements on kept connections. Three runs
 # each; prints min/median/max and the ratio of the medians.
 #   bench/jobs/run.sh [build dir] [connections] [seconds]
+# RAW_THREADS sets the raw client's connections (default: as many as wrk's).
 # Needs wrk and the private database server (scripts/db.sh start).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -30,7 +31,7 @@ service() {  # url [form body] -> requests/s of three runs
 raw() {  # route -> queries/s of three runs, one kept connection per wrk connection
   local runs=()
   for _ in 1 2 3; do
-    runs+=("$(taskset -c "$server_cpus" "$build/bench/jobs/jobs_raw_sql_bench" "$database" "$1" "$connections" "$seconds" \
+    runs+=("$(taskset -c "$server_cpus" "$build/bench/jobs/jobs_raw_sql_bench" "$database" "$1" "${RAW_THREADS:-$connections}" "$seconds" \
               | awk '/queries\/s/ {print $2}')")
   done
   stats "${runs[@]}"
