@@ -3,7 +3,9 @@
 // one never carries on in a fresh session without it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "data/connection.h"
 #include "data/named_lock.h"
@@ -71,13 +73,24 @@ TEST_F(NamedLockTest, GivenBackWhenTheObjectGoes) {
     EXPECT_TRUE(FreeElsewhere("pedido", "P-1"));
 }
 
+// Whether another session can take the lock within a few seconds: KILL only
+// marks the session, and the server gives its locks back when the killed
+// thread notices, a moment later on a busy machine.
+bool FreeElsewhereSoon(std::string_view kind, std::string_view key) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (FreeElsewhere(kind, key)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 TEST_F(NamedLockTest, SessionLostWhileHoldingALockFailsEveryLaterStatement) {
     auto holder = NewDatabaseConnection();
     NamedLock lock(*holder, "pedido", "P-2", 0, "busy");
     test::ExecuteOnServer("KILL " + std::to_string(holder->ServerConnectionId()));
     // The lock went with the session: another writer may hold it by now, so
     // this connection must not go on as if it still held it.
-    EXPECT_TRUE(FreeElsewhere("pedido", "P-2"));
+    EXPECT_TRUE(FreeElsewhereSoon("pedido", "P-2"));
     EXPECT_THROW(Scalar(*holder, "select 1"), DatabaseError);
     EXPECT_THROW(ExecuteSQL("do 1", holder.get()), DatabaseError);
     lock.Release();
