@@ -3,7 +3,9 @@
 // one never carries on in a fresh session without it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "data/connection.h"
 #include "data/named_lock.h"
@@ -16,6 +18,9 @@ namespace {
 using test::DataEnv;
 
 class NamedLockTest : public ::testing::Test {
+public:
+    static DataEnv& Env() { return *env_; }
+
 protected:
     static void SetUpTestSuite() { env_ = new DataEnv("dlock", true); }
     static void TearDownTestSuite() { delete env_; }
@@ -71,10 +76,20 @@ TEST_F(NamedLockTest, GivenBackWhenTheObjectGoes) {
     EXPECT_TRUE(FreeElsewhere("pedido", "P-1"));
 }
 
+// The server answers KILL before the killed session has given up its named
+// locks; it is gone from the process list once it has.
+void KillAndAwaitGone(unsigned long id) {
+    test::ExecuteOnServer("KILL " + std::to_string(id));
+    const std::string still_there =
+        "select count(*) from information_schema.processlist where id = " + std::to_string(id);
+    for (int i = 0; i < 5000 && NamedLockTest::Env().Db().Scalar(still_there) != "0"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 TEST_F(NamedLockTest, SessionLostWhileHoldingALockFailsEveryLaterStatement) {
     auto holder = NewDatabaseConnection();
     NamedLock lock(*holder, "pedido", "P-2", 0, "busy");
-    test::ExecuteOnServer("KILL " + std::to_string(holder->ServerConnectionId()));
+    KillAndAwaitGone(holder->ServerConnectionId());
     // The lock went with the session: another writer may hold it by now, so
     // this connection must not go on as if it still held it.
     EXPECT_TRUE(FreeElsewhere("pedido", "P-2"));
