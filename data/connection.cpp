@@ -3,6 +3,8 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <initializer_list>
+
 #include "data/connection_pool.h"
 #include "data/dataset.h"
 #include "data/result_loader.h"
@@ -17,17 +19,24 @@ bool IsLostConnection(unsigned code) {
            code == CR_CONN_HOST_ERROR || code == 1927 /* connection killed */ || code == 1053 /* shutdown */;
 }
 
-bool ContainsWord(std::string_view text, std::string_view lower_word) {
-    if (text.size() < lower_word.size()) return false;
-    for (size_t i = 0; i + lower_word.size() <= text.size(); ++i) {
-        size_t k = 0;
-        while (k < lower_word.size()) {
-            char c = text[i + k];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-            if (c != lower_word[k]) break;
-            ++k;
+// Whether the text holds "@" or any of the words (lower-case ASCII, matched
+// without regard to case), in one pass: every statement is looked at.
+bool ContainsAtOrWord(std::string_view text, std::initializer_list<std::string_view> words) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '@') return true;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        for (std::string_view word : words) {
+            if (word[0] != c || text.size() - i < word.size()) continue;
+            size_t k = 1;
+            while (k < word.size()) {
+                char d = text[i + k];
+                if (d >= 'A' && d <= 'Z') d = static_cast<char>(d + 32);
+                if (d != word[k]) break;
+                ++k;
+            }
+            if (k == word.size()) return true;
         }
-        if (k == lower_word.size()) return true;
     }
     return false;
 }
@@ -36,17 +45,12 @@ bool ContainsWord(std::string_view text, std::string_view lower_word) {
 // rows, judged by the text: user variables assigned outside SET ("select ...
 // into @v", "do @v := 1"), named locks (GET_LOCK), table locks, open handlers,
 // and whatever a procedure does.
-bool MayChangeSessionUntracked(std::string_view sql) {
-    for (char c : sql)
-        if (c == '@') return true;
-    return ContainsWord(sql, "lock") || ContainsWord(sql, "call") || ContainsWord(sql, "handler");
-}
+bool MayChangeSessionUntracked(std::string_view sql) { return ContainsAtOrWord(sql, {"lock", "call", "handler"}); }
 
 // The tracker does not report on statements that return rows at all, so
 // those are judged by their text alone.
 bool QueryMayChangeSession(std::string_view sql) {
-    return MayChangeSessionUntracked(sql) || ContainsWord(sql, "temporary") || ContainsWord(sql, "prepare") ||
-           ContainsWord(sql, "set ");
+    return ContainsAtOrWord(sql, {"lock", "call", "handler", "temporary", "prepare", "set "});
 }
 
 // Statements without rows: the OK packet says whether session state changed,
@@ -92,24 +96,26 @@ void Connection::Disconnect() {
 
 void Connection::LoseSession() {
     if (session_) {
-        CloseSession(session_);
+        DropSession(session_);
         session_ = nullptr;
     }
 }
 
 PooledSession& Connection::LiveSession() {
     if (!connected_) throw DatabaseError(CR_SERVER_GONE_ERROR, "Connection is not connected");
+    // Every statement looks at the socket first (no round trip): the server
+    // may have dropped the session in the pool or between two statements.
     if (session_ && !SessionLooksAlive(*session_)) LoseSession();
     if (!session_) {
-        // The server dropped the session while it was idle. Outside a
-        // transaction and without named locks nothing is lost: take a new one
-        // with the same settings. A transaction or a lock went with the old
-        // session, and the work that relied on it must not go on without it.
+        // Outside a transaction and without named locks nothing is lost:
+        // take a new one with the same settings. A transaction or a lock went
+        // with the old session, and the work that relied on it must not go on
+        // without it.
         if (in_transaction_)
             throw DatabaseError(CR_SERVER_LOST, "Lost connection to the database server during a transaction");
         if (named_locks_ > 0)
             throw DatabaseError(CR_SERVER_LOST, "Lost connection to the database server while holding a lock");
-        session_ = AcquireSession(settings_);
+        session_ = AcquireCheckedSession(settings_);
     }
     return *session_;
 }
@@ -173,8 +179,17 @@ void Connection::Query(std::string_view sql, DataSet& into) {
     into.ReplaceContent(std::move(loaded));
 }
 
-unsigned long Connection::ServerConnectionId() const {
+unsigned long Connection::ServerConnectionId() {
     if (!connected_ || !session_) return 0;
+    // Asked before any statement, the id must be that of the session the
+    // statements will run on: check a session fresh from the pool first.
+    if (!session_->checked) {
+        try {
+            LiveSession();
+        } catch (const DatabaseError&) {
+            return 0;
+        }
+    }
     return mysql_thread_id(session_->mysql);
 }
 

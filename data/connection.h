@@ -62,8 +62,9 @@ public:
     // and rows. A statement without a result leaves `into` closed.
     void Query(std::string_view sql, DataSet& into);
 
-    // The server's id of the session (CONNECTION_ID()); 0 when not connected.
-    unsigned long ServerConnectionId() const;
+    // The server's id of the session (CONNECTION_ID()); 0 when not connected
+    // (or when a session the server dropped could not be replaced).
+    unsigned long ServerConnectionId();
 
     void StartTransaction(IsolationLevel level = IsolationLevel::kReadCommitted);
     void Commit();

@@ -4,10 +4,12 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +35,8 @@ struct Pool {
     // Signalled whenever a place may have come free: a session closed or
     // returned idle (an idle one of other settings can be closed for room).
     std::condition_variable freed;
+    // Counted outside the lock: every statement looks.
+    std::atomic<uint64_t> checks{0};
 };
 
 // Never destroyed: request threads may still hand sessions back while the
@@ -89,34 +93,45 @@ void TakeStaleIdle(std::vector<PooledSession*>& list, std::chrono::steady_clock:
 }
 
 // What a lease gets: an idle session of its settings, or a place to connect a
-// new one in (after closing `displaced`, the idle session whose place it took).
+// new one in (after closing `displaced`, the idle session whose place it took),
+// or first the idle sessions of its settings that sat too long, to close
+// before asking again.
 struct Grant {
     PooledSession* idle = nullptr;
     PooledSession* displaced = nullptr;
+    std::vector<PooledSession*> expired;
 };
 
+// One turn of the pool's lock in the usual case: an idle session is there.
 Grant WaitForPlace(Pool& pool, const std::string& key) {
     std::unique_lock<std::mutex> lock(pool.mutex);
     const SessionLimits& limits = Limits(pool);
-    auto deadline = std::chrono::steady_clock::now() + limits.wait;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     for (bool timed_out = false;;) {
         auto it = pool.idle.find(key);
         if (it != pool.idle.end() && !it->second.empty()) {
-            PooledSession* s = it->second.back();
+            // A session idle that long may have outlived the server's
+            // patience; a new one is cheaper than finding out.
+            Grant grant;
+            TakeStaleIdle(it->second, std::chrono::steady_clock::now(), grant.expired);
+            if (!grant.expired.empty()) return grant;
+            grant.idle = it->second.back();
             it->second.pop_back();
-            return {s, nullptr};
+            ++pool.stats.reused;
+            return grant;
         }
         if (pool.stats.open < limits.max_sessions) {
             pool.stats.peak_open = std::max(pool.stats.peak_open, ++pool.stats.open);
             return {};
         }
-        if (PooledSession* other = TakeOldestIdle(pool)) return {nullptr, other};
+        if (PooledSession* other = TakeOldestIdle(pool)) return {nullptr, other, {}};
         if (timed_out) {
             ++pool.stats.refused;
             throw DatabaseError(0, kAllSessionsBusy);
         }
+        if (!deadline) deadline = std::chrono::steady_clock::now() + limits.wait;
         ++pool.stats.waiting;
-        timed_out = pool.freed.wait_until(lock, deadline) == std::cv_status::timeout;
+        timed_out = pool.freed.wait_until(lock, *deadline) == std::cv_status::timeout;
         --pool.stats.waiting;
     }
 }
@@ -185,15 +200,16 @@ unsigned ApplySessionSettings(PooledSession& s) {
     return error;
 }
 
-bool SessionLooksAlive(const PooledSession& s) {
+bool SessionLooksAlive(PooledSession& s) {
     if (!s.mysql) return false;
     int fd = static_cast<int>(mysql_get_socket(s.mysql));
     if (fd < 0) return false;
+    ThePool().checks.fetch_add(1, std::memory_order_relaxed);
     // An idle session never has anything to read: readable means the server
     // closed it or sent its last words before doing so.
     pollfd p{fd, POLLIN, 0};
-    int r = ::poll(&p, 1, 0);
-    return r == 0;
+    s.checked = ::poll(&p, 1, 0) == 0;
+    return s.checked;
 }
 
 void CloseSession(PooledSession* s) {
@@ -202,6 +218,14 @@ void CloseSession(PooledSession* s) {
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> lock(pool.mutex);
     FreePlace(pool);
+}
+
+void DropSession(PooledSession* s) {
+    if (!s) return;
+    CloseSession(s);
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    ++pool.stats.dropped;
 }
 
 SessionLimits SessionLimitsFromEnvironment() {
@@ -271,6 +295,7 @@ PooledSession* Connect(const ConnectionSettings& settings, std::string key) {
         CloseSession(s);
         throw DatabaseError(error, message);
     }
+    s->checked = true;
     std::lock_guard<std::mutex> lock(pool.mutex);
     ++pool.stats.opened;
     return s;
@@ -282,31 +307,28 @@ PooledSession* AcquireSession(const ConnectionSettings& settings) {
     InitLibrary();
     std::string key = settings.Key();
     Pool& pool = ThePool();
-    // A session idle that long may have outlived the server's patience or
-    // settings changed since; a new one is cheaper than finding out.
-    std::vector<PooledSession*> expired;
-    {
-        std::lock_guard<std::mutex> lock(pool.mutex);
-        if (auto it = pool.idle.find(key); it != pool.idle.end())
-            TakeStaleIdle(it->second, std::chrono::steady_clock::now(), expired);
-    }
-    for (PooledSession* s : expired) CloseSession(s);
     for (;;) {
         Grant grant = WaitForPlace(pool, key);
+        if (!grant.expired.empty()) {
+            for (PooledSession* s : grant.expired) CloseSession(s);
+            continue;
+        }
         if (grant.displaced) {
             Disconnect(grant.displaced);
             std::lock_guard<std::mutex> lock(pool.mutex);
             ++pool.stats.dropped;
         }
         if (!grant.idle) return Connect(settings, std::move(key));
-        if (SessionLooksAlive(*grant.idle)) {
-            std::lock_guard<std::mutex> lock(pool.mutex);
-            ++pool.stats.reused;
-            return grant.idle;
-        }
-        CloseSession(grant.idle);
-        std::lock_guard<std::mutex> lock(pool.mutex);
-        ++pool.stats.dropped;
+        grant.idle->checked = false;
+        return grant.idle;
+    }
+}
+
+PooledSession* AcquireCheckedSession(const ConnectionSettings& settings) {
+    for (;;) {
+        PooledSession* s = AcquireSession(settings);
+        if (s->checked || SessionLooksAlive(*s)) return s;
+        DropSession(s);
     }
 }
 
@@ -359,6 +381,7 @@ PoolStatistics GetPoolStatistics() {
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> lock(pool.mutex);
     PoolStatistics stats = pool.stats;
+    stats.checks = pool.checks.load(std::memory_order_relaxed);
     stats.idle = 0;
     for (auto& [key, list] : pool.idle) stats.idle += list.size();
     return stats;

@@ -35,6 +35,10 @@ struct PooledSession {
     // The database of its settings (Latin-1), chosen again after a reset.
     std::string database;
     std::chrono::steady_clock::time_point idle_since;
+    // Known alive since its lease began: connected in it, or looked at
+    // (SessionLooksAlive) by the lease. A session comes out of the pool
+    // unchecked; its first use checks it.
+    bool checked = false;
 };
 
 // How many sessions the process may hold open at once, and how long a lease
@@ -53,11 +57,16 @@ SessionLimits CurrentSessionLimits();
 // now, leased ones when they come back.
 void SetSessionLimits(const SessionLimits& limits);
 
-// A session for the settings: an idle pooled one that is still alive and has
-// not sat idle past the idle age (5 minutes; older ones are closed), else a
-// new one (connect time-out 60 s). Raises DatabaseError when connecting fails
-// or when no session came free within the wait.
+// A session for the settings: an idle pooled one that has not sat idle past
+// the idle age (5 minutes; older ones are closed), else a new one (connect
+// time-out 60 s). A pooled one is handed out unchecked: the server may have
+// dropped it meanwhile, which its first use finds out (SessionLooksAlive)
+// without a round trip. Raises DatabaseError when connecting fails or when no
+// session came free within the wait.
 PooledSession* AcquireSession(const ConnectionSettings& settings);
+// The same, checked: a pooled session the server dropped is closed and the
+// next one taken.
+PooledSession* AcquireCheckedSession(const ConnectionSettings& settings);
 // Takes a session back: resets it when needed, closes it when broken. Of the
 // idle sessions of its settings at most 64 are kept, and none past the idle
 // age: the oldest go first.
@@ -65,14 +74,17 @@ void ReleaseSession(PooledSession* session);
 // Closes a session without pooling it (broken or lost); its place under the
 // cap goes to a waiting lease.
 void CloseSession(PooledSession* session);
+// The same for a leased session found dead or broken, counted as dropped.
+void DropSession(PooledSession* session);
 // Resets a leased session in place (the reset ReleaseSession does), so it
 // keeps its place under the cap: the server's reset, the settings' database
 // chosen again and the session settings applied. False when the reset
 // failed: close it.
 bool ResetSession(PooledSession& session);
 // False when the server has closed the session's socket (killed, timed out,
-// restarted). Costs no round trip.
-bool SessionLooksAlive(const PooledSession& session);
+// restarted). Costs no round trip: one look at the socket. True marks the
+// session checked.
+bool SessionLooksAlive(PooledSession& session);
 // Applies the session settings (latin1, sql_mode with NO_BACKSLASH_ESCAPES,
 // read committed, state tracking). Returns the MySQL error number, 0 on success.
 unsigned ApplySessionSettings(PooledSession& session);
@@ -83,6 +95,7 @@ struct PoolStatistics {
     uint64_t resets = 0;   // sessions reset, on their way back or in place
     uint64_t dropped = 0;  // sessions closed as broken or dead
     uint64_t refused = 0;  // leases that found no session free within the wait
+    uint64_t checks = 0;   // looks at a session's socket for life
     size_t idle = 0;       // idle sessions now
     size_t open = 0;       // sessions open now (idle, leased or connecting)
     size_t peak_open = 0;  // most open at once since the limits were last set

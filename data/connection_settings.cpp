@@ -5,16 +5,20 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "data/config_ini.h"
 #include "util/cipher.h"
+#include "util/file_change_watch.h"
 #include "util/program_folder.h"
 #include "util/text.h"
 
@@ -140,27 +144,84 @@ bool RecentlyChanged(const SettingsSources& sources) {
     return false;
 }
 
-std::mutex cache_mutex;
-std::optional<std::pair<SettingsSources, ConnectionSettings>> cached;
+// The settings as last read, and what they were read from.
+struct SettingsCache {
+    std::mutex mutex;
+    std::shared_ptr<FileChangeWatch> watch;  // on the program folder the settings were read from
+    std::optional<ConnectionSettings> settings;
+    std::string env_key;  // ZELTO_DB_PASSWORD_KEY when they were read
+    std::optional<SettingsSources> sources;  // without a watch: the files' stamps then
+    std::atomic<uint64_t> reads{0};
+};
+
+SettingsCache& Cache() {
+    static SettingsCache* cache = new SettingsCache;  // request threads may outlive static destruction
+    return *cache;
+}
+
+std::string EnvironmentKey() {
+    const char* env = std::getenv("ZELTO_DB_PASSWORD_KEY");
+    return env ? env : "";
+}
+
+ConnectionSettings ReadAndCount(SettingsCache& cache) {
+    cache.reads.fetch_add(1, std::memory_order_relaxed);
+    return ReadSettingsFromFiles();
+}
+
+// Without a watch: the files are read again when a stamp moved, or while they
+// changed too recently for their stamps to tell.
+ConnectionSettings ReadByStamps(SettingsCache& cache) {
+    SettingsSources sources = CurrentSources();
+    const bool recent = RecentlyChanged(sources);
+    {
+        std::lock_guard lock(cache.mutex);
+        if (!recent && cache.sources == sources) return *cache.settings;
+    }
+    ConnectionSettings settings = ReadAndCount(cache);
+    std::lock_guard lock(cache.mutex);
+    cache.settings = settings;
+    if (recent) cache.sources.reset();
+    else cache.sources = std::move(sources);
+    return settings;
+}
 
 }  // namespace
 
 ConnectionSettings ReadConnectionSettings() {
-    // Every connection reads its settings, so an edited Config.ini takes
-    // effect on the next one; the files are read again only when one of
-    // them changed (three stat calls instead of two reads and a stat).
-    SettingsSources sources = CurrentSources();
-    const bool recent = RecentlyChanged(sources);
-    if (!recent) {
-        std::lock_guard lock(cache_mutex);
-        if (cached && cached->first == sources) return cached->second;
+    // Every connection takes the settings as the files say now, so an edited
+    // Config.ini takes effect on the next one. The kernel tells when one of
+    // the files changed (one system call that reads nothing); they are read
+    // again only then.
+    SettingsCache& cache = Cache();
+    const std::string folder = GetProgramFolder();
+    std::shared_ptr<FileChangeWatch> watch;
+    {
+        std::lock_guard lock(cache.mutex);
+        if (!cache.watch || cache.watch->Folder() != folder) {
+            cache.watch = std::make_shared<FileChangeWatch>(
+                folder, std::vector<std::string>{"Config.ini", "senha.key", "ruvezirad.force"});
+            cache.settings.reset();
+            cache.sources.reset();
+        }
+        watch = cache.watch;
     }
-    ConnectionSettings settings = ReadSettingsFromFiles();
-    if (!recent) {
-        std::lock_guard lock(cache_mutex);
-        cached.emplace(std::move(sources), settings);
+    if (!watch->Active()) return ReadByStamps(cache);
+    const std::string env_key = EnvironmentKey();
+    // News are taken only under the lock, so a thread that finds none because
+    // another is taking them waits below for that one's reading.
+    const bool news = watch->HasNews();
+    std::lock_guard lock(cache.mutex);
+    if (cache.watch != watch) return ReadAndCount(cache);  // the program folder moved meanwhile
+    if (news && watch->TakeNews()) cache.settings.reset();
+    if (!cache.settings || cache.env_key != env_key) {
+        watch->Rearm();
+        cache.settings = ReadAndCount(cache);
+        cache.env_key = env_key;
     }
-    return settings;
+    return *cache.settings;
 }
+
+uint64_t ConnectionSettingsReads() { return Cache().reads.load(std::memory_order_relaxed); }
 
 }  // namespace zelto

@@ -1,7 +1,8 @@
-// The database settings of section DADOS of Config.ini, read at every new
+// The database settings of section DADOS of Config.ini, taken at every new
 // connection so that an edited file takes effect at the next one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zelto {
@@ -22,7 +23,11 @@ struct ConnectionSettings {
 // HOST, BANCO, USER, SENHA (decoded) and PORTA of section DADOS, with
 // "ruvezirad.force" in the program folder sending the connection to
 // 127.0.0.1, database "ruvezirad". A missing file or key takes its default.
+// The files are read again only when one of them (Config.ini, senha.key,
+// ruvezirad.force) changed since the last call, or the key variable did.
 ConnectionSettings ReadConnectionSettings();
+// How many times the settings were read from their files so far.
+uint64_t ConnectionSettingsReads();
 
 // The key SENHA is encoded with. Taken, in this order, from the environment
 // variable ZELTO_DB_PASSWORD_KEY, from the first line of the file

@@ -75,23 +75,45 @@ bool IsAtOrBelow(const std::string& root, std::string_view path) {
 
 enum class KernelAnswer { kInside, kOutside, kCannot };
 
+// Failures that say where the path leads (or that the call is not to be had),
+// as opposed to what the file at its end allows.
+bool IsPathFailure(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ENOSYS || error == EPERM || error == EXDEV ||
+           error == ELOOP;
+}
+
 // One system call walks the whole path beneath the folder, following links
 // but refusing any step (an absolute link, a link that climbs) that would
-// leave it.
-KernelAnswer AskKernel(int root_fd, const std::string& relative, FileKind& kind) {
+// leave it. With `opened` the same call opens the file for reading
+// (non-blocking, so a pipe cannot hold the request up) and a regular file
+// stays open there.
+KernelAnswer AskKernel(int root_fd, const std::string& relative, FileKind& kind, ContainedFile* opened) {
     static std::atomic<bool> unavailable{false};
     if (root_fd < 0 || unavailable.load(std::memory_order_relaxed)) return KernelAnswer::kCannot;
     open_how how{};
-    how.flags = O_PATH | O_CLOEXEC;
+    how.flags = opened ? O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC : O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     long fd = ::syscall(SYS_openat2, root_fd, relative.empty() ? "." : relative.c_str(), &how, sizeof how);
     if (fd >= 0) {
+        FileDescriptor held(static_cast<int>(fd));
         struct stat info;
-        kind = ::fstat(static_cast<int>(fd), &info) == 0 ? KindOf(info.st_mode) : FileKind::kOther;
-        ::close(static_cast<int>(fd));
+        kind = ::fstat(held.get(), &info) == 0 ? KindOf(info.st_mode) : FileKind::kOther;
+        if (opened && kind == FileKind::kFile) {
+            opened->file = std::move(held);
+            opened->info = info;
+        }
         return KernelAnswer::kInside;
     }
-    switch (errno) {
+    const int error = errno;
+    if (opened && !IsPathFailure(error)) {
+        // The file refused to be read (permissions, a lease, a socket): the
+        // plain lookup tells whether it lies inside and is a file, which the
+        // caller then reports as a file it could not open.
+        KernelAnswer answer = AskKernel(root_fd, relative, kind, nullptr);
+        if (answer == KernelAnswer::kInside && kind == FileKind::kFile) opened->open_error = error;
+        return answer;
+    }
+    switch (error) {
         // Reported only after every link before the missing part resolved
         // beneath the folder: a link that leads out fails first.
         case ENOENT:
@@ -137,8 +159,11 @@ std::optional<FileKind> CompareResolved(const std::string& root, const std::stri
 
 }  // namespace
 
-std::optional<ContainedPath> ResolveContained(const std::string& root, int root_fd, std::string_view name,
-                                              NameForm form) {
+namespace {
+
+// The name as a plain path below the folder, not yet looked up; none when it
+// leads out by its text alone.
+std::optional<ContainedPath> PlainPath(const std::string& root, std::string_view name, NameForm form) {
     if (name.find('\0') != std::string_view::npos) return std::nullopt;
     if (form == NameForm::kStoredName && StartsOutside(name)) return std::nullopt;
     std::optional<std::string> relative = PlainSegments(name);
@@ -146,17 +171,48 @@ std::optional<ContainedPath> ResolveContained(const std::string& root, int root_
     ContainedPath result;
     result.relative = std::move(*relative);
     result.path = JoinPath(root, result.relative);
-    switch (AskKernel(root_fd, result.relative, result.kind)) {
+    return result;
+}
+
+// Finds what the plain path names, opening a regular file when `opened` is
+// given; false when it leads out.
+bool LookUp(const std::string& root, int root_fd, ContainedPath& where, ContainedFile* opened) {
+    switch (AskKernel(root_fd, where.relative, where.kind, opened)) {
         case KernelAnswer::kInside:
-            return result;
+            return true;
         case KernelAnswer::kOutside:
-            return std::nullopt;
+            return false;
         case KernelAnswer::kCannot:
             break;
     }
-    std::optional<FileKind> kind = CompareResolved(root, result.relative);
-    if (!kind) return std::nullopt;
-    result.kind = *kind;
+    std::optional<FileKind> kind = CompareResolved(root, where.relative);
+    if (!kind) return false;
+    where.kind = *kind;
+    if (opened && where.kind == FileKind::kFile) {
+        // Checked and opened in two steps: the best a kernel without openat2 allows.
+        opened->file = FileDescriptor(::open(where.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!opened->file) opened->open_error = errno;
+        else if (::fstat(opened->file.get(), &opened->info) != 0) opened->open_error = errno;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<ContainedPath> ResolveContained(const std::string& root, int root_fd, std::string_view name,
+                                              NameForm form) {
+    std::optional<ContainedPath> result = PlainPath(root, name, form);
+    if (!result || !LookUp(root, root_fd, *result, nullptr)) return std::nullopt;
+    return result;
+}
+
+std::optional<ContainedFile> OpenContained(const std::string& root, int root_fd, std::string_view name,
+                                           NameForm form) {
+    std::optional<ContainedPath> where = PlainPath(root, name, form);
+    if (!where) return std::nullopt;
+    ContainedFile result;
+    result.where = std::move(*where);
+    if (!LookUp(root, root_fd, result.where, &result)) return std::nullopt;
     return result;
 }
 

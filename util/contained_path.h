@@ -15,9 +15,13 @@
 // unzipping and uploads ask before they create it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "util/file_descriptor.h"
 
 namespace zelto {
 
@@ -45,6 +49,21 @@ struct ContainedPath {
 std::optional<ContainedPath> ResolveContained(const std::string& root, int root_fd, std::string_view name,
                                               NameForm form);
 
+// A name resolved beneath a folder and, when it names a regular file, opened
+// for reading by the same system call: the descriptor is the very file the
+// containment check looked at, so nothing can swap it in between, and the
+// file costs one open.
+struct ContainedFile {
+    ContainedPath where;
+    FileDescriptor file;  // open for reading when where.kind is kFile and it could be read
+    struct stat info {};  // of the open file
+    int open_error = 0;   // errno of the failed open of an existing file that could not be read
+};
+
+// The same lookup as ResolveContained, opening what it finds.
+std::optional<ContainedFile> OpenContained(const std::string& root, int root_fd, std::string_view name,
+                                           NameForm form);
+
 // A folder opened once for many lookups: static files look up one path per
 // request, and a held descriptor makes each lookup a single system call.
 class ContainingFolder {
@@ -61,6 +80,9 @@ public:
 
     std::optional<ContainedPath> Resolve(std::string_view name, NameForm form) const {
         return ResolveContained(path_, fd_, name, form);
+    }
+    std::optional<ContainedFile> Open(std::string_view name, NameForm form) const {
+        return OpenContained(path_, fd_, name, form);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #include "util/program_folder.h"
 #include "web/http/file_serving.h"
@@ -32,18 +33,28 @@ std::optional<std::string> TDefaultWebComponent::ResolveFile(const std::string& 
 void TDefaultWebComponent::Service(TServerContext& context, Request& request, Response& response) {
     std::string_view path = RequestPath(request);
     path.remove_prefix(std::min(path.size(), 1 + context_path_.size()));
-    std::optional<std::string> file =
-        root_ ? ResolveFile(root_->Path(), root_->Descriptor(), path) : std::nullopt;
-    if (!file) {
+    // Looked up and opened by one call beneath the root held open: what is
+    // sent is the file the containment check resolved.
+    std::optional<ContainedFile> found =
+        root_ ? http::OpenUnderRoot(root_->Path(), root_->Descriptor(), path) : std::nullopt;
+    if (!found || found->where.kind != FileKind::kFile) {
         SetResponseStatus(response, 404);
         SetResponseContentText(response, std::string());
         return;
     }
+    const std::string& file = found->where.path;
+    if (!found->file)
+        throw std::system_error(found->open_error, std::generic_category(), "cannot open " + file);
     SetResponseStatus(response, 200);
-    std::string media_type = MediaTypeOfFile(*file);
+    std::string media_type = MediaTypeOfFile(file);
     SetResponseContentType(response, media_type);
-    if (media_type == "text/html") SetResponseContentFile(response, *file);
-    else ServeFileNow(context, request, response, *file);
+    if (media_type == "text/html") {
+        SetResponseContentFile(response, std::move(found->file));
+    } else {
+        std::string_view name = file;
+        name.remove_prefix(name.rfind('/') + 1);
+        ServeFileNow(context, request, response, found->file.get(), name, found->info);
+    }
 }
 
 }  // namespace zelto::web

@@ -1,6 +1,9 @@
 #include "web/http_glue.h"
 
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+
+#include <istream>
+#include <stdexcept>
 
 #include "web/http/file_serving.h"
 #include "web/http/media_types.h"
@@ -54,13 +57,32 @@ void EnsureSession(TServerContext&, Request& request, Response& response) { http
 
 std::string MediaTypeOfFile(std::string_view file_name) { return std::string(http::MediaTypeForFile(file_name)); }
 
-void ServeFileNow(TServerContext&, Request& request, Response& response, const std::string& path) {
-    http::ServeFile(request, response, path);
+void ServeFileNow(TServerContext&, Request& request, Response& response, int fd, std::string_view file_name,
+                  const struct stat& info) {
+    http::ServeOpenFile(request, response, fd, file_name, info);
 }
 
-void SetResponseContentFile(Response& response, const std::string& path) {
-    auto stream = std::make_unique<std::ifstream>(path, std::ios::binary);
-    if (!*stream) throw std::runtime_error("Cannot open file \"" + path + "\"");
+namespace {
+
+// A stream reading an open file; it closes the file when it goes.
+class OpenFileStream : public std::istream {
+public:
+    explicit OpenFileStream(FileDescriptor file)
+        : std::istream(nullptr), buffer_(file.get(), std::ios::in | std::ios::binary) {
+        if (buffer_.is_open()) file.release();  // the buffer closes it now
+        else setstate(std::ios::badbit);
+        rdbuf(&buffer_);
+    }
+
+private:
+    __gnu_cxx::stdio_filebuf<char> buffer_;
+};
+
+}  // namespace
+
+void SetResponseContentFile(Response& response, FileDescriptor file) {
+    auto stream = std::make_unique<OpenFileStream>(std::move(file));
+    if (!*stream) throw std::runtime_error("Cannot read the file");
     response.SetContentStream(std::move(stream));
 }
 

@@ -3,10 +3,13 @@
 // platform only through these functions.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "util/file_descriptor.h"
 #include "web/http_types.h"
 
 namespace zelto::web {
@@ -50,10 +53,14 @@ void EnsureSession(TServerContext& context, Request& request, Response& response
 
 // Static files: the platform's media type of a file name's extension.
 std::string MediaTypeOfFile(std::string_view file_name);
-// Serves a file through the platform's file-serving routine (304 within
-// 2 seconds of If-Modified-Since; otherwise header and file at once).
-void ServeFileNow(TServerContext& context, Request& request, Response& response, const std::string& path);
-// Makes an open file the response's content, sent after the handler chain.
-void SetResponseContentFile(Response& response, const std::string& path);
+// Serves a regular file open for reading (the caller keeps the descriptor;
+// `info` is its status) through the platform's file-serving routine (304
+// within 2 seconds of If-Modified-Since; otherwise header and file at once).
+// `file_name` is the name the client is offered.
+void ServeFileNow(TServerContext& context, Request& request, Response& response, int fd,
+                  std::string_view file_name, const struct stat& info);
+// Makes a file open for reading the response's content, sent after the
+// handler chain; the response closes it when done.
+void SetResponseContentFile(Response& response, FileDescriptor file);
 
 }  // namespace zelto::web

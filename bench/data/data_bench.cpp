@@ -1,7 +1,9 @@
 // Data layer benchmarks, run by hand: see README.md.
 #include <mysql.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -32,12 +34,25 @@ using bench::Run;
 using bench::Seconds;
 using bench::Server;
 
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Rate {
+    double per_second = 0;
+    double cpu_us_per_call = 0;  // this process's CPU (user and system) per call
+};
+
 // Calls per second of `body` on `threads` threads for `seconds`.
 template <typename Body>
-double Throughput(int threads, double seconds, Body body) {
+Rate Throughput(int threads, double seconds, Body body) {
     std::atomic<bool> stop{false};
     std::atomic<long> calls{0};
     std::vector<std::thread> pool;
+    const double cpu_before = ProcessCpuSeconds();
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&, t] {
             long n = 0;
@@ -48,13 +63,30 @@ double Throughput(int threads, double seconds, Body body) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     stop = true;
     for (auto& th : pool) th.join();
-    return calls / Seconds(Clock::now() - start);
+    const double cpu = ProcessCpuSeconds() - cpu_before;
+    return {calls / Seconds(Clock::now() - start), cpu * 1e6 / double(std::max(calls.load(), 1L))};
+}
+
+// "min / median / max" of the values, each printed with `format`.
+std::string Spread(std::vector<double> values, const char* format) {
+    std::sort(values.begin(), values.end());
+    std::string out;
+    for (double v : {values.front(), values[values.size() / 2], values.back()}) {
+        char text[32];
+        std::snprintf(text, sizeof text, format, v);
+        if (!out.empty()) out += " / ";
+        out += text;
+    }
+    return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // data_bench [seconds-per-run] [runs] [per-call]
     double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const bool per_call_only = argc > 3 && std::string(argv[3]) == "per-call";
     Server server;
     std::string db = "zb_datacore_" + std::to_string(getpid());
     MYSQL* admin = Raw(server, "");
@@ -89,37 +121,70 @@ int main(int argc, char** argv) {
     const int threads = 16;
     auto select_for = [](long n) { return "select id, codigo, nome, preco from linha where id = " + std::to_string(n % 100000 + 1); };
 
-    // 1. Per-call connections against kept raw connections.
-    std::vector<MYSQL*> kept;
-    for (int t = 0; t < threads; ++t) kept.push_back(Raw(server, db));
-    double raw_calls = Throughput(threads, seconds, [&](int t, std::atomic<bool>& stop, long& n) {
-        MYSQL* m = kept[t];
-        while (!stop) {
-            std::string sql = select_for(n * threads + t);
-            if (mysql_real_query(m, sql.data(), sql.size()) != 0) throw std::runtime_error(mysql_error(m));
-            MYSQL_RES* r = mysql_store_result(m);
-            while (mysql_fetch_row(r)) {
+    // 1. Per-call connections against kept raw connections, back to back in
+    // each run so that both meet the same load on a shared machine.
+    std::vector<double> raw_rates, our_rates, ratios, raw_cpu, our_cpu;
+    const PoolStatistics pool_before = GetPoolStatistics();
+    const uint64_t reads_before = ConnectionSettingsReads();
+    long our_total = 0;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<MYSQL*> kept;
+        for (int t = 0; t < threads; ++t) kept.push_back(Raw(server, db));
+        Rate raw = Throughput(threads, seconds, [&](int t, std::atomic<bool>& stop, long& n) {
+            MYSQL* m = kept[t];
+            while (!stop) {
+                std::string sql = select_for(n * threads + t);
+                if (mysql_real_query(m, sql.data(), sql.size()) != 0) throw std::runtime_error(mysql_error(m));
+                MYSQL_RES* r = mysql_store_result(m);
+                while (mysql_fetch_row(r)) {
+                }
+                mysql_free_result(r);
+                ++n;
             }
-            mysql_free_result(r);
-            ++n;
-        }
-    });
-    for (MYSQL* m : kept) mysql_close(m);
-    double our_calls = Throughput(threads, seconds, [&](int t, std::atomic<bool>& stop, long& n) {
-        while (!stop) {
-            auto c = NewDatabaseConnection();
-            DataSet ds;
-            OpenQuery(ds, select_for(n * threads + t), c.get());
-            if (ds.RecordCount() != 1) throw std::runtime_error("expected one row");
-            ++n;
-        }
-    });
-    PoolStatistics stats = GetPoolStatistics();
-    std::printf("per-call connection + one-row select, %d threads:\n", threads);
-    std::printf("  raw kept connections  %10.0f calls/s\n", raw_calls);
-    std::printf("  NewDatabaseConnection %10.0f calls/s   ratio %.2f (target >= 0.60)\n", our_calls, our_calls / raw_calls);
-    std::printf("  pool: opened %lu, reused %lu, resets %lu, dropped %lu\n", (unsigned long)stats.opened,
-                (unsigned long)stats.reused, (unsigned long)stats.resets, (unsigned long)stats.dropped);
+        });
+        for (MYSQL* m : kept) mysql_close(m);
+        std::atomic<long> calls{0};
+        Rate ours = Throughput(threads, seconds, [&](int t, std::atomic<bool>& stop, long& n) {
+            while (!stop) {
+                auto c = NewDatabaseConnection();
+                DataSet ds;
+                OpenQuery(ds, select_for(n * threads + t), c.get());
+                if (ds.RecordCount() != 1) throw std::runtime_error("expected one row");
+                ++n;
+            }
+            calls += n;
+        });
+        our_total += calls;
+        raw_rates.push_back(raw.per_second);
+        our_rates.push_back(ours.per_second);
+        ratios.push_back(ours.per_second / raw.per_second);
+        raw_cpu.push_back(raw.cpu_us_per_call);
+        our_cpu.push_back(ours.cpu_us_per_call);
+        std::printf("  run %d: raw %9.0f  ours %9.0f calls/s  ratio %.2f; client CPU per call %.1f / %.1f us\n",
+                    run + 1, raw.per_second, ours.per_second, ours.per_second / raw.per_second, raw.cpu_us_per_call,
+                    ours.cpu_us_per_call);
+    }
+    const PoolStatistics stats = GetPoolStatistics();
+    std::printf("per-call connection + one-row select, %d threads, %d runs of %.0f s (min / median / max):\n", threads,
+                runs, seconds);
+    std::printf("  raw kept connections   %s calls/s\n", Spread(raw_rates, "%.0f").c_str());
+    std::printf("  NewDatabaseConnection  %s calls/s\n", Spread(our_rates, "%.0f").c_str());
+    std::printf("  ratio                  %s (target >= 0.80)\n", Spread(ratios, "%.2f").c_str());
+    std::printf("  client CPU per call    raw %s us, ours %s us\n", Spread(raw_cpu, "%.1f").c_str(),
+                Spread(our_cpu, "%.1f").c_str());
+    std::printf("  pool: opened %lu, reused %lu, resets %lu, dropped %lu; %.2f socket checks per call;"
+                " settings read %lu times\n",
+                (unsigned long)(stats.opened - pool_before.opened), (unsigned long)(stats.reused - pool_before.reused),
+                (unsigned long)(stats.resets - pool_before.resets), (unsigned long)(stats.dropped - pool_before.dropped),
+                double(stats.checks - pool_before.checks) / double(std::max(our_total, 1L)),
+                (unsigned long)(ConnectionSettingsReads() - reads_before));
+    if (per_call_only) {
+        ClearConnectionPool();
+        Run(admin, "DROP DATABASE `" + db + "`");
+        mysql_close(admin);
+        std::filesystem::remove_all(folder);
+        return 0;
+    }
 
     // 2. 100,000 rows x 10 columns.
     const std::string big = "select * from linha order by id";

@@ -32,7 +32,7 @@ int main() {
     IpAddress address;
     IpAddress::Parse("192.168.10.20", address);
 
-    SessionStore store;
+    SessionStore store(std::chrono::milliseconds(600000), kSessions);
     std::vector<std::string> ids;
     ids.reserve(kSessions);
     size_t ids_heap = HeapInUse();
@@ -71,28 +71,32 @@ int main() {
                 map_seconds * 1e9 / kSessions);
 
     // Many threads creating sessions at once, as connection threads do, with the
-    // sweeper running beside them.
-    SessionStore shared;
+    // sweeper running beside them: first with room for all of them, then under
+    // the default cap, where every session made past it lapses another.
     constexpr int kThreads = 64;
     constexpr size_t kEach = 20000;
-    std::atomic<bool> done = false;
-    std::thread sweeper([&] {
-        while (!done) {
-            shared.Sweep();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-    start = Clock::now();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&] {
-            for (size_t i = 0; i < kEach; ++i) shared.Create(address);
+    for (size_t capacity : {kThreads * kEach, SessionStore::DefaultCapacity()}) {
+        SessionStore shared(std::chrono::milliseconds(600000), capacity);
+        std::atomic<bool> done = false;
+        std::thread sweeper([&] {
+            while (!done) {
+                shared.Sweep();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
         });
+        start = Clock::now();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&] {
+                for (size_t i = 0; i < kEach; ++i) shared.Create(address);
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        double parallel_seconds = Seconds(start);
+        done = true;
+        sweeper.join();
+        std::printf("%d threads, cap %zu: %.0f sessions/s created together; %zu kept, %.1f MiB of tables\n", kThreads,
+                    capacity, kThreads * kEach / parallel_seconds, shared.size(), shared.MemoryBytes() / 1048576.0);
     }
-    for (auto& thread : threads) thread.join();
-    double parallel_seconds = Seconds(start);
-    done = true;
-    sweeper.join();
-    std::printf("%d threads: %.0f sessions/s created together\n", kThreads, kThreads * kEach / parallel_seconds);
     return 0;
 }

@@ -34,6 +34,10 @@ std::optional<ContainedPath> ResolveUnderRoot(const std::string& root, int root_
     return ResolveContained(root, root_fd, relative_path, NameForm::kRequestPath);
 }
 
+std::optional<ContainedFile> OpenUnderRoot(const std::string& root, int root_fd, std::string_view relative_path) {
+    return OpenContained(root, root_fd, relative_path, NameForm::kRequestPath);
+}
+
 void ServeFile(Request& request, Response& response, const fs::path& file) {
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + file.string());
@@ -43,6 +47,10 @@ void ServeFile(Request& request, Response& response, const fs::path& file) {
 void ServeOpenFile(Request& request, Response& response, int fd, std::string_view file_name) {
     struct stat info;
     if (::fstat(fd, &info) != 0) throw std::system_error(errno, std::generic_category(), "cannot read " + std::string(file_name));
+    ServeOpenFile(request, response, fd, file_name, info);
+}
+
+void ServeOpenFile(Request& request, Response& response, int fd, std::string_view file_name, const struct stat& info) {
     if (!S_ISREG(info.st_mode)) throw std::system_error(EISDIR, std::generic_category(), "not a file: " + std::string(file_name));
 
     std::string_view since_text = request.header("If-Modified-Since");

@@ -2,6 +2,8 @@
 // requests inside the web root.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,6 +28,9 @@ std::optional<std::filesystem::path> ResolveUnderRoot(const std::filesystem::pat
 // kernel), with what the name turned out to be: the static files look up one
 // path per request and keep their root open for it.
 std::optional<ContainedPath> ResolveUnderRoot(const std::string& root, int root_fd, std::string_view relative_path);
+// The same lookup, opening a regular file it finds by the same system call,
+// so that the descriptor sent is the one the containment check resolved.
+std::optional<ContainedFile> OpenUnderRoot(const std::string& root, int root_fd, std::string_view relative_path);
 
 // Serves an existing regular file at once. The caller has set the status (200)
 // and the content type. When the request's "If-Modified-Since" lies less than
@@ -40,5 +45,8 @@ void ServeFile(Request& request, Response& response, const std::filesystem::path
 // closes the descriptor): saves opening it again after a containment check
 // that opened it. `file_name` is the name for "Content-Disposition".
 void ServeOpenFile(Request& request, Response& response, int fd, std::string_view file_name);
+// The same with the file's status already at hand (`info` of fd).
+void ServeOpenFile(Request& request, Response& response, int fd, std::string_view file_name,
+                   const struct stat& info);
 
 }  // namespace zelto::http

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -111,20 +113,36 @@ uint64_t AddressKey(const IpAddress& address) {
     return h & ~(uint64_t{1} << 63);
 }
 
-// 24 bytes: the id (the occupied flag in the top bit of `high`), the time of
-// last use and the client address key.
+constexpr uint32_t kNoSlot = UINT32_MAX;
+
+// 32 bytes: the id (the occupied flag in the top bit of `high`), the time of
+// last use, the client address key, and the slots of the sessions of the same
+// shard used just before and just after it.
 struct Record {
     uint64_t low;
     uint32_t high;  // kOccupied | id bits; 0 = empty slot
     SessionStore::Ticks last_use;
     uint64_t address;
+    uint32_t older;
+    uint32_t newer;
 };
-static_assert(sizeof(Record) == 24);
+static_assert(sizeof(Record) == 32);
 
 // Tables grow by a quarter once they are 80% full, which keeps them between 64%
-// and 80% full: the size of a session stays near 32 bytes.
+// and 80% full: the size of a session stays near 45 bytes.
 constexpr size_t kMinSlots = 16;
 constexpr size_t kMaxLoadPercent = 80;
+
+constexpr uint64_t kHasOldest = uint64_t{1} << 32;
+
+size_t CapacityFromEnvironment() {
+    const char* text = std::getenv("ZELTO_HTTP_MAX_SESSIONS");
+    std::string_view v(text ? text : "");
+    size_t value = 0;
+    auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (v.empty() || error != std::errc() || end != v.data() + v.size() || value < 1) return 100000;
+    return value;
+}
 
 }  // namespace
 
@@ -138,6 +156,9 @@ struct SessionStore::Shard {
     std::mutex mutex;
     std::vector<Record> slots;  // open addressing, linear probing, any size
     size_t count = 0;
+    // Both ends of the shard's sessions in order of use.
+    uint32_t oldest = kNoSlot;
+    uint32_t newest = kNoSlot;
 
     // The home slot of an id: its random low bits scaled onto the table.
     size_t Home(uint64_t low) const { return static_cast<size_t>((uint64_t(uint32_t(low)) * slots.size()) >> 32); }
@@ -154,14 +175,46 @@ struct SessionStore::Shard {
         return i;
     }
 
+    // Puts the record at slot i at the newest end of the order.
+    void LinkNewest(size_t i) {
+        Record& record = slots[i];
+        record.older = newest;
+        record.newer = kNoSlot;
+        if (newest != kNoSlot) slots[newest].newer = static_cast<uint32_t>(i);
+        else oldest = static_cast<uint32_t>(i);
+        newest = static_cast<uint32_t>(i);
+    }
+
+    void Unlink(size_t i) {
+        const Record& record = slots[i];
+        if (record.older != kNoSlot) slots[record.older].newer = record.newer;
+        else oldest = record.newer;
+        if (record.newer != kNoSlot) slots[record.newer].older = record.older;
+        else newest = record.older;
+    }
+
+    // The record now at slot i came from another slot: its neighbours follow.
+    void Moved(size_t i) {
+        const Record& record = slots[i];
+        if (record.older != kNoSlot) slots[record.older].newer = static_cast<uint32_t>(i);
+        else oldest = static_cast<uint32_t>(i);
+        if (record.newer != kNoSlot) slots[record.newer].older = static_cast<uint32_t>(i);
+        else newest = static_cast<uint32_t>(i);
+    }
+
+    // Rebuilds the table at another size, keeping the order of use.
     void Resize(size_t capacity) {
         std::vector<Record> old = std::move(slots);
         slots.assign(capacity, Record{});
-        for (const Record& record : old) {
-            if (record.high == 0) continue;
+        uint32_t from = oldest;
+        oldest = newest = kNoSlot;
+        while (from != kNoSlot) {
+            const Record& record = old[from];
             size_t i = Home(record.low);
             while (slots[i].high != 0) i = Next(i);
             slots[i] = record;
+            LinkNewest(i);
+            from = record.newer;
         }
     }
 
@@ -172,6 +225,7 @@ struct SessionStore::Shard {
 
     // Removes slot i and shifts the rest of its cluster back (no tombstones).
     void Erase(size_t i) {
+        Unlink(i);
         size_t hole = i;
         size_t j = i;
         for (;;) {
@@ -182,20 +236,39 @@ struct SessionStore::Shard {
             bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
             if (!between) {
                 slots[hole] = slots[j];
+                Moved(hole);
                 hole = j;
             }
         }
         slots[hole] = Record{};
         --count;
     }
+
+    // What the store's oldest-use table says of this shard.
+    uint64_t OldestUse() const { return oldest == kNoSlot ? 0 : kHasOldest | slots[oldest].last_use; }
 };
 
-SessionStore::SessionStore(std::chrono::milliseconds timeout)
-    : timeout_ms_(static_cast<uint32_t>(timeout.count())), shards_(new Shard[kShardCount]) {}
+size_t SessionStore::DefaultCapacity() { return CapacityFromEnvironment(); }
+
+SessionStore::SessionStore(std::chrono::milliseconds timeout, size_t capacity)
+    : timeout_ms_(static_cast<uint32_t>(timeout.count())),
+      capacity_(std::max<size_t>(capacity, 1)),
+      shards_(new Shard[kShardCount]),
+      oldest_use_(new std::atomic<uint64_t>[kShardCount]) {
+    for (size_t s = 0; s < kShardCount; ++s) oldest_use_[s].store(0, std::memory_order_relaxed);
+}
 
 SessionStore::~SessionStore() = default;
 
 void SessionStore::set_timeout(std::chrono::milliseconds timeout) { timeout_ms_ = static_cast<uint32_t>(timeout.count()); }
+
+void SessionStore::set_capacity(size_t capacity) {
+    capacity_.store(std::max<size_t>(capacity, 1), std::memory_order_relaxed);
+    for (size_t count = count_.load(); count > this->capacity(); count = count_.load()) {
+        LapseLeastRecentlyUsed(0, 0);
+        if (count_.load() == count) break;  // nothing left to lapse
+    }
+}
 
 SessionStore::Ticks SessionStore::Now() {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
@@ -205,7 +278,8 @@ SessionStore::Ticks SessionStore::Now() {
 bool SessionStore::Touch(std::string_view id, const IpAddress& address, Ticks now) {
     PackedId packed;
     if (!Pack(id, packed)) return false;
-    Shard& shard = shards_[packed.high & (kShardCount - 1)];
+    const size_t s = packed.high & (kShardCount - 1);
+    Shard& shard = shards_[s];
     std::lock_guard lock(shard.mutex);
     if (shard.count == 0) return false;
     size_t i = shard.Probe(packed);
@@ -214,20 +288,65 @@ bool SessionStore::Touch(std::string_view id, const IpAddress& address, Ticks no
     if (Lapsed(record.last_use, now)) return false;  // not yet swept
     if (record.address != AddressKey(address)) return false;
     record.last_use = now;
+    const bool was_oldest = shard.oldest == i;
+    if (shard.newest != i) {
+        shard.Unlink(i);
+        shard.LinkNewest(i);
+    }
+    if (was_oldest) oldest_use_[s].store(shard.OldestUse(), std::memory_order_relaxed);
     return true;
 }
 
 std::string SessionStore::Create(const IpAddress& address, Ticks now) {
     for (;;) {
         PackedId packed = RandomId();
-        Shard& shard = shards_[packed.high & (kShardCount - 1)];
-        std::lock_guard lock(shard.mutex);
-        shard.GrowIfFull();
-        size_t i = shard.Probe(packed);
-        if (shard.slots[i].high != 0) continue;  // the id is taken: draw again
-        shard.slots[i] = Record{packed.low, packed.high | kOccupied, now, AddressKey(address)};
-        ++shard.count;
+        const size_t s = packed.high & (kShardCount - 1);
+        Shard& shard = shards_[s];
+        {
+            std::lock_guard lock(shard.mutex);
+            shard.GrowIfFull();
+            size_t i = shard.Probe(packed);
+            if (shard.slots[i].high != 0) continue;  // the id is taken: draw again
+            shard.slots[i] = Record{packed.low, packed.high | kOccupied, now, AddressKey(address), kNoSlot, kNoSlot};
+            shard.LinkNewest(i);
+            if (++shard.count == 1) oldest_use_[s].store(shard.OldestUse(), std::memory_order_relaxed);
+        }
+        if (count_.fetch_add(1) + 1 > capacity()) LapseLeastRecentlyUsed(packed.low, packed.high | kOccupied);
         return Unpack(packed);
+    }
+}
+
+void SessionStore::LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_high) {
+    size_t skipped = kShardCount;  // the shard whose oldest session is the spared one
+    // Other threads may empty the chosen shard meanwhile: a few tries, then
+    // the next session made lapses one more.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        size_t chosen = kShardCount;
+        Ticks chosen_use = 0;
+        for (size_t s = 0; s < kShardCount; ++s) {
+            uint64_t oldest = oldest_use_[s].load(std::memory_order_relaxed);
+            if (oldest == 0 || s == skipped) continue;
+            // Times of use wrap: only differences count.
+            Ticks use = static_cast<Ticks>(oldest);
+            if (chosen == kShardCount || static_cast<int32_t>(use - chosen_use) < 0) {
+                chosen = s;
+                chosen_use = use;
+            }
+        }
+        if (chosen == kShardCount) return;
+        Shard& shard = shards_[chosen];
+        std::lock_guard lock(shard.mutex);
+        const uint32_t i = shard.oldest;
+        if (i == kNoSlot) continue;
+        if (shard.slots[i].low == spared_low && shard.slots[i].high == spared_high) {
+            // The new session came first in a shard that was empty.
+            skipped = chosen;
+            continue;
+        }
+        shard.Erase(i);
+        oldest_use_[chosen].store(shard.OldestUse(), std::memory_order_relaxed);
+        count_.fetch_sub(1);
+        return;
     }
 }
 
@@ -237,11 +356,12 @@ size_t SessionStore::Sweep(Ticks now) {
         Shard& shard = shards_[s];
         std::lock_guard lock(shard.mutex);
         if (shard.count == 0) continue;
+        size_t removed_here = 0;
         for (size_t i = 0; i < shard.slots.size();) {
             const Record& record = shard.slots[i];
             if (record.high != 0 && Lapsed(record.last_use, now)) {
                 shard.Erase(i);  // a later record may have moved into i: look at it again
-                ++removed;
+                ++removed_here;
             } else {
                 ++i;
             }
@@ -249,6 +369,11 @@ size_t SessionStore::Sweep(Ticks now) {
         // Give memory back once a table is less than a third full.
         if (shard.slots.size() > 64 && shard.count * 3 < shard.slots.size()) {
             shard.Resize(std::max(kMinSlots, shard.count * 100 / 70 + 1));
+        }
+        if (removed_here > 0) {
+            oldest_use_[s].store(shard.OldestUse(), std::memory_order_relaxed);
+            count_.fetch_sub(removed_here);
+            removed += removed_here;
         }
     }
     return removed;
@@ -264,7 +389,7 @@ size_t SessionStore::size() const {
 }
 
 size_t SessionStore::MemoryBytes() const {
-    size_t total = sizeof(*this) + kShardCount * sizeof(Shard);
+    size_t total = sizeof(*this) + kShardCount * (sizeof(Shard) + sizeof(std::atomic<uint64_t>));
     for (size_t s = 0; s < kShardCount; ++s) {
         std::lock_guard lock(shards_[s].mutex);
         total += shards_[s].slots.capacity() * sizeof(Record);
@@ -274,10 +399,14 @@ size_t SessionStore::MemoryBytes() const {
 
 void SessionStore::Clear() {
     for (size_t s = 0; s < kShardCount; ++s) {
-        std::lock_guard lock(shards_[s].mutex);
-        shards_[s].slots.clear();
-        shards_[s].slots.shrink_to_fit();
-        shards_[s].count = 0;
+        Shard& shard = shards_[s];
+        std::lock_guard lock(shard.mutex);
+        count_.fetch_sub(shard.count);
+        shard.slots.clear();
+        shard.slots.shrink_to_fit();
+        shard.count = 0;
+        shard.oldest = shard.newest = kNoSlot;
+        oldest_use_[s].store(0, std::memory_order_relaxed);
     }
 }
 

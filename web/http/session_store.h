@@ -1,13 +1,16 @@
 // HTTP sessions of one listening endpoint. A session is an id of 15 random
 // characters bound to the client address that started it, and the time of its
 // last use; it holds no values. Sessions unused for the time-out lapse; the
-// server sweeps them every second.
+// server sweeps them every second. Clients that never send their cookie back
+// start a session with every request, so the store holds at most a set number
+// of sessions: past it, the least recently used lapse first.
 //
-// The store is built for many connection threads and very many sessions (one
-// per cookie-less request and period): records of 24 bytes in open-addressing
-// tables, sharded by bits of the id, one lock per shard.
+// The store is built for many connection threads and very many sessions:
+// records of 32 bytes in open-addressing tables, sharded by bits of the id,
+// one lock per shard, each shard keeping its sessions in order of use.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -28,21 +31,31 @@ public:
     // Milliseconds of a monotonic clock, wrapping: only differences count.
     using Ticks = uint32_t;
 
+    // The most sessions a store holds when nothing else is said:
+    // ZELTO_HTTP_MAX_SESSIONS (at least 1), else 100,000.
+    static size_t DefaultCapacity();
+
     // Time-outs up to 24 days.
-    explicit SessionStore(std::chrono::milliseconds timeout = std::chrono::milliseconds(600000));
+    explicit SessionStore(std::chrono::milliseconds timeout = std::chrono::milliseconds(600000),
+                          size_t capacity = DefaultCapacity());
     ~SessionStore();
     SessionStore(const SessionStore&) = delete;
     SessionStore& operator=(const SessionStore&) = delete;
 
     std::chrono::milliseconds timeout() const { return std::chrono::milliseconds(timeout_ms_); }
     void set_timeout(std::chrono::milliseconds timeout);
+    size_t capacity() const { return capacity_.load(std::memory_order_relaxed); }
+    // At least 1; sessions beyond a lowered cap lapse now, least recently used first.
+    void set_capacity(size_t capacity);
 
     // When `id` names a live session of client `address`, marks it used now and
     // returns true.
     bool Touch(std::string_view id, const IpAddress& address) { return Touch(id, address, Now()); }
     bool Touch(std::string_view id, const IpAddress& address, Ticks now);
     // Creates a session for `address` and returns its id; ids are drawn from a
-    // cryptographic generator, again while they collide with a live one.
+    // cryptographic generator, again while they collide with a live one. When
+    // that takes the store past its capacity, the session unused for the
+    // longest time lapses (never the new one).
     std::string Create(const IpAddress& address) { return Create(address, Now()); }
     std::string Create(const IpAddress& address, Ticks now);
     // Discards every session unused for the time-out; returns how many.
@@ -60,8 +73,17 @@ private:
     struct Shard;
     static constexpr size_t kShardCount = 64;
     bool Lapsed(Ticks last_use, Ticks now) const;
+    // Makes one place under the capacity: the least recently used session of
+    // all shards lapses, other than the one just made (its packed id).
+    void LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_high);
     uint32_t timeout_ms_;
+    std::atomic<size_t> capacity_;
+    std::atomic<size_t> count_{0};
     std::unique_ptr<Shard[]> shards_;
+    // Per shard: its least recently used session's time of last use (with
+    // bit 32 set), 0 when the shard is empty; read without the shard's lock
+    // to pick where the next session to lapse lives.
+    std::unique_ptr<std::atomic<uint64_t>[]> oldest_use_;
 };
 
 // The session step of a context with automatic sessions: when the request

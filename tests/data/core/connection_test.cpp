@@ -2,11 +2,15 @@
 // latin1 and backslash texts, lost sessions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "data/connection.h"
 #include "data/query.h"
 #include "data/shared_connection.h"
+#include "data/connection_pool.h"
+#include "data/connection_settings.h"
 #include "tests/support/data_env.h"
 
 namespace zelto {
@@ -197,6 +201,80 @@ TEST_F(ConnectionTest, ConfigIniEditTakesEffectAtNextConnection) {
         out << saved;
     }
     EXPECT_NO_THROW(NewDatabaseConnection());
+}
+
+TEST_F(ConnectionTest, PooledSessionIsCheckedOnceByALookAtItsSocket) {
+    ClearConnectionPool();
+    auto lease = [] {
+        auto c = NewDatabaseConnection();
+        EXPECT_EQ(Scalar(*c, "select 1"), "1");
+        return c->ServerConnectionId();
+    };
+    lease();  // connects the session the cases lease again
+    struct Case {
+        const char* name;
+        bool killed_while_idle;
+    };
+    for (const Case& c : {Case{"alive in the pool", false}, Case{"killed in the pool", true}}) {
+        SCOPED_TRACE(c.name);
+        const unsigned long pooled = lease();
+        if (c.killed_while_idle) KillFromOutside(pooled);
+        PoolStatistics before = GetPoolStatistics();
+        const unsigned long now = lease();
+        PoolStatistics after = GetPoolStatistics();
+        // One look per lease, whether it finds the session alive or dead; a
+        // dead one is replaced before the statement runs, and nothing fails.
+        EXPECT_EQ(after.checks - before.checks, 1u);
+        EXPECT_EQ(after.reused - before.reused, 1u);
+        EXPECT_EQ(after.dropped - before.dropped, c.killed_while_idle ? 1u : 0u);
+        EXPECT_EQ(after.opened - before.opened, c.killed_while_idle ? 1u : 0u);
+        EXPECT_EQ(now == pooled, !c.killed_while_idle);
+    }
+}
+
+TEST_F(ConnectionTest, EditedConfigIniTakesEffectOnTheNextConnectionAndIsReadOnlyThen) {
+    namespace fs = std::filesystem;
+    test::TestDatabase other("dconnedit", true);
+    const std::string folder = env_->Folder();
+    const std::string ini = folder + "Config.ini";
+    auto database_now = [] {
+        auto c = NewDatabaseConnection();
+        return Scalar(*c, "select database()");
+    };
+    fs::create_directories(folder + "staging");
+    fs::create_directories(folder + "elsewhere");
+    struct Edit {
+        const char* name;
+        std::function<void(const test::TestDatabase&)> write;
+    };
+    const Edit edits[] = {
+        {"written in place", [&](const test::TestDatabase& db) { db.WriteConfigIni(folder); }},
+        {"replaced by a rename",
+         [&](const test::TestDatabase& db) { fs::rename(db.WriteConfigIni(folder + "staging/"), ini); }},
+        // The name is a link: what it points at is edited.
+        {"edited behind a link", [&](const test::TestDatabase& db) { db.WriteConfigIni(folder + "elsewhere/"); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        if (std::string(edit.name) == "edited behind a link") {
+            env_->Db().WriteConfigIni(folder + "elsewhere/");
+            fs::remove(ini);
+            fs::create_symlink(folder + "elsewhere/Config.ini", ini);
+        }
+        EXPECT_EQ(database_now(), env_->Db().Name());
+        for (const test::TestDatabase* db : {&other, &env_->Db(), &other, &env_->Db()}) {
+            edit.write(*db);
+            const uint64_t reads = ConnectionSettingsReads();
+            EXPECT_EQ(database_now(), db->Name());
+            // Kept while nothing changes: read once after the edit, then not again.
+            EXPECT_EQ(database_now(), db->Name());
+            EXPECT_EQ(database_now(), db->Name());
+            EXPECT_EQ(ConnectionSettingsReads(), reads + 1);
+        }
+    }
+    fs::remove(ini);
+    env_->Db().WriteConfigIni(folder);
+    EXPECT_EQ(database_now(), env_->Db().Name());
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ namespace {
 using test::DataEnv;
 
 class NamedLockTest : public ::testing::Test {
+public:
+    static DataEnv& Env() { return *env_; }
+
 protected:
     static void SetUpTestSuite() { env_ = new DataEnv("dlock", true); }
     static void TearDownTestSuite() { delete env_; }
@@ -73,24 +76,23 @@ TEST_F(NamedLockTest, GivenBackWhenTheObjectGoes) {
     EXPECT_TRUE(FreeElsewhere("pedido", "P-1"));
 }
 
-// Whether another session can take the lock within a few seconds: KILL only
-// marks the session, and the server gives its locks back when the killed
-// thread notices, a moment later on a busy machine.
-bool FreeElsewhereSoon(std::string_view kind, std::string_view key) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (FreeElsewhere(kind, key)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+// The server answers KILL before the killed session has given up its named
+// locks; it is gone from the process list once it has.
+void KillAndAwaitGone(unsigned long id) {
+    test::ExecuteOnServer("KILL " + std::to_string(id));
+    const std::string still_there =
+        "select count(*) from information_schema.processlist where id = " + std::to_string(id);
+    for (int i = 0; i < 5000 && NamedLockTest::Env().Db().Scalar(still_there) != "0"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TEST_F(NamedLockTest, SessionLostWhileHoldingALockFailsEveryLaterStatement) {
     auto holder = NewDatabaseConnection();
     NamedLock lock(*holder, "pedido", "P-2", 0, "busy");
-    test::ExecuteOnServer("KILL " + std::to_string(holder->ServerConnectionId()));
+    KillAndAwaitGone(holder->ServerConnectionId());
     // The lock went with the session: another writer may hold it by now, so
     // this connection must not go on as if it still held it.
-    EXPECT_TRUE(FreeElsewhereSoon("pedido", "P-2"));
+    EXPECT_TRUE(FreeElsewhere("pedido", "P-2"));
     EXPECT_THROW(Scalar(*holder, "select 1"), DatabaseError);
     EXPECT_THROW(ExecuteSQL("do 1", holder.get()), DatabaseError);
     lock.Release();

@@ -164,6 +164,24 @@ TEST_F(StaticFilesTest, ResolvingStaysInsideTheRootWithAndWithoutKernelHelp) {
     ::close(fd);
 }
 
+TEST_F(StaticFilesTest, TheFileSentIsTheOneOpenedBeneathTheRoot) {
+    TestServer s;
+    // The component holds its root open from the start, and the lookup
+    // beneath it opens the file that is then sent: no second open by the
+    // full path, which would fail (or find another file) once the root's path
+    // no longer leads to it.
+    std::filesystem::rename(folder.WebRoot(), folder.Path() + "webapps/moved");
+    HttpAnswer css = Fetch(s.Port(), "GET", "/zelto/style.css");
+    EXPECT_EQ(css.status, 200);
+    EXPECT_EQ(css.Header("Content-Length"), "1024");
+    EXPECT_EQ(css.body.size(), 1024u);
+    EXPECT_EQ(css.Header("Content-Disposition"), "attachment; filename=\"style.css\";");
+    HttpAnswer html = Fetch(s.Port(), "GET", "/zelto/index.html");
+    EXPECT_EQ(html.status, 200);
+    EXPECT_EQ(html.body, "<html><body>Zelto</body></html>");
+    EXPECT_EQ(Fetch(s.Port(), "GET", "/zelto/nada.txt").status, 404);
+}
+
 TEST_F(StaticFilesTest, WithoutTheStaticFolderTheContextListAnswers) {
     ProgramFolder bare(false);
     TestServer s;
