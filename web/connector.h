@@ -1,5 +1,5 @@
 // Listening endpoints ("connectors"): one host and port each, handing every
-// request of the connection threads to the server's context list.
+// request their server reads to the server's context list.
 #pragma once
 
 #include <memory>
@@ -52,7 +52,7 @@ protected:
     void DoStop() override;
 
 private:
-    // One request on a connection thread: status "not answered", then the
+    // One request (on the thread that answers it): status "not answered", then the
     // handler chain; every failure that escapes the chain is swallowed.
     void OnCommand(TServerContext& context, Request& request, Response& response);
 

@@ -1,7 +1,19 @@
-// The HTTP server under the framework: listens on its bindings, runs one thread
-// per listening socket and one per client connection, reads each request whole,
-// hands it to the command handler and writes the answer. Keep-alive, HTTP/1.0
-// and 1.1, sessions kept per server (one server per listening endpoint).
+// The HTTP server under the framework: listens on its bindings, reads each
+// request whole, hands it to the command handler and writes the answer.
+// Keep-alive, HTTP/1.0 and 1.1, sessions kept per server (one server per
+// listening endpoint).
+//
+// Threads: a few I/O threads wait on every socket at once and read requests
+// as their bytes come, so a connection waiting for its client holds no
+// thread. A request read whole runs its handler on a worker thread, many at
+// once; handlers may block (database calls, named locks) and may write their
+// answer themselves (Response::WriteHeader and the like), blocking their worker
+// while the client reads. Workers start as requests need them, up to
+// max_workers, and end after worker_idle_time without work. Requests of a
+// route that has proved quick (static files, short texts) are answered on the
+// I/O thread itself, which saves the hand-over; should such a handler block
+// after all, another thread takes the I/O thread's other connections over
+// within milliseconds (io_thread.h, worker_pool.h, quick_routes.h).
 //
 // What it refuses before any handler runs (and then closes the connection):
 //  400  malformed request line or header, folded header lines, an HTTP/1.1
@@ -32,8 +44,6 @@
 #include "web/http/request.h"
 #include "web/http/response.h"
 #include "web/http/session_store.h"
-
-struct sockaddr;
 
 namespace zelto::http {
 
@@ -69,9 +79,17 @@ struct ServerSettings {
     // How long stopping waits for requests in flight before it cuts them off.
     std::chrono::milliseconds stop_grace{30000};
 
-    // Stack of each connection thread (virtual; pages are committed as used).
+    // Stack of each worker thread (virtual; pages are committed as used).
     // Handlers run on it, so it matches the usual 8 MiB of a thread.
     size_t thread_stack_bytes = 8u << 20;
+    // Threads that wait on the sockets; 0 = one per CPU the process may use, at most 4.
+    size_t io_threads = 0;
+    // The most worker threads (handlers running or waiting at once). A
+    // handler that blocks makes room for another worker rather than holding
+    // the requests behind it.
+    size_t max_workers = 256;
+    // A worker without a request for this long ends.
+    std::chrono::milliseconds worker_idle_time{30000};
 };
 
 struct Binding {
@@ -128,7 +146,8 @@ public:
     void AddBinding(std::string host, uint16_t port);
     const std::vector<Binding>& bindings() const { return bindings_; }
 
-    // Called on the connection's thread for every request (all methods).
+    // Called for every request (all methods), on a worker or an I/O thread,
+    // many at once.
     // Exceptions that escape it are swallowed; the answer then goes out as it stands.
     void SetCommandHandler(CommandHandler handler) { handler_ = std::move(handler); }
 
@@ -136,7 +155,7 @@ public:
     // fails (address in use, not on this machine); nothing stays bound then.
     void Activate();
     // Stops listening, closes every client connection and waits until every
-    // connection thread has finished its handler. Never call it from a handler.
+    // handler has returned. Never call it from a handler.
     void Deactivate();
     bool active() const { return active_; }
 
@@ -147,20 +166,19 @@ public:
     SessionStore& sessions() { return *sessions_; }
     // Client connections open at this moment.
     size_t connection_count() const;
+    // Worker threads alive at this moment (running a handler or idle), and of
+    // them the idle ones.
+    size_t worker_count() const;
+    size_t idle_worker_count() const;
+    // The I/O threads of the active server.
+    size_t io_thread_count() const;
 
 private:
     struct Impl;
     friend class Connection;
+    friend class IoThread;
 
-    void ListenLoop(size_t index);
-    void SweepLoop();
-    void StartConnection(size_t index, int fd, const sockaddr* remote_address);
-    // Unregisters and frees a connection that has ended.
-    void ConnectionClosed(Connection* connection);
-    // A thread whose connection ended: the next connection handed over to it, or
-    // nullptr when none came within the linger time (or the server stops).
-    Connection* NextConnectionForSpareThread();
-    void ThreadEnded();
+    void SweepSessions();
 
     ServerSettings settings_;
     std::vector<Binding> bindings_;

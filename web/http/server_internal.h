@@ -1,52 +1,50 @@
-// The server's running state, shared by the listener threads, the session
-// sweeper and the connection threads. Internal to the server.
+// The server's running state, shared by its I/O threads, its workers and the
+// connections. Internal to the server.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
-#include <list>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "web/http/body_budget.h"
+#include "web/http/io_thread.h"
+#include "web/http/listen_socket.h"
+#include "web/http/quick_routes.h"
 #include "web/http/server.h"
+#include "web/http/worker_pool.h"
 
 namespace zelto::http {
 
 struct HttpServer::Impl {
-    explicit Impl(const ServerSettings& settings) : body_budget(settings.max_total_body_bytes) {}
+    Impl(const ServerSettings& settings, WorkerPoolSettings pool)
+        : workers(std::move(pool)), body_budget(settings.max_total_body_bytes) {}
 
-    std::vector<int> listen_fds;
+    // The last thing a connection does when it has ended: after it, the
+    // server may be gone.
+    void ConnectionEnded() {
+        if (!stopping.load()) {
+            live_connections.fetch_sub(1);
+            return;
+        }
+        std::lock_guard lock(live_mutex);
+        live_connections.fetch_sub(1);
+        live_changed.notify_all();
+    }
+
     std::vector<uint16_t> bound_ports;
-    // One descriptor held in reserve per listener (-1 when it could not be
-    // had), for turning clients away at the descriptor limit (server.cpp).
-    std::vector<int> reserve_fds;
-    int wake_fd = -1;  // an eventfd; readable once the server stops
-    std::vector<std::thread> listeners;
-
-    std::thread sweeper;
-    std::mutex sweeper_mutex;
-    std::condition_variable sweeper_wake;
-    bool sweeper_stop = false;
-
-    // Live client connections: their sockets (shut down when the server stops),
-    // how many there are, and the number of connection threads still running
-    // (busy or spare).
-    std::mutex live_mutex;
-    std::condition_variable live_changed;
-    std::list<int> live_sockets;
-    size_t live_connections = 0;
-    size_t live_threads = 0;
+    std::vector<std::unique_ptr<IoThread>> io_threads;
+    WorkerPool workers;
+    QuickRoutes quick_routes;
+    DescriptorReserve reserve;
     std::atomic<bool> stopping{false};
 
-    // A thread whose connection ended waits a while as a spare: the listener
-    // hands the next connection to it instead of starting a thread.
-    std::mutex spare_mutex;
-    std::condition_variable spare_wake;
-    std::deque<Connection*> handed_over;
-    size_t spare_threads = 0;
+    // Client connections open, from accept to close. Stopping waits on
+    // live_changed until none is left.
+    std::atomic<size_t> live_connections{0};
+    std::mutex live_mutex;
+    std::condition_variable live_changed;
 
     BodyBudget body_budget;
 };

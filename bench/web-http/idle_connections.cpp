@@ -1,0 +1,87 @@
+// Holds idle kept-alive connections to a server, for run.sh to read what they
+// cost the server (resident memory, threads) while they are idle.
+//
+//   idle_connections PORT COUNT PATH
+//
+// Opens COUNT connections to 127.0.0.1:PORT one after another, sends one
+// "GET PATH" on each and reads its answer whole, prints "ready COUNT" (or
+// "failed N: why"), then keeps them open until its standard input closes.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reads one answer: the head, then a body of its Content-Length.
+bool ReadAnswer(int fd) {
+    std::string bytes;
+    char chunk[4096];
+    size_t head_end = std::string::npos;
+    size_t need = 0;
+    for (;;) {
+        if (head_end == std::string::npos) {
+            head_end = bytes.find("\r\n\r\n");
+            if (head_end != std::string::npos) {
+                size_t length = 0;
+                size_t at = bytes.find("Content-Length: ");
+                if (at != std::string::npos && at < head_end) length = std::strtoul(bytes.c_str() + at + 16, nullptr, 10);
+                need = head_end + 4 + length;
+            }
+        }
+        if (head_end != std::string::npos && bytes.size() >= need) return bytes.compare(0, 12, "HTTP/1.1 200") == 0;
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s PORT COUNT PATH\n", argv[0]);
+        return 2;
+    }
+    int port = std::atoi(argv[1]);
+    int count = std::atoi(argv[2]);
+    std::string request = std::string("GET ") + argv[3] + " HTTP/1.1\r\nHost: bench\r\n\r\n";
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<int> connections;
+    for (int i = 0; i < count; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            std::printf("failed %d: %s\n", i, std::strerror(errno));
+            return 1;
+        }
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()) ||
+            !ReadAnswer(fd)) {
+            std::printf("failed %d: no answer\n", i);
+            return 1;
+        }
+        connections.push_back(fd);
+    }
+    std::printf("ready %d\n", count);
+    std::fflush(stdout);
+    char byte;
+    while (::read(0, &byte, 1) > 0) {
+    }
+    for (int fd : connections) ::close(fd);
+    return 0;
+}
