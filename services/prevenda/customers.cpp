@@ -18,7 +18,6 @@ namespace zelto::prevenda {
 
 namespace {
 
-constexpr int kCodeDigits = 6;
 constexpr size_t kCpfLength = 11;
 constexpr size_t kCnpjLength = 14;
 constexpr int kWaitSeconds = 30;
@@ -94,15 +93,7 @@ std::string SaveCustomer(std::string_view token, const CustomerInput& customer) 
     person["flagcliente"].SetString("1");
     person.Post();
 
-    const std::string failure = RunWriteTransaction(*connection, [&] {
-        if (is_new) {
-            const std::string codigo = NextSequenceValue("pessoa", "codigo", kCodeDigits, connection.get());
-            person.Edit();
-            person["codigo"].SetString(codigo);
-            person.Post();
-        }
-        SaveDataSetToTable(person, "pessoa", false, connection.get(), true, false);
-    });
+    const std::string failure = SaveRecordWithNewCode(*connection, person, "pessoa", is_new);
     return failure.empty() ? failure : "Erro ao gravar cliente " + failure;
 }
 

@@ -16,7 +16,6 @@ namespace zelto::prevenda {
 
 namespace {
 
-constexpr int kCodeDigits = 6;
 
 bool DigitsAt(std::string_view text, std::initializer_list<size_t> positions) {
     for (size_t at : positions)
@@ -76,17 +75,9 @@ std::string SavePet(std::string_view token, const PetInput& input) {
         pet["flagexcluido"].SetString("0");
         pet.Post();
 
-        const std::string failure = RunWriteTransaction(*connection, [&] {
-            if (is_new) {
-                const std::string codigo = NextSequenceValue("animal", "codigo", kCodeDigits, connection.get());
-                pet.Edit();
-                pet["codigo"].SetString(codigo);
-                pet.Post();
-            }
-            // Lower case: servers that compare table names with case know
-            // the table only as `animal`.
-            SaveDataSetToTable(pet, "animal", false, connection.get(), true, false);
-        });
+        // Lower case: servers that compare table names with case know the
+        // table only as `animal`.
+        const std::string failure = SaveRecordWithNewCode(*connection, pet, "animal", is_new);
         return failure.empty() ? failure : "Erro ao gravar animal " + failure;
     } catch (const std::exception& e) {
         return "Erro: " + std::string(e.what());

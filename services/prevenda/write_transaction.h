@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "data/connection.h"
+#include "data/dataset.h"
+#include "data/row_state_saver.h"
+#include "data/sequence.h"
 #include "services/endpoint_kit/transaction_runner.h"
 
 namespace zelto::prevenda {
@@ -22,6 +25,22 @@ inline constexpr int kWriteAttempts = 5;
 // on its row, and then the whole work runs again.
 inline std::string RunWriteTransaction(Connection& connection, const std::function<void()>& work) {
     return RunInTransaction(connection, work, kWriteAttempts);
+}
+
+// Writes the single row of `record` to `table` in one write transaction; a
+// new row first draws its six-digit `codigo` inside that transaction, so a
+// code is taken only by a row that is written.
+inline std::string SaveRecordWithNewCode(Connection& connection, DataSet& record, const std::string& table,
+                                         bool is_new) {
+    return RunWriteTransaction(connection, [&] {
+        if (is_new) {
+            const std::string codigo = NextSequenceValue(table, "codigo", 6, &connection);
+            record.Edit();
+            record["codigo"].SetString(codigo);
+            record.Post();
+        }
+        SaveDataSetToTable(record, table, false, &connection, true, false);
+    });
 }
 
 }  // namespace zelto::prevenda
