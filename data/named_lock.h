@@ -20,8 +20,10 @@ class NamedLock {
 public:
     // Takes the lock of (`kind`, `key`) in the connection's database, waiting
     // up to `wait_seconds`; raises std::runtime_error with `busy_message` when
-    // it cannot be had in time. Keys that the database compares as equal
-    // ("40", "40 ", case) name one lock, so the lock follows the rows it guards.
+    // it cannot be had in time, or at once when the lock (or all locks
+    // together) already has as many waiters as the process lets wait
+    // (lock_waiters.h). Keys that the database compares as equal ("40",
+    // "40 ", case) name one lock, so the lock follows the rows it guards.
     NamedLock(Connection& connection, std::string_view kind, std::string_view key, int wait_seconds,
               std::string_view busy_message);
     ~NamedLock();
@@ -33,7 +35,7 @@ public:
 
 private:
     Connection& connection_;
-    std::string name_sql_;  // the SQL expression of the lock's name
+    std::string name_sql_;  // the lock's name as an SQL literal
     bool held_ = false;
 };
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "data/connection.h"
+#include "data/lock_waiters.h"
 #include "data/named_lock.h"
 #include "data/query.h"
 #include "tests/support/data_env.h"
@@ -74,6 +77,70 @@ TEST_F(NamedLockTest, GivenBackWhenTheObjectGoes) {
     }
     EXPECT_EQ(holder->NamedLocksHeld(), 0);
     EXPECT_TRUE(FreeElsewhere("pedido", "P-1"));
+}
+
+// Writers piling onto a held lock: as many as the bound wait (keys the
+// database takes as equal count as one lock), the rest are refused at once
+// with the lock's busy text, and the waiters take the lock in turn once it
+// is given back. A lock that is free, or one taken without waiting, never
+// counts.
+TEST_F(NamedLockTest, WaitersPastTheBoundAreRefusedAtOnce) {
+    const LockWaitLimits saved = CurrentLockWaitLimits();
+    SetLockWaitLimits({3, 5});
+    const uint64_t refused_before = GetLockWaitStatistics().refused;
+    auto holder = NewDatabaseConnection();
+    std::optional<NamedLock> held;
+    held.emplace(*holder, "mesa", "70", 0, "busy");
+    auto other_holder = NewDatabaseConnection();
+    std::optional<NamedLock> other_held;
+    other_held.emplace(*other_holder, "mesa", "71", 0, "busy");
+
+    // Six on table 70 (as "70", "70 " and "70  "), three on table 71: the
+    // bound of 3 per lock and 5 in all lets 3 + 2 wait.
+    const std::vector<const char*> keys = {"70", "70 ", "70  ", "70", "70 ", "70", "71", "71", "71"};
+    std::vector<std::string> outcomes(keys.size());  // "taken", or the refusal's text
+    std::vector<std::chrono::steady_clock::duration> took(keys.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < keys.size(); ++i)
+        threads.emplace_back([&, i] {
+            const auto started = std::chrono::steady_clock::now();
+            try {
+                auto connection = NewDatabaseConnection();
+                NamedLock lock(*connection, "mesa", keys[i], 30, "A mesa está ocupada");
+                outcomes[i] = "taken";
+            } catch (const std::runtime_error& e) {
+                outcomes[i] = e.what();
+            }
+            took[i] = std::chrono::steady_clock::now() - started;
+        });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (GetLockWaitStatistics().waiting + (GetLockWaitStatistics().refused - refused_before) < keys.size() &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(GetLockWaitStatistics().waiting, 5u);
+    EXPECT_EQ(GetLockWaitStatistics().refused - refused_before, 4u);
+    // A free lock is taken while the bound is full, and a lock taken without
+    // waiting is refused by its own wait, not by the bound.
+    EXPECT_TRUE(FreeElsewhere("mesa", "72"));
+    EXPECT_FALSE(FreeElsewhere("mesa", "70"));
+    EXPECT_EQ(GetLockWaitStatistics().refused - refused_before, 4u);
+
+    held.reset();
+    other_held.reset();
+    for (auto& t : threads) t.join();
+    int taken = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i]);
+        if (outcomes[i] == "taken") {
+            ++taken;
+        } else {
+            EXPECT_EQ(outcomes[i], "A mesa está ocupada");
+            EXPECT_LT(took[i], std::chrono::seconds(5));
+        }
+    }
+    EXPECT_EQ(taken, 5);
+    EXPECT_EQ(GetLockWaitStatistics().waiting, 0u);
+    SetLockWaitLimits(saved);
 }
 
 // The server answers KILL before the killed session has given up its named
