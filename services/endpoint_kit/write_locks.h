@@ -12,7 +12,11 @@
 //      again under this lock, so a write works from the record as the
 //      previous writer left it.
 // Every lock is given back when the object goes; a session lost while it
-// holds one fails the request (see NamedLock).
+// holds one fails the request (see NamedLock). A write that would wait for a
+// lock that already has as many waiters as the process lets wait is refused
+// at once with kRecordBusy, the answer of a wait that ran out
+// (data/lock_waiters.h), so a crowd on one table keeps its workers and
+// sessions from no one else.
 #pragma once
 
 #include <memory>
