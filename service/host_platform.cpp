@@ -39,6 +39,7 @@ HostPlatform& MachinePlatform() {
         t.notify = [](const std::string& state) { ::sd_notify(0, state.c_str()); };
         t.start_web_server = StartWebServer;
         t.free_web_server = FreeWebServer;
+        t.web_server_deafness = WebServerDeafness;
         t.open_shared_connection = OpenServiceConnection;
         t.close_shared_connection = CloseServiceConnection;
         return t;
@@ -80,6 +81,7 @@ ScopedHostPlatform::ScopedHostPlatform(HostPlatform replacement) : previous_(cur
     if (!table_.notify) table_.notify = base.notify;
     if (!table_.start_web_server) table_.start_web_server = base.start_web_server;
     if (!table_.free_web_server) table_.free_web_server = base.free_web_server;
+    if (!table_.web_server_deafness) table_.web_server_deafness = base.web_server_deafness;
     if (!table_.open_shared_connection) table_.open_shared_connection = base.open_shared_connection;
     if (!table_.close_shared_connection) table_.close_shared_connection = base.close_shared_connection;
     current = &table_;

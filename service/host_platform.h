@@ -43,6 +43,9 @@ struct HostPlatform {
     // The service's work on the other layers.
     std::function<void()> start_web_server;
     std::function<void()> free_web_server;
+    // Why the started web server listens on no endpoint at all (every one
+    // failed to bind); empty while one listens.
+    std::function<std::string()> web_server_deafness;
     std::function<void()> open_shared_connection;
     std::function<void()> close_shared_connection;
 };

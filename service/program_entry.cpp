@@ -44,12 +44,16 @@ int RunProgramEntry() {
         exit_code = application.ExitCode();
 
         if (ServiceExists(kGuardianServiceName)) UninstallService(kGuardianServiceName);
-        if (HasCommandLineSwitch("-reisnstall")) {
-            UninstallService(WindowsServiceName);
-            InstallOwnService();
+        // A removal asked for stays a removal: the service it took away is
+        // not installed (and started) again by the same process.
+        if (!application.Uninstalling()) {
+            if (HasCommandLineSwitch("-reisnstall")) {
+                UninstallService(WindowsServiceName);
+                InstallOwnService();
+            }
+            // The batch files run detached: this sees the manager as it is now.
+            if (!ServiceExists(WindowsServiceName)) InstallOwnService();
         }
-        // The batch files run detached: this sees the manager as it is now.
-        if (!ServiceExists(WindowsServiceName)) InstallOwnService();
     } catch (const std::exception& e) {
         try {
             Host().write_log(std::string("Erro: ") + e.what());

@@ -1,7 +1,8 @@
 // The program entry: reads the service names, creates the service object
 // (which starts the HTTP server), runs the service application, and then
 // looks after the installation: removes the old companion service, reinstalls
-// on request, and installs the service when it is missing.
+// on request, and installs the service when it is missing (except after a
+// removal with "/uninstall").
 #pragma once
 
 #include <string>

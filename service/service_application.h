@@ -58,6 +58,7 @@ public:
     explicit TServiceApplication(std::vector<std::string> command_line);
 
     bool Installing() const { return install_ || uninstall_; }
+    bool Uninstalling() const { return uninstall_; }
     bool RunsAsService() const { return run_ && !Installing(); }
 
     // Prepares the process; for a service run it blocks the stop signals before

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "service/endpoint_mounts.h"
@@ -58,6 +59,11 @@ TZeltoWebServer* ZeltoWebServer() {
 void TZeltoWebServer::ServiceCreate() { Host().start_web_server(); }
 
 void TZeltoWebServer::ServiceStart(bool& started) {
+    // An endpoint that cannot be bound stays stopped while the others serve;
+    // but a service that listens nowhere (a second instance on a port already
+    // taken) would only look alive, so its start fails for the manager to see.
+    const std::string deafness = Host().web_server_deafness();
+    if (!deafness.empty()) throw std::runtime_error(deafness);
     Host().open_shared_connection();
     started = true;
 }
@@ -90,5 +96,17 @@ void StartWebServer() {
 }
 
 void FreeWebServer() { HttpServer.reset(); }
+
+std::string WebServerDeafness() {
+    // A server whose assembly stopped (a bind.txt line given twice) was never
+    // started and runs on without listening, as a failed part does.
+    if (!HttpServer || !HttpServer->IsStarted()) return "";
+    std::string endpoints;
+    for (const std::string& key : HttpServer->ConnectorList()) {
+        if (HttpServer->Connector(key)->IsStarted()) return "";
+        endpoints += (endpoints.empty() ? "" : ", ") + key;
+    }
+    return "nenhum endereço de escuta pôde ser aberto (" + endpoints + ")";
+}
 
 }  // namespace zelto

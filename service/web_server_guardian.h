@@ -36,5 +36,9 @@ void StartWebServer();
 // Frees the server: stops its endpoints and components, letting the requests
 // in flight finish.
 void FreeWebServer();
+// Why a started server listens on no endpoint at all (each failed to bind:
+// the port is taken), naming them; empty when one listens or the server was
+// never started.
+std::string WebServerDeafness();
 
 }  // namespace zelto

@@ -43,6 +43,9 @@ void AppendResponseHeader(Response& response, std::string_view name, std::string
     response.AddHeader(std::string(name), std::string(value));
 }
 bool ResponseHeaderWritten(const Response& response) { return response.header_written(); }
+bool ResponseIsHtml(const Response& response) {
+    return response.content_type().empty() || MediaTypeOf(response.content_type()) == "text/html";
+}
 
 void WriteHeaderAndClose(Response& response) {
     response.set_close_connection(true);

@@ -41,6 +41,9 @@ void SetResponseContentType(Response& response, std::string_view content_type);
 void AppendResponseHeader(Response& response, std::string_view name, std::string_view value);
 // Has the response's header already gone to the client?
 bool ResponseHeaderWritten(const Response& response);
+// Would a browser take the answer for a page: a "text/html" type, or none
+// declared (the platform then sends its default, "text/html")?
+bool ResponseIsHtml(const Response& response);
 // Asks for the connection to be closed after this answer and writes the
 // header to the client at once.
 void WriteHeaderAndClose(Response& response);

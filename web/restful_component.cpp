@@ -60,7 +60,26 @@ std::string_view TRestfulComponent::RoutePath(std::string_view path, std::string
     return path;
 }
 
-void TRestfulComponent::Service(TServerContext&, Request& request, Response& response) {
+namespace {
+
+// Route answers are texts for programs, and many of them repeat what the
+// request sent (an id, a form field) byte for byte as HTML on the origin of
+// the web apps. A sandboxed page runs no script and has an origin of its own,
+// so such an answer opened in a browser can do no harm there; the programs
+// that read the answers ignore the header.
+void SandboxHtmlAnswer(Response& response) {
+    if (!ResponseHeaderWritten(response) && ResponseIsHtml(response))
+        AppendResponseHeader(response, "Content-Security-Policy", "sandbox");
+}
+
+}  // namespace
+
+void TRestfulComponent::Service(TServerContext& context, Request& request, Response& response) {
+    Dispatch(context, request, response);
+    SandboxHtmlAnswer(response);
+}
+
+void TRestfulComponent::Dispatch(TServerContext&, Request& request, Response& response) {
     std::string_view route_path = RoutePath(RequestPath(request), context_path_);
     RequestKey key(route_path, RequestContentType(request), RequestAccept(request));
     std::string_view method = RequestMethod(request);

@@ -74,6 +74,7 @@ protected:
 
 private:
     void AddRoute(std::string_view method, TRouteProc handler);
+    void Dispatch(TServerContext& context, Request& request, Response& response);
     void InvokeRoute(const TrsRouteMapping& mapping, std::string_view route_path, Request& request, Response& response);
 
     std::string context_path_;

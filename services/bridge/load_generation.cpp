@@ -2,6 +2,7 @@
 // lock. Each package the definition asks for is generated in turn; the reply
 // lists what was done and when, and goes to the log as it is answered.
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,51 @@
 namespace zelto::bridge {
 
 namespace {
+
+// The run in progress in this process. The lock file is the operator's to
+// clear ("deleteact"), even while a run goes on, and a request after that
+// takes the file again; but the runs build their packages from loose files
+// in shared folders, so a second one must still not start beside the first
+// (each would zip or delete the other's files). It is told the running one's
+// start instead, and the file it took stands for that run.
+class RunningGeneration {
+public:
+    // True when the caller now holds the run; `started` is the lock text shown
+    // to the requests that find it held.
+    bool TryStart(std::string started) {
+        if (!run_.try_lock()) return false;
+        const std::lock_guard guard(text_mutex_);
+        started_ = std::move(started);
+        return true;
+    }
+    void Finish() { run_.unlock(); }
+    std::string Started() const {
+        const std::lock_guard guard(text_mutex_);
+        return started_;
+    }
+
+private:
+    std::mutex run_;
+    mutable std::mutex text_mutex_;
+    std::string started_;
+};
+
+RunningGeneration running_generation;
+
+// Holds the run for one scope.
+class GenerationRun {
+public:
+    explicit GenerationRun(std::string started) : held_(running_generation.TryStart(std::move(started))) {}
+    ~GenerationRun() {
+        if (held_) running_generation.Finish();
+    }
+    GenerationRun(const GenerationRun&) = delete;
+    GenerationRun& operator=(const GenerationRun&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    bool held_;
+};
 
 // Tries to take the lock a few times: the lock can go between a failed take
 // and the reading of its text. Empty when taken; otherwise the busy reply.
@@ -69,6 +115,8 @@ std::string RunLoadDefinition(DataSet& definition) {
 std::string GenerateLoads(std::string_view id) {
     const std::string busy = TakeLoadLock();
     if (!busy.empty()) return busy;
+    const GenerationRun run(ReadLoadLockText().value_or(DateTime::Now().Format("dd/mm/yyyy hh:nn:ss") + "\r\n"));
+    if (!run.Held()) return "N|CARGA JA INICIADA EM " + running_generation.Started();
     try {
         DataSet definition = ReadLoadDefinition(id);
         if (definition.IsEmpty()) {

@@ -28,9 +28,9 @@ bool IsBridgeUploadName(std::string_view sent, std::string_view stem) {
     return IsBareUploadName(sent) && sent.find("..") == std::string_view::npos && !stem.empty() && stem != ".";
 }
 
-void RefusePart(bool& end, web::Response& response) {
+void RefusePart(bool& end, web::Response& response, std::string_view answer = kRefusedName) {
     response.set_status(400);
-    response.set_content(std::string(kRefusedName));
+    response.set_content(std::string(answer));
     end = true;
 }
 
@@ -54,6 +54,8 @@ void SaveUploadedFile(std::unique_ptr<web::TMimePartDecoder>& decoder, bool& end
     const UploadTarget target = TargetFor(name.extension);
     const std::string folder_path = GetFtpFolder() + target.folder;
     std::filesystem::create_directories(folder_path);
+    if (UploadNameTooLong(folder_path, name.stem, name.extension, target.suffixed))
+        return RefusePart(end, response, kUploadNameTooLong);
 
     // A picture's name is known before its bytes: a name that a link already
     // in the folder would lead elsewhere is refused before anything is read.

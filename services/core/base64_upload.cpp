@@ -34,11 +34,20 @@ bool IsBareFileName(std::string_view name) {
     });
 }
 
+bool IsBase64TextCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // Standard Base64, padded; line breaks and blanks between groups are
 // skipped. Text outside the alphabet is refused rather than skipped, so a
-// garbled upload fails instead of storing a damaged file.
+// garbled upload fails instead of storing a damaged file. The decoder below
+// reads a "-" as the end of the text (PEM armour) and would store what came
+// before it, so the alphabet is checked first.
 std::string DecodeBase64(std::string_view text) {
     if (text.size() > static_cast<size_t>(INT32_MAX)) throw std::invalid_argument("Arquivo grande demais");
+    if (!std::all_of(text.begin(), text.end(), IsBase64TextCharacter))
+        throw std::invalid_argument("Arquivo não está em Base64");
     std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)> context(EVP_ENCODE_CTX_new(),
                                                                              EVP_ENCODE_CTX_free);
     if (!context) throw std::bad_alloc();

@@ -83,8 +83,11 @@ std::string GetPreSaleDetail(std::string_view id) {
             if (!contact.IsEmpty()) UseContactAddress(items, contact);
             items.Last();
         }
-        OpenQuery(payments, PreSalePaymentsSql(items["prevenda_id"].AsString()), connection.get());
     }
+    // Run whatever the items gave (none: an empty id), so the payments carry
+    // their field definitions even for a pre-sale without items.
+    const std::string prevenda_id = items.IsEmpty() ? std::string() : items["prevenda_id"].AsString();
+    OpenQuery(payments, PreSalePaymentsSql(prevenda_id), connection.get());
     JsonValue reply = AddDataSetToJson(items, "prevenda", true);
     AddDataSetToJson(reply, payments, "prevendapagamento", true);
     return reply.Text();

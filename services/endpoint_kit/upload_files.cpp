@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <vector>
+
+#include "util/files.h"
 
 namespace zelto {
 
@@ -58,7 +61,16 @@ std::string SentUploadName(const web::TMimePartDecoder& part) {
 UploadName SplitUploadName(std::string_view name) {
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return {std::string(name), std::string()};
-    return {std::string(name.substr(0, dot)), std::string(name.substr(dot))};
+    return {FileNameWithoutExtension(name), std::string(name.substr(dot))};
+}
+
+bool UploadNameTooLong(const std::string& folder, std::string_view stem, std::string_view extension,
+                       bool numbered) {
+    // A folder not made yet lies on the same file system as the others.
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const size_t longest = static_cast<size_t>(limit > 0 ? limit : NAME_MAX);
+    const size_t number = numbered ? 1 + std::to_string(kUploadNumbers - 1).size() : 0;
+    return stem.size() + number + extension.size() > longest;
 }
 
 UploadFile::UploadFile(const std::string& folder) {

@@ -35,8 +35,10 @@ void RequireBareUploadName(std::string_view name);
 // name the client never sent; this is the name to check before storing.
 std::string SentUploadName(const web::TMimePartDecoder& part);
 
-// The name split at its last dot: "nota.xml" gives "nota" and ".xml"; a name
-// without a dot has an empty extension.
+// A bare name split as the store programs split file names: the extension
+// runs from the last dot; the stem is the name with that extension removed
+// where it first occurs (FileNameWithoutExtension), so "nota.xml.v2.xml"
+// gives "nota.v2.xml" and ".xml". A name without a dot has no extension.
 struct UploadName {
     std::string stem;
     std::string extension;
@@ -45,6 +47,16 @@ UploadName SplitUploadName(std::string_view name);
 
 // Upload names carry a number from 0 to 9998 after "_".
 inline constexpr int kUploadNumbers = 9999;
+
+// The answer (status 400) to a name the upload folder cannot hold.
+inline constexpr std::string_view kUploadNameTooLong = "Nome de arquivo muito longo";
+
+// True when a file of `stem` and `extension` cannot be named in `folder`:
+// the name (numbered: with the longest "_N") is longer than the folder's file
+// system allows in one name. Checked before any byte is stored, so such a
+// name is refused at once instead of failing on every number.
+bool UploadNameTooLong(const std::string& folder, std::string_view stem, std::string_view extension,
+                       bool numbered);
 
 // One uploaded file on its way into `folder`. The part's body is written into
 // it as a sink (web::TMimePartDecoder::ReadBody), then one Publish call names

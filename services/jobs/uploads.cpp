@@ -41,7 +41,14 @@ void SaveJobsUploadPart(std::unique_ptr<web::TMimePartDecoder>& decoder, bool& e
     // Refused before a byte is written: the rest of the request is not read.
     RequireBareUploadName(SentUploadName(*decoder));
     const UploadName name = SplitUploadName(file_name);
-    UploadFile file(UploadFolderFor(name.extension));
+    const std::string folder = UploadFolderFor(name.extension);
+    if (UploadNameTooLong(folder, name.stem, name.extension, true)) {
+        response.set_status(400);
+        response.set_content(std::string(kUploadNameTooLong));
+        end = true;
+        return;
+    }
+    UploadFile file(folder);
     std::unique_ptr<web::TMimePartDecoder> next = decoder->ReadBody(file, end);
     file.PublishUnderFreeName(name.stem, name.extension);
     decoder = std::move(next);

@@ -33,7 +33,10 @@ public:
         installed.push_back(service);
     }
     void Start(const std::string& name) override { calls.push_back("start " + name); }
-    void Remove(const std::string& name) override { calls.push_back("remove " + name); }
+    void Remove(const std::string& name) override {
+        calls.push_back("remove " + name);
+        std::erase_if(services, [&](const ServiceEntry& s) { return s.name == name; });
+    }
 };
 
 struct OpenedFile {
@@ -78,6 +81,7 @@ struct FakeMachine {
     std::vector<std::string> log;      // WriteLog lines
     std::string fail_open_connection;  // when set, the connect fails with this message
     std::string fail_start_web_server;
+    std::string web_server_deafness;  // when set, the server listens nowhere, for this reason
 
     HostPlatform Platform() {
         HostPlatform p;
@@ -94,6 +98,7 @@ struct FakeMachine {
             if (!fail_start_web_server.empty()) throw std::runtime_error(fail_start_web_server);
         };
         p.free_web_server = [this] { events.push_back("free web server"); };
+        p.web_server_deafness = [this] { return web_server_deafness; };
         p.open_shared_connection = [this] {
             events.push_back("open shared connection");
             if (!fail_open_connection.empty()) throw std::runtime_error(fail_open_connection);

@@ -136,10 +136,27 @@ TEST_F(ProgramEntryTest, InstallSwitchRegistersTheServiceUnderItsNames) {
     }
 }
 
-TEST_F(ProgramEntryTest, UninstallSwitchRemovesTheService) {
+// A removal stays a removal: no batch file installs or starts the service
+// again, whatever the other switches, and nothing is logged.
+TEST_F(ProgramEntryTest, UninstallSwitchRemovesTheServiceAndInstallsNothing) {
+    for (const Strings& line : {Strings{"-uninstall", "-silent"}, Strings{"/UNINSTALL"},
+                                Strings{"/uninstall", "-reisnstall"}}) {
+        SCOPED_TRACE(line[0]);
+        machine = {};
+        AddService("ZeltoWebServer");
+        EXPECT_EQ(Run(line), 0);
+        EXPECT_EQ(machine.manager.calls, Strings{"remove ZeltoWebServer"});
+        EXPECT_TRUE(machine.manager.services.empty());
+        EXPECT_TRUE(machine.shell.opened.empty());
+        EXPECT_TRUE(machine.log.empty());
+    }
+    // The old companion service still goes.
+    machine = {};
     AddService("ZeltoWebServer");
-    EXPECT_EQ(Run({"-uninstall", "-silent"}), 0);
-    EXPECT_EQ(machine.manager.calls, Strings{"remove ZeltoWebServer"});
+    AddService("ZeltoPDVGuardian");
+    EXPECT_EQ(Run({"/uninstall", "/silent"}), 0);
+    ASSERT_EQ(machine.shell.opened.size(), 1u);
+    EXPECT_EQ(machine.shell.opened[0].contents, "sc delete ZeltoPDVGuardian\r\n");
 }
 
 TEST_F(ProgramEntryTest, ServiceRunStartsServesAndStopsInOrder) {
@@ -159,6 +176,24 @@ TEST_F(ProgramEntryTest, FailedConnectFailsTheServiceStart) {
               Strings{"Falha ao iniciar o serviço ZeltoWebServer: Can't connect to MySQL server on '10.255.255.1'"});
     EXPECT_EQ(machine.events.end(), std::find(machine.events.begin(), machine.events.end(), "notify READY=1"));
     EXPECT_EQ(machine.events.back(), "free web server");
+}
+
+// A service run that listens nowhere fails its start with one log line and
+// never tells the manager it is ready.
+TEST_F(ProgramEntryTest, ServiceRunThatListensNowhereFailsTheStart) {
+    AddService("ZeltoWebServer");
+    machine.web_server_deafness = "nenhum endereço de escuta pôde ser aberto ([127.0.0.1]:8999)";
+    EXPECT_EQ(Run({"/run"}), 1);
+    EXPECT_EQ(machine.log, Strings{"Falha ao iniciar o serviço ZeltoWebServer: nenhum endereço de escuta pôde ser "
+                                   "aberto ([127.0.0.1]:8999)"});
+    EXPECT_EQ(machine.events, (Strings{"start web server", "log " + machine.log[0], "free web server"}));
+
+    // A process by hand or an installation goes on as before, silently.
+    machine.log.clear();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(machine.log.empty());
+    EXPECT_EQ(Run({"/install", "/silent"}), 0);
+    EXPECT_TRUE(machine.log.empty());
 }
 
 TEST_F(ProgramEntryTest, FailureWhileCreatingTheServiceLetsTheProcessGoOn) {

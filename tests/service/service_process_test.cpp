@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "network_probe.h"
 #include "service_process.h"
 
 namespace zelto {
@@ -80,6 +81,39 @@ TEST(ServiceProcess, ServiceStartWithoutDatabaseFailsCleanly) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(LogText(lines[0]).starts_with("Falha ao iniciar o serviço ZeltoWebServer: ")) << lines[0];
     EXPECT_TRUE(Contains(service.folder.Read("stderr.txt"), "Falha ao iniciar o serviço ZeltoWebServer: "));
+}
+
+// A second instance finds its port taken by the first: the service run logs
+// one line, exits failed for the service manager to see, and never reports
+// itself ready. A process started by hand goes on silently as before.
+TEST(ServiceProcess, ServiceRunWhosePortIsTakenFailsTheStart) {
+    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(taken, 4), 0);
+    ::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    ServiceFolder service;
+    service.folder.Write("Config.ini", "[WEBSERVER]\r\nPORTA=" + port + "\r\n[DADOS]\r\nHOST=127.0.0.1\r\nPORTA=1\r\n");
+    service.folder.Write("services/ZeltoWebServer.service", "");
+    test::NotifySocket notify(service.folder / "notify.sock");
+    service.extra_environment = {notify.Environment()};
+    EXPECT_EQ(service.Run({"/run"}), 1);
+    EXPECT_FALSE(notify.WaitFor("READY=1", [] { return false; }));
+    const std::string line =
+        "Falha ao iniciar o serviço ZeltoWebServer: nenhum endereço de escuta pôde ser aberto ([127.0.0.1]:" + port + ")";
+    auto lines = service.LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(LogText(lines[0]), line);
+    EXPECT_TRUE(Contains(service.folder.Read("stderr.txt"), line));
+
+    EXPECT_EQ(service.Run(), 0);
+    EXPECT_EQ(service.LogLines().size(), 1u);
+    ::close(taken);
 }
 
 }  // namespace

@@ -209,6 +209,7 @@ void Connection::AppendHead(const Response& response, bool with_length, uint64_t
             out.append("; Path=");
             AppendClean(out, cookie.path);
         }
+        if (cookie.http_only) out.append("; HttpOnly");
         out.append("\r\n");
     }
     out.append("\r\n");

@@ -29,6 +29,7 @@ struct Cookie {
     std::string name;
     std::string value;
     std::string path;  // "Path" attribute; left out when empty
+    bool http_only = false;  // "HttpOnly": out of reach of a page's scripts
 };
 
 // Where a response goes when its header is written before the handler returns.

@@ -414,7 +414,7 @@ bool StartSession(Request& request, Response& response) {
     SessionStore* store = request.session_store();
     if (store == nullptr || !request.session_id().empty()) return false;
     std::string id = store->Create(request.remote_ip());
-    response.AddCookie(Cookie{std::string(kSessionCookieName), id, "/"});
+    response.AddCookie(Cookie{std::string(kSessionCookieName), id, "/", true});
     request.set_session_id(std::move(id));
     return true;
 }

@@ -117,6 +117,12 @@ TEST(PictureExport, NullBrokenAndUnsafeRowsAndAnEmptyTable) {
     EXPECT_EQ(test::ReadFileBytes(PictureFolder() + "broken.jpg"), "not a jpeg");
     EXPECT_EQ(Names(ThumbnailFolder()), std::vector<std::string>{"good.jpg"});
     EXPECT_FALSE(fs::exists(env.Folder() + "webapps/zelto/public/escape.jpg"));
+
+    // Once the cached picture decodes, the next export makes its thumbnail.
+    test::WriteFileBytes(PictureFolder() + "broken.jpg", SolidJpeg(8, 8, kWhite));
+    ExportImagesToDisk();
+    EXPECT_EQ(Names(ThumbnailFolder()), (std::vector<std::string>{"broken.jpg", "good.jpg"}));
+    EXPECT_NO_THROW(DecodeJpeg(test::ReadFileBytes(ThumbnailFolder() + "broken.jpg")));
 }
 
 }  // namespace

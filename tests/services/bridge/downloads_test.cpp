@@ -84,6 +84,16 @@ TEST_F(BridgeDownloadsTest, NewestLoadIdIsSharedByThePriceTable) {
     }
 }
 
+// The reply repeats the requested type as it came; opened in a browser on the
+// web apps' origin, it runs no script.
+TEST_F(BridgeDownloadsTest, AnEchoedTypeGoesOutAsSentInASandboxedPage) {
+    const HttpAnswer answer = Get("/zelto/bridge/getidcarga/x/%3Cimg%20src=x%20onerror=alert(1)%3E", "");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "N|Nenhuma carga do tipo \"<img src=x onerror=alert(1)>\" no servidor");
+    EXPECT_EQ(answer.Header("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(answer.Header("Content-Security-Policy"), "sandbox");
+}
+
 TEST_F(BridgeDownloadsTest, PackagesGoOutAsAttachmentsByteForByte) {
     struct Case {
         std::string path, name, bytes;

@@ -1,9 +1,13 @@
 // "gerarcarga" runs a load definition under the lock: the reply names the
 // definition and what was generated, ends with the time, and goes to the log;
 // a failed run answers "N|" and keeps the lock for the operator.
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/services/bridge/bridge_test_support.h"
 #include "tests/support/temp_folder.h"
@@ -29,7 +33,8 @@ insert into cargapadrao (cargapadrao_id, codigo, nome, empresa_id, tabelapreco_i
  ('GR-CP1', 'GR91', 'LOJA SEM PACOTES', 'GR-E1', 'GR-TP', 'GR-EST', 'GR-EC', '0', null, 'S', '0'),
  ('GR-CP2', 'GR92', 'LOJA QUEBRADA', 'GR-E9', 'GR-TP9', 'GR-EST', 'GR-EC', '1', '0', '0', '0'),
  ('GR-CP3', 'GR93', 'LOJA BALANCA', 'GR-E1', 'GR-TP', 'GR-EST', 'GR-EC', '0', '0', '0', '1'),
- ('GR-CP4', 'GR94', 'SEM EMPRESA', 'GR-NADA', 'GR-TP', 'GR-EST', 'GR-EC', '0', '0', '0', '0'))");
+ ('GR-CP4', 'GR94', 'SEM EMPRESA', 'GR-NADA', 'GR-TP', 'GR-EST', 'GR-EC', '0', '0', '0', '0'),
+ ('GR-CP5', 'GR95', 'LOJA PDV', 'GR-E1', 'GR-TP', 'GR-EST', 'GR-EC', '1', '0', '0', '0'))");
     }
     void TearDown() override {
         Sql("delete from cargapadrao where cargapadrao_id like 'GR-%'; delete from cargahistorico where empresa_id "
@@ -38,6 +43,7 @@ insert into cargapadrao (cargapadrao_id, codigo, nome, empresa_id, tabelapreco_i
         std::error_code ignored;
         fs::remove(LockPath(), ignored);
         fs::remove_all(Folder() + "ArquivoPLU", ignored);
+        fs::remove_all(Folder() + "FTP/CargaPDV/99200000000101", ignored);
     }
     static std::string LockPath() { return Folder() + "gerarcarga.act"; }
 
@@ -121,6 +127,49 @@ TEST_F(BridgeGenerationTest, AFailedScaleFileIsNamedInTheReply) {
     EXPECT_TRUE(parts[2] == before || parts[2] == after) << answer.body;
     EXPECT_TRUE(Logged(answer.body)) << answer.body;
     EXPECT_FALSE(fs::exists(LockPath()));
+}
+
+// "deleteact" may clear the lock while a run goes on, and the next request
+// then takes it again. That request must not run beside the first (both
+// build from the same loose files): it is told the running one's start.
+// Every answer is one of the route's own, and every run that answered
+// success left a whole package.
+TEST_F(BridgeGenerationTest, ARequestAfterDeleteactNeverRunsBesideTheRunningOne) {
+    std::mutex guard;
+    std::vector<std::string> answers;
+    std::atomic<bool> done{false};
+    const auto keep = [&](const std::string& answer) {
+        const std::lock_guard lock(guard);
+        answers.push_back(answer);
+    };
+    std::thread generating([&] {
+        for (int i = 0; i < 12; ++i) keep(Get("/zelto/bridge/gerarcarga/GR95", "").body);
+        done = true;
+    });
+    std::thread clearing([&] {
+        while (!done) {
+            EXPECT_EQ(Get("/zelto/bridge/deleteact").body, "AÇÃO REALIZADA COM SUCESSO");
+            keep(Get("/zelto/bridge/gerarcarga/GR95", "").body);
+        }
+    });
+    generating.join();
+    clearing.join();
+
+    const std::regex success(R"(Y\|ACAO: GR95 - LOJA PDV\|Carga de PDV gerada com sucesso\|[0-9: -]+)");
+    const std::regex busy(R"(N\|CARGA JA INICIADA EM \d\d/\d\d/\d{4} \d\d:\d\d:\d\d\r\n)");
+    int succeeded = 0;
+    for (const std::string& answer : answers) {
+        EXPECT_TRUE(std::regex_match(answer, success) || std::regex_match(answer, busy)) << answer;
+        succeeded += std::regex_match(answer, success) ? 1 : 0;
+    }
+    EXPECT_GT(succeeded, 0);
+    EXPECT_EQ(Scalar("select count(*) from cargahistorico where empresa_id = 'GR-E1'"), std::to_string(succeeded));
+    // Only the newest package is kept, and no loose file of a run is left.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Folder() + "FTP/CargaPDV/99200000000101"))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u) << ::testing::PrintToString(names);
+    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(PDV\d+\.zip)"))) << names[0];
 }
 
 }  // namespace

@@ -100,9 +100,13 @@ TEST_F(BridgeUploadsTest, PlainFieldsAnswerTheirFirstLines) {
         {"loja", "", "Lj S\xe3o Jo\xe3o"},  // Latin-1, as the bridge program sends
         {"vazio", "", ""},
         {"lf", "", "unix\nline"},
+        {"tag", "", "<img src=x onerror=alert(1)>"},
     });
     EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.body, "001Lj S\xe3o Jo\xe3ounix");
+    EXPECT_EQ(answer.body, "001Lj S\xe3o Jo\xe3ounix<img src=x onerror=alert(1)>");
+    // The echo stays byte for byte; a browser that opens it runs nothing.
+    EXPECT_EQ(answer.Header("Content-Type"), "text/html; charset=ISO-8859-1");
+    EXPECT_EQ(answer.Header("Content-Security-Policy"), "sandbox");
     EXPECT_TRUE(UploadedFiles().empty());
 }
 
@@ -115,6 +119,9 @@ TEST_F(BridgeUploadsTest, FilesGoToTheirFolderByTheirExactExtension) {
         {"f5", "C:\\pastas\\do caixa\\foto.png", "png"},
         {"f6", "foto.JPG", "upper jpg"},
         {"f7", "capa.jpg", "jpg"},
+        // The extension comes off where it first occurs in the name.
+        {"f8", "a.zip.b.zip", "twice zip"},
+        {"f9", "nota.xml.v2.xml", "twice xml"},
         {"campo", "", "ok"},
     });
     EXPECT_EQ(answer.status, 200);
@@ -122,7 +129,9 @@ TEST_F(BridgeUploadsTest, FilesGoToTheirFolderByTheirExactExtension) {
 
     // Exactly these files, none of them half-written or temporary.
     const std::set<std::string> files = UploadedFiles();
-    ASSERT_EQ(files.size(), 7u) << ::testing::PrintToString(files);
+    ASSERT_EQ(files.size(), 9u) << ::testing::PrintToString(files);
+    EXPECT_EQ(Read(OneMatching(files, R"(MovimentoPDV/a\.b\.zip_(\d+)\.zip)")), "twice zip");
+    EXPECT_EQ(Read(OneMatching(files, R"(XMLPDV/nota\.v2\.xml_(\d+)\.xml)")), "twice xml");
     EXPECT_EQ(Read(OneMatching(files, R"(XMLPDV/nota_(\d+)\.xml)")), "<nfe/>");
     EXPECT_EQ(Read(OneMatching(files, R"(MovimentoPDV/NOTA_(\d+)\.XML)")), "upper");
     EXPECT_EQ(Read(OneMatching(files, R"(MovimentoPDV/mov20240101_(\d+)\.zip)")), kBinary);
@@ -219,6 +228,37 @@ TEST_F(BridgeUploadsTest, NamesThatAreNotBareNamesInTheirFolderAreRefused) {
         fs::create_symlink(outside / "target.png", Folder() + "FTP/IMGUPLOAD/link.png");
     }
     EXPECT_EQ(outside.Read("target.png"), "outside");
+}
+
+// A name the file system cannot hold is refused as such, at once, on either
+// side of the limit (255 bytes here): numbered names count their longest "_N".
+TEST_F(BridgeUploadsTest, NamesLongerThanTheFileSystemTakesAreRefusedAsTooLong) {
+    const struct {
+        std::string name;
+        bool fits;
+    } cases[] = {
+        {std::string(246, 'm') + ".zip", true},  // + "_9998" is 255
+        {std::string(247, 'm') + ".zip", false},
+        {std::string(246, 'x') + ".xml", true},
+        {std::string(300, 'x') + ".xml", false},
+        {std::string(251, 'p') + ".png", true},  // pictures keep their name
+        {std::string(252, 'p') + ".png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        RemoveUploadFolders();
+        const HttpAnswer answer = UploadMovement({{"f", "antes.zip", "saved"}, {"f", c.name, "long"}});
+        std::set<std::string> files = UploadedFiles();
+        if (c.fits) {
+            EXPECT_EQ(answer.status, 200) << answer.body;
+            EXPECT_EQ(files.size(), 2u) << ::testing::PrintToString(files);
+            continue;
+        }
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_EQ(answer.body, "Nome de arquivo muito longo");
+        ASSERT_EQ(files.size(), 1u) << ::testing::PrintToString(files);
+        EXPECT_EQ(Read(OneMatching(files, R"(MovimentoPDV/antes_(\d+)\.zip)")), "saved");
+    }
 }
 
 TEST_F(BridgeUploadsTest, CutOffUploadLeavesNoFileBehind) {

@@ -163,6 +163,11 @@ TEST_F(OnlinePreSalesTest, DetailFindsThePreSaleByNumberOrIdAndCarriesTheContact
     const json none = json::parse(GetText("/zelto/core/prevenda/NAOEXISTE"));
     EXPECT_EQ(none["data"]["prevenda"], json::array());
     EXPECT_EQ(none["data"]["prevendapagamento"], json::array());
+    // Without items both datasets still carry their field definitions.
+    const json full = json::parse(GetText("/zelto/core/prevenda/H1-PVD"));
+    EXPECT_EQ(none["metadata"]["prevenda"], full["metadata"]["prevenda"]);
+    EXPECT_EQ(none["metadata"]["prevendapagamento"], full["metadata"]["prevendapagamento"]);
+    EXPECT_FALSE(none["metadata"]["prevendapagamento"].empty());
 }
 
 std::set<std::string> Packages(const std::string& folder) {

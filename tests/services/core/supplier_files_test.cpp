@@ -313,6 +313,42 @@ TEST_F(CoreSupplierFilesTest, UploadRefusesNamesThatLeaveTheFolderAndTextThatIsN
     fs::remove(outside);
 }
 
+// Only the Base64 alphabet, its padding and blanks between groups: any other
+// character refuses the upload instead of storing a cut or garbled file.
+TEST_F(CoreSupplierFilesTest, UploadTakesOnlyBase64Text) {
+    const std::string path = env->Folder() + "upload/produto/b64.txt";
+    const struct {
+        const char* text;
+        const char* stored;  // null: refused
+    } cases[] = {
+        {"aGVsbG8=", "hello"},
+        {"aGVs\r\nbG8=\n", "hello"},
+        {"aGVs bG8=", "hello"},
+        {"aGVs\tbG8=", "hello"},
+        {"aGVs-bG8=", nullptr},
+        {"-abc", nullptr},
+        {"aGVsbG8=!!!", nullptr},
+        {"aGVs_bG8=", nullptr},
+        {"aGVs.bG8=", nullptr},
+        {"aGVs\vbG8=", nullptr},
+        {"aGVsbG8=\x01", nullptr},
+        {"aGVs\xC3\xA9bG8=", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        fs::remove(path);
+        HttpAnswer answer = Post("/zelto/core/upload64file", UploadForm(c.text, "b64.txt", "produto"));
+        if (c.stored) {
+            EXPECT_EQ(answer.status, 200) << answer.body;
+            EXPECT_EQ(ReadFile(path), c.stored);
+            continue;
+        }
+        EXPECT_EQ(answer.status, 500);
+        EXPECT_NE(answer.body.find("Arquivo n\xE3o est\xE1 em Base64"), std::string::npos) << answer.body;
+        EXPECT_FALSE(fs::exists(path));
+    }
+}
+
 // ---------------------------------------------------------------- web bundle
 
 // The core test server stands in for the update server: it serves the bundle

@@ -90,6 +90,8 @@ TEST_F(JobsUploadsTest, EachFileLandsInItsFolderUnderANumberedName) {
         {"foto.jpg", "MovimentoPDV", "foto", ".jpg"},
         {"sem_extensao", "MovimentoPDV", "sem_extensao", ""},
         {"dois.pontos.xml", "XMLPDV", "dois.pontos", ".xml"},
+        {"nota.xml.v2.xml", "XMLPDV", "nota[.]v2[.]xml", ".xml"},  // the extension off where it first occurs
+        {"a.zip.b.zip", "MovimentoPDV", "a[.]b[.]zip", ".zip"},
         {"../../x.xml", "XMLPDV", "x", ".xml"},  // the folders are dropped: the file stays inside
         {"..\\x.xml", "XMLPDV", "x", ".xml"},
         {"C:\\Users\\caixa\\..\\nota.xml", "XMLPDV", "nota", ".xml"},
@@ -167,6 +169,33 @@ TEST_F(JobsUploadsTest, ANameThatCannotBeStoredFailsAfterEarlierFiles) {
         EXPECT_EQ(answer.status, 500);
         const std::set<std::string> files = FilesUnder(Ftp());
         ASSERT_EQ(files.size(), 1u);  // no temporary file either
+        EXPECT_TRUE(files.begin()->starts_with("MovimentoPDV/primeiro_")) << *files.begin();
+    }
+}
+
+// Numbered names count their longest "_N" against the file system's 255 bytes.
+TEST_F(JobsUploadsTest, ANameLongerThanTheFileSystemTakesIsRefusedAsTooLong) {
+    const struct {
+        std::string name;
+        bool fits;
+    } cases[] = {
+        {std::string(246, 'n') + ".xml", true},
+        {std::string(247, 'n') + ".xml", false},
+        {std::string(400, 'm') + ".pdv", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        fs::remove_all(Ftp());
+        const HttpAnswer answer = Upload({{"primeiro", "primeiro.pdv", "ok"}, {"arquivo", c.name, "dados"}});
+        const std::set<std::string> files = FilesUnder(Ftp());
+        if (c.fits) {
+            EXPECT_EQ(answer.status, 200) << answer.body;
+            EXPECT_EQ(files.size(), 2u);
+            continue;
+        }
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_EQ(answer.body, "Nome de arquivo muito longo");
+        ASSERT_EQ(files.size(), 1u) << ::testing::PrintToString(files);
         EXPECT_TRUE(files.begin()->starts_with("MovimentoPDV/primeiro_")) << *files.begin();
     }
 }

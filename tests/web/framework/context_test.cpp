@@ -52,7 +52,8 @@ TEST_F(ContextTest, SessionsPerClientAddressAndEndpoint) {
     HttpAnswer a = first.Call("GET", "/zelto/core/inicio");
     std::string id = SessionId(a);
     ASSERT_EQ(id.size(), 15u) << a.Header("Set-Cookie");
-    EXPECT_EQ(a.Header("Set-Cookie"), "IDHTTPSESSIONID=" + id + "; Path=/");
+    // No page script needs the session id: it stays out of their reach.
+    EXPECT_EQ(a.Header("Set-Cookie"), "IDHTTPSESSIONID=" + id + "; Path=/; HttpOnly");
     EXPECT_EQ(a.HeaderCount("Set-Cookie"), 1u);
 
     std::string cookie = "Cookie: IDHTTPSESSIONID=" + id + "\r\n";

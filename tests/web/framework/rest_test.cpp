@@ -74,7 +74,33 @@ TEST_F(RestTest, RoutingTable) {
         EXPECT_EQ(answer.body, c.body);
         EXPECT_EQ(answer.Header("Access-Control-Allow-Origin"), "*");
         EXPECT_EQ(answer.HeaderCount("Access-Control-Allow-Headers"), 1u);
+        EXPECT_EQ(answer.Header("Content-Security-Policy"), "sandbox");
+        EXPECT_EQ(answer.HeaderCount("Content-Security-Policy"), 1u);
     }
+}
+
+// Route answers that a browser would render (typed text/html or typed not at
+// all) run sandboxed, whatever they repeat of the request; answers of other
+// types and the web apps' own pages do not.
+TEST_F(RestTest, HtmlAnswersOfRoutesAreSandboxedAndNothingElse) {
+    struct {
+        const char* path;
+        bool sandboxed;
+    } cases[] = {
+        {"/zelto/core/produtocodigo/%3Cimg%20src=x%20onerror=alert(1)%3E", true},  // no type declared
+        {"/zelto/core/pessoa/%3Cb%3E", true},                                     // text/html
+        {"/zelto/core/falha", true},                                              // the 500 page
+        {"/zelto/core/falhajson", false},                                         // application/json
+        {"/zelto/index.html", false},                                             // a static page of the apps
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpAnswer answer = Fetch(server.Port(), "GET", c.path, "Accept: text/html\r\n");
+        EXPECT_EQ(answer.HasHeader("Content-Security-Policy"), c.sandboxed) << answer.Header("Content-Type");
+        if (c.sandboxed) EXPECT_EQ(answer.Header("Content-Security-Policy"), "sandbox");
+    }
+    // The echoed text itself goes out unchanged.
+    EXPECT_EQ(Fetch(server.Port(), "GET", "/zelto/core/produtocodigo/%3Cb%3E").body, "sem barra [<b>]");
 }
 
 TEST_F(RestTest, PlaceholdersComeAfterQueryAndFormParameters) {

@@ -370,7 +370,7 @@ TEST_F(ServerTest, SessionsAreBoundToClientAddressAndEndpoint) {
     std::string first = Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\n\r\n");
     std::string cookie = HeaderOf(first, "Set-Cookie");
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(cookie, match, std::regex("IDHTTPSESSIONID=([A-Za-z0-9_-]{15}); Path=/")));
+    ASSERT_TRUE(std::regex_match(cookie, match, std::regex("IDHTTPSESSIONID=([A-Za-z0-9_-]{15}); Path=/; HttpOnly")));
     std::string id = match[1];
     EXPECT_TRUE(first.ends_with(id));
 
