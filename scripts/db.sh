@@ -88,7 +88,7 @@ remembered_port() {
 port_in_use() { timeout 2 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
 
 check_port_value() {
-  [[ "$1" =~ ^[0-9]+$ ]] && (( $1 >= 1 && $1 <= 65535 )) || {
+  [[ "$1" =~ ^[0-9]{1,5}$ ]] && (( 10#$1 >= 1 && 10#$1 <= 65535 )) || {
     echo "db: ZELTO_DB_PORT must be a TCP port number (1-65535), not '$1'" >&2; exit 2; }
 }
 
@@ -111,6 +111,7 @@ resolve_port() {
       echo "db: port $port on 127.0.0.1 is taken by another program; set ZELTO_DB_PORT to a free port, or leave it unset to have a free one chosen" >&2
       exit 1
     fi
+    write_config
     return 0
   fi
   wanted=$(remembered_port)
