@@ -23,6 +23,7 @@ test_packages=(
   clang libclang-rt-14-dev  # fuzz targets (libFuzzer)
   rapidjson-dev  # benchmarks only
   wrk nginx-light  # bench/web: load generator and baseline server
+  bc  # benchmark scripts: ratios
 )
 case "${1:-}" in
   --tests) packages+=("${test_packages[@]}") ;;
