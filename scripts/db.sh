@@ -83,9 +83,21 @@ remembered_port() {
   sed -n '/^\[mysqld\]/,/^\[/{s/^port=\([0-9][0-9]*\)$/\1/p}' "$cnf" | head -n 1
 }
 
-# True when something accepts connections on 127.0.0.1:PORT (a server bound
-# to every address counts too, as it would refuse ours).
-port_in_use() { timeout 2 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
+# True when the server could not bind 127.0.0.1:PORT now: tried as the
+# server binds (SO_REUSEADDR), so that another server, a connection whose own
+# end is PORT (ports from 32768 up are handed out to outgoing connections as
+# well) and what such a connection leaves behind for a minute all count, and
+# our own server's leftovers do not. Without perl, a server that accepts
+# connections on 127.0.0.1:PORT.
+port_in_use() {
+  if command -v perl >/dev/null 2>&1; then
+    ! perl -MSocket -e 'socket(my $s, PF_INET, SOCK_STREAM, 0) or exit 0;
+      setsockopt($s, SOL_SOCKET, SO_REUSEADDR, 1);
+      bind($s, sockaddr_in($ARGV[0], inet_aton("127.0.0.1"))) or exit 1;' "$1"
+  else
+    timeout 2 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null
+  fi
+}
 
 check_port_value() {
   [[ "$1" =~ ^[0-9]{1,5}$ ]] && (( 10#$1 >= 1 && 10#$1 <= 65535 )) || {
@@ -145,7 +157,13 @@ start() {
     if running; then break; fi
     sleep 0.1
   done
-  if ! running; then echo "db: the server did not start; see $log"; tail -n 30 "$log" || true; exit 1; fi
+  if ! running; then
+    echo "db: the server did not start; see $log"; tail -n 30 "$log" || true
+    if tail -n 30 "$log" 2>/dev/null | grep -q "Address already in use"; then
+      echo "db: another program took port $port on 127.0.0.1 as the server started; run again, or set ZELTO_DB_PORT to a free port"
+    fi
+    exit 1
+  fi
   client -e "CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY '$pass';
              CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$pass';
              GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1' WITH GRANT OPTION;
