@@ -115,5 +115,5 @@ case "${1:-}" in
   encode)
     password=$(read_password)
     encode "$password" "$(password_key "${ZELTO_RUN_DIR:-${ZELTO_BUILD_DIR:-$repo/build}/run}")" ;;
-  *) sed -n '2,17p' "$0"; exit 2 ;;
+  *) sed -n '2,16p' "$0"; exit 2 ;;
 esac

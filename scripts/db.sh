@@ -209,5 +209,5 @@ case "${1:-}" in
   drop) check_name "${2:?name}"; client -e "DROP DATABASE IF EXISTS \`$2\`;" ;;
   sql) shift; client "$@" ;;
   env) resolve_port; echo "ZELTO_DB_HOST=127.0.0.1 ZELTO_DB_PORT=$port ZELTO_DB_USER=$user ZELTO_DB_PASSWORD=$pass ZELTO_DB_SOCKET=$sock" ;;
-  *) sed -n '2,26p' "$0"; exit 2 ;;
+  *) sed -n '2,24p' "$0"; exit 2 ;;
 esac

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the service need; with --tests
 # also those only the tests and benchmarks need (clang and its libFuzzer
-# runtime for the fuzz targets, RapidJSON, wrk and nginx for the benchmarks).
+# runtime for the fuzz targets, RapidJSON, wrk, nginx and bc for the
+# benchmarks).
 # Skips what is installed; safe to run again.
 #   scripts/setup.sh [--tests]
 set -euo pipefail
@@ -28,7 +29,7 @@ test_packages=(
 case "${1:-}" in
   --tests) packages+=("${test_packages[@]}") ;;
   "") ;;
-  *) sed -n '2,6p' "$0"; exit 2 ;;
+  *) sed -n '2,7p' "$0"; exit 2 ;;
 esac
 
 missing=()

@@ -110,11 +110,16 @@ void SystemdServiceManager::Install(const ServiceDefinition& service) {
     CheckChange(service.name);
     UnitSettings unit;
     // The service runs as a user of its own that owns the program folder; a
-    // folder that user cannot reach (under /root, say) keeps it root's.
-    AccountIds account = EnsureSystemAccount(kServiceAccount);
-    if (FolderReachable(service.folder, account.uid, account.gid)) {
-        GiveFolderTo(service.folder, account, service.executable);
-        unit.account = kServiceAccount;
+    // folder that user cannot reach (under /root, say), or a machine where
+    // the user cannot be made, keeps it root's, confined all the same.
+    try {
+        AccountIds account = EnsureSystemAccount(kServiceAccount);
+        if (FolderReachable(service.folder, account.uid, account.gid)) {
+            GiveFolderTo(service.folder, account, service.executable);
+            unit.account = kServiceAccount;
+        }
+    } catch (const std::exception&) {
+        unit.account.clear();
     }
     if (auto services = ListServices()) unit.database_unit = LocalDatabaseUnit(service.folder, *services);
     std::string path = kUnitFolder + service.name + std::string(kUnitSuffix);
