@@ -3,7 +3,6 @@
 // and the local database server the service is ordered after.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,14 @@ std::string LocalDatabaseUnit(const std::string& folder, const std::vector<Servi
 // folder itself, by their permission bits.
 bool FolderReachable(const std::string& folder, unsigned uid, unsigned gid);
 
-// Creates the system user `name` (with a group of its name, no home, no
-// login shell) when the machine has none such; its ids. Raises
-// std::runtime_error when it cannot be created.
 struct AccountIds {
     unsigned uid = 0;
     unsigned gid = 0;
 };
+
+// Creates the system user `name` (with a group of its name, no home, no
+// login shell) when the machine has none such; its ids. Raises
+// std::runtime_error when it cannot be created.
 AccountIds EnsureSystemAccount(const std::string& name);
 
 // Gives the folder, and everything beneath it, to the account (symbolic links
