@@ -11,13 +11,22 @@
 #   scripts/db.sh drop NAME        drop database NAME
 #   scripts/db.sh sql [ARGS...]    the mariadb client on the private server
 #   scripts/db.sh env              prints the connection settings as shell variables
+#   scripts/db.sh port             prints the port (checks it is free or ours,
+#                                  chooses another one when it is not)
 #
-# Settings: ZELTO_DB_DIR (default <repo>/build/mariadb), ZELTO_DB_PORT (default 33061).
+# Settings: ZELTO_DB_DIR (default <repo>/build/mariadb), ZELTO_DB_PORT.
+#
+# The port is remembered in the folder's my.cnf, so every later command (and
+# serve.sh, the tests and the benchmarks through `env`) uses the port the
+# server really has. A server that is not running starts on ZELTO_DB_PORT
+# when it is set (and fails at once when another program holds that port),
+# otherwise on the remembered port or 33061; when that one is taken by
+# another program, on the next free port, which is then remembered.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dir=${ZELTO_DB_DIR:-$repo/build/mariadb}
-port=${ZELTO_DB_PORT:-33061}
+default_port=33061
 data=$dir/data
 sock=$dir/mysqld.sock
 pidf=$dir/mysqld.pid
@@ -68,7 +77,74 @@ CNF
 
 running() { [ -S "$sock" ] && mariadb-admin --defaults-file="$cnf" --protocol=socket -uroot ping >/dev/null 2>&1; }
 
+# The port of the folder's last start, from its my.cnf; empty when none.
+remembered_port() {
+  [ -f "$cnf" ] || return 0
+  sed -n '/^\[mysqld\]/,/^\[/{s/^port=\([0-9][0-9]*\)$/\1/p}' "$cnf" | head -n 1
+}
+
+# True when the server could not bind 127.0.0.1:PORT now: tried as the
+# server binds (SO_REUSEADDR), so that another server, a connection whose own
+# end is PORT (ports from 32768 up are handed out to outgoing connections as
+# well) and what such a connection leaves behind for a minute all count, and
+# our own server's leftovers do not. Without perl, a server that accepts
+# connections on 127.0.0.1:PORT.
+port_in_use() {
+  if command -v perl >/dev/null 2>&1; then
+    ! perl -MSocket -e 'socket(my $s, PF_INET, SOCK_STREAM, 0) or exit 0;
+      setsockopt($s, SOL_SOCKET, SO_REUSEADDR, 1);
+      bind($s, sockaddr_in($ARGV[0], inet_aton("127.0.0.1"))) or exit 1;' "$1"
+  else
+    timeout 2 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null
+  fi
+}
+
+check_port_value() {
+  [[ "$1" =~ ^[0-9]{1,5}$ ]] && (( 10#$1 >= 1 && 10#$1 <= 65535 )) || {
+    echo "db: ZELTO_DB_PORT must be a TCP port number (1-65535), not '$1'" >&2; exit 2; }
+}
+
+# Sets $port: the running server's own port; else the port the next start
+# takes, checked free now.
+resolve_port() {
+  local wanted
+  if running; then
+    port=$(remembered_port)
+    port=${port:-${ZELTO_DB_PORT:-$default_port}}
+    if [ -n "${ZELTO_DB_PORT:-}" ] && [ "$ZELTO_DB_PORT" != "$port" ]; then
+      echo "db: the private MariaDB already runs on 127.0.0.1:$port; ZELTO_DB_PORT=$ZELTO_DB_PORT counts from its next start (scripts/db.sh stop)" >&2
+    fi
+    return 0
+  fi
+  if [ -n "${ZELTO_DB_PORT:-}" ]; then
+    check_port_value "$ZELTO_DB_PORT"
+    port=$ZELTO_DB_PORT
+    if port_in_use "$port"; then
+      echo "db: port $port on 127.0.0.1 is taken by another program; set ZELTO_DB_PORT to a free port, or leave it unset to have a free one chosen" >&2
+      exit 1
+    fi
+    write_config
+    return 0
+  fi
+  wanted=$(remembered_port)
+  wanted=${wanted:-$default_port}
+  port=$wanted
+  while port_in_use "$port"; do
+    port=$((port + 1))
+    if (( port > wanted + 200 || port > 65535 )); then
+      echo "db: no free port from $wanted to $((port - 1)) on 127.0.0.1; set ZELTO_DB_PORT to a free port" >&2
+      exit 1
+    fi
+  done
+  if [ "$port" != "$wanted" ]; then
+    echo "db: port $wanted on 127.0.0.1 is taken by another program; the private MariaDB takes $port (remembered in $cnf; ZELTO_DB_PORT chooses another)" >&2
+  fi
+  # Written now, so that the port is the folder's before the server starts.
+  write_config
+}
+
 start() {
+  resolve_port
   if running; then echo "db: private MariaDB already running on 127.0.0.1:$port"; return 0; fi
   write_config
   if [ ! -d "$data/mysql" ]; then
@@ -81,7 +157,13 @@ start() {
     if running; then break; fi
     sleep 0.1
   done
-  if ! running; then echo "db: the server did not start; see $log"; tail -n 30 "$log" || true; exit 1; fi
+  if ! running; then
+    echo "db: the server did not start; see $log"; tail -n 30 "$log" || true
+    if tail -n 30 "$log" 2>/dev/null | grep -q "Address already in use"; then
+      echo "db: another program took port $port on 127.0.0.1 as the server started; run again, or set ZELTO_DB_PORT to a free port"
+    fi
+    exit 1
+  fi
   client -e "CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY '$pass';
              CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$pass';
              GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1' WITH GRANT OPTION;
@@ -114,12 +196,18 @@ create() {
 }
 
 case "${1:-}" in
+  start|port|env) ;;
+  *) port=$(remembered_port); port=${port:-${ZELTO_DB_PORT:-$default_port}} ;;
+esac
+
+case "${1:-}" in
   start) start ;;
+  port) resolve_port; echo "$port" ;;
   stop) stop ;;
   status) running ;;
   create) create "${2:?name}" ;;
   drop) check_name "${2:?name}"; client -e "DROP DATABASE IF EXISTS \`$2\`;" ;;
   sql) shift; client "$@" ;;
-  env) echo "ZELTO_DB_HOST=127.0.0.1 ZELTO_DB_PORT=$port ZELTO_DB_USER=$user ZELTO_DB_PASSWORD=$pass ZELTO_DB_SOCKET=$sock" ;;
-  *) sed -n '2,16p' "$0"; exit 2 ;;
+  env) resolve_port; echo "ZELTO_DB_HOST=127.0.0.1 ZELTO_DB_PORT=$port ZELTO_DB_USER=$user ZELTO_DB_PASSWORD=$pass ZELTO_DB_SOCKET=$sock" ;;
+  *) sed -n '2,24p' "$0"; exit 2 ;;
 esac

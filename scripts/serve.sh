@@ -5,8 +5,9 @@
 #   scripts/serve.sh            lays out the folder and serves until Ctrl+C
 #
 # The folder holds a copy of the executable, Config.ini (port $ZELTO_PORT,
-# default 8999; section DADOS for the database, the password stored encoded as
-# the service reads it; readable by its owner only), the static web root
+# default 8999; section DADOS for the database on the port the private server
+# really has, the password stored encoded as the service reads it
+# (scripts/config.sh); readable by its owner only), the static web root
 # "webapps/zelto" with the start page index.html and, in
 # "services", the stand-in service manager, so that running here never
 # installs a system service.
@@ -22,28 +23,13 @@ if [ ! -x "$exe" ]; then
   echo "serve: $exe is not built (scripts/build.sh builds it)" >&2
   exit 1
 fi
-for setting in $(bash "$repo/scripts/db.sh" env); do export "${setting?}"; done
-
-# The stored password: each character combined by exclusive or with the
-# program's key, cycled, except where the two are equal.
-encode_password() {
-  local text=$1 key=${ZELTO_DB_PASSWORD_KEY:-Q-RUVNO} out='' i c k ch
-  for ((i = 0; i < ${#text}; i++)); do
-    c=$(printf '%d' "'${text:i:1}")
-    k=$(printf '%d' "'${key:i%${#key}:1}")
-    if ((c > 126 || c < 32)); then
-      echo "serve: the database password must be printable ASCII" >&2
-      exit 1
-    fi
-    if ((c == k)); then
-      out+=${text:i:1}
-    else
-      printf -v ch "\\x$(printf %02x $((c ^ k)))"
-      out+=$ch
-    fi
-  done
-  printf '%s' "$out"
-}
+# Something else on the service's port would leave the service without it.
+if timeout 2 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null; then
+  echo "serve: port $port on 127.0.0.1 is taken by another program; set ZELTO_PORT to a free port" >&2
+  exit 1
+fi
+settings=$(bash "$repo/scripts/db.sh" env)
+for setting in $settings; do export "${setting?}"; done
 
 mkdir -p "$run/services" "$run/webapps/zelto"
 # Replaced by rename, so a copy that still runs keeps its file.
@@ -55,7 +41,7 @@ mv -f "$run/.ZeltoWebServerSvc.new" "$run/ZeltoWebServerSvc"
 # everyone else out and renamed over the old one, which also takes away the
 # open mode a file of an older run may have; a service that still runs
 # reads either the old file or the new one whole.
-stored_password=$(encode_password "$ZELTO_DB_PASSWORD")
+stored_password=$(printf '%s\n' "$ZELTO_DB_PASSWORD" | ZELTO_RUN_DIR=$run bash "$repo/scripts/config.sh" encode)
 rm -f "$run/.Config.ini.new"
 (
   umask 077

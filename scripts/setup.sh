@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the service, the tests and the
-# benchmarks need. Skips what is installed; safe to run again.
+# Installs the Debian packages the build and the service need; with --tests
+# also those only the tests and benchmarks need (clang and its libFuzzer
+# runtime for the fuzz targets, RapidJSON, wrk, nginx and bc for the
+# benchmarks).
+# Skips what is installed; safe to run again.
+#   scripts/setup.sh [--tests]
 set -euo pipefail
 
 packages=(
@@ -15,10 +19,18 @@ packages=(
   libcurl4-openssl-dev
   libsystemd-dev
   curl
+)
+test_packages=(
   clang libclang-rt-14-dev  # fuzz targets (libFuzzer)
   rapidjson-dev  # benchmarks only
   wrk nginx-light  # bench/web: load generator and baseline server
+  bc  # benchmark scripts: ratios
 )
+case "${1:-}" in
+  --tests) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *) sed -n '2,7p' "$0"; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -31,8 +43,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  # The server package must not start a system-wide server: the project runs
-  # its own private one under the build folder.
+  # The server packages (MariaDB, nginx) must not start system-wide servers:
+  # the project runs its own private ones.
   if [ ! -e /usr/sbin/policy-rc.d ]; then
     printf '#!/bin/sh\nexit 101\n' > /usr/sbin/policy-rc.d
     chmod +x /usr/sbin/policy-rc.d

@@ -27,6 +27,14 @@ struct ServiceDefinition {
     std::string folder;        // the program folder (working directory)
 };
 
+// What the machine's manager adds to a service's unit when it installs it.
+struct UnitSettings {
+    // The system user the service runs as, owner of what it writes; empty: root.
+    std::string account;
+    // The local database server's unit the service is started after ("mariadb.service"); empty: none.
+    std::string database_unit;
+};
+
 class ServiceManager {
 public:
     virtual ~ServiceManager() = default;
@@ -56,8 +64,11 @@ inline constexpr std::string_view kRunAsServiceSwitch = "/run";
 
 // The unit file text that makes the service manager run `service.executable`
 // as the service (Type=notify: the service reports when it is ready),
-// restarted when it dies, with room for many open connections.
-std::string UnitFileText(const ServiceDefinition& service);
+// restarted when it dies, with room for many open connections, as
+// `settings.account`, after `settings.database_unit`. The service sees the
+// machine read-only except its program folder, with a /tmp of its own, no
+// home folders, devices, kernel settings or privileges to gain.
+std::string UnitFileText(const ServiceDefinition& service, const UnitSettings& settings = {});
 
 // The environment variable that names the stand-in manager's folder.
 inline constexpr const char* kServiceManagerDirVariable = "ZELTO_SERVICE_MANAGER_DIR";

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "service/process_runner.h"
+#include "service/service_account.h"
 
 namespace zelto {
 
@@ -47,7 +48,8 @@ std::string Systemctl(std::vector<std::string> args) {
     return r.output;
 }
 
-bool CanChangeServices() { return ::sd_booted() > 0 && ::geteuid() == 0; }
+bool Booted() { return ::sd_booted() > 0; }
+bool CanChangeServices() { return Booted() && ::geteuid() == 0; }
 
 // Every change goes to a manager that can be opened, for a name that is safe as a unit file name.
 void CheckChange(const std::string& name) {
@@ -87,7 +89,8 @@ std::vector<ServiceEntry> SystemdServiceManager::ParseUnits(const std::string& l
 }
 
 std::optional<std::vector<ServiceEntry>> SystemdServiceManager::ListServices() {
-    if (!CanChangeServices()) return std::nullopt;
+    // Any user may list: the installed service, running as its own user, finds itself.
+    if (!Booted()) return std::nullopt;
     try {
         // Installed unit files, and loaded units (some have no file of their own).
         std::map<std::string, bool> active_by_name;
@@ -105,9 +108,23 @@ std::optional<std::vector<ServiceEntry>> SystemdServiceManager::ListServices() {
 
 void SystemdServiceManager::Install(const ServiceDefinition& service) {
     CheckChange(service.name);
+    UnitSettings unit;
+    // The service runs as a user of its own that owns the program folder; a
+    // folder that user cannot reach (under /root, say), or a machine where
+    // the user cannot be made, keeps it root's, confined all the same.
+    try {
+        AccountIds account = EnsureSystemAccount(kServiceAccount);
+        if (FolderReachable(service.folder, account.uid, account.gid)) {
+            GiveFolderTo(service.folder, account, service.executable);
+            unit.account = kServiceAccount;
+        }
+    } catch (const std::exception&) {
+        unit.account.clear();
+    }
+    if (auto services = ListServices()) unit.database_unit = LocalDatabaseUnit(service.folder, *services);
     std::string path = kUnitFolder + service.name + std::string(kUnitSuffix);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << UnitFileText(service);
+    out << UnitFileText(service, unit);
     out.close();
     if (!out) throw std::runtime_error("não foi possível gravar " + path);
     Systemctl({"daemon-reload"});

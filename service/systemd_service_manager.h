@@ -1,7 +1,7 @@
 // The service manager of a Linux machine: systemd, driven through systemctl.
 // A service is the unit "NAME.service"; installing writes it into
-// /etc/systemd/system. The manager counts as open only when systemd runs the
-// machine and this process may change it (root), as installing needs both.
+// /etc/systemd/system, for the service's own system user (service_account.h).
+// Listing needs systemd to run the machine; changes also need root.
 #pragma once
 
 #include <string>

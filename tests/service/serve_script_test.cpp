@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "network_probe.h"
 #include "service/process_runner.h"
 #include "tests/support/temp_folder.h"
 #include "util/cipher.h"
@@ -40,7 +41,7 @@ protected:
     // Runs the script as a user whose files are readable by everyone unless said otherwise.
     ProcessResult Serve() const {
         return RunProcess({"env", "ZELTO_BUILD_DIR=" + (root / "build"), "ZELTO_RUN_DIR=" + (root / "run"),
-                           "ZELTO_PORT=8997", "ZELTO_DB_PASSWORD_KEY=Q-RUVNO", "bash", "-c",
+                           "ZELTO_PORT=" + std::to_string(port), "ZELTO_DB_PASSWORD_KEY=Q-RUVNO", "bash", "-c",
                            "umask 022 && exec bash \"$0\" 2>&1", ZELTO_SOURCE_DIR "/scripts/serve.sh"});
     }
 
@@ -51,6 +52,7 @@ protected:
     }
 
     test::TempFolder root;
+    int port = test::FreePort();
 };
 
 TEST_F(ServeScript, ConfigIniHoldsTheEncodedPasswordAndOnlyItsOwnerMayReadIt) {
@@ -74,7 +76,7 @@ TEST_F(ServeScript, ConfigIniHoldsTheEncodedPasswordAndOnlyItsOwnerMayReadIt) {
         ASSERT_EQ(r.exit_code, 0) << c.what << "\n" << r.output;
         EXPECT_EQ(Mode("run/Config.ini"), 0600u) << c.what;
         std::string ini = root.Read("run/Config.ini");
-        EXPECT_TRUE(Contains(ini, "[WEBSERVER]\r\nPORTA=8997\r\n")) << c.what << "\n" << ini;
+        EXPECT_TRUE(Contains(ini, "[WEBSERVER]\r\nPORTA=" + std::to_string(port) + "\r\n")) << c.what << "\n" << ini;
         EXPECT_TRUE(Contains(ini, "\r\nSENHA=" + XorCipherText("zelto", "Q-RUVNO") + "\r\n")) << c.what << "\n" << ini;
         EXPECT_FALSE(root.Exists("run/.Config.ini.new")) << c.what;
     }
@@ -83,7 +85,7 @@ TEST_F(ServeScript, ConfigIniHoldsTheEncodedPasswordAndOnlyItsOwnerMayReadIt) {
 TEST_F(ServeScript, StartPageReadsRightUnderTheLatin1HeaderAndIsTheAddressItPrints) {
     ProcessResult r = Serve();
     ASSERT_EQ(r.exit_code, 0) << r.output;
-    EXPECT_TRUE(Contains(r.output, "open http://127.0.0.1:8997/zelto/index.html\n")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "open http://127.0.0.1:" + std::to_string(port) + "/zelto/index.html\n")) << r.output;
     EXPECT_FALSE(Contains(r.output, "/zelto/ ")) << r.output;
 
     std::string page = root.Read("run/webapps/zelto/index.html");
@@ -114,6 +116,22 @@ TEST_F(ServeScript, StartPageOfAnOlderScriptIsReplacedAndAnyOtherPageKept) {
             EXPECT_EQ(page, c.before) << c.what;
         }
     }
+}
+
+TEST_F(ServeScript, PortAnotherProgramHoldsStopsItBeforeLayingOutTheFolder) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    ProcessResult r = Serve();
+    ::close(fd);
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(Contains(r.output, "port " + std::to_string(port) + " on 127.0.0.1 is taken by another program; set "
+                                   "ZELTO_PORT to a free port")) << r.output;
+    EXPECT_FALSE(root.Exists("run/Config.ini"));
 }
 
 }  // namespace
