@@ -72,12 +72,26 @@ std::string Env(const char* name, const char* fallback) {
     return v && *v ? v : fallback;
 }
 
+// The port the private server was last started on, as scripts/db.sh
+// remembers it in its folder's my.cnf, so tests started by hand (plain ctest)
+// reach the server that really runs; 33061 when there is none.
+std::string RememberedPort() {
+    const std::string folder = Env("ZELTO_DB_DIR", ZELTO_SOURCE_DIR "/build/mariadb");
+    std::ifstream cnf(folder + "/my.cnf");
+    bool in_server = false;
+    for (std::string line; std::getline(cnf, line);) {
+        if (!line.empty() && line[0] == '[') in_server = line.rfind("[mysqld]", 0) == 0;
+        else if (in_server && line.rfind("port=", 0) == 0 && line.size() > 5) return line.substr(5);
+    }
+    return "33061";
+}
+
 }  // namespace
 
 ServerSettings TestServer() {
     ServerSettings s;
     s.host = Env("ZELTO_DB_HOST", "127.0.0.1");
-    s.port = static_cast<unsigned>(std::stoul(Env("ZELTO_DB_PORT", "33061")));
+    s.port = static_cast<unsigned>(std::stoul(Env("ZELTO_DB_PORT", RememberedPort().c_str())));
     s.user = Env("ZELTO_DB_USER", "zelto");
     s.password = Env("ZELTO_DB_PASSWORD", "zelto");
     return s;
