@@ -3,6 +3,7 @@
 #include "data/table_export.h"
 #include "services/core/online_presales.h"
 #include "services/core/online_presales_sql.h"
+#include "services/endpoint_kit/transaction_runner.h"
 
 namespace zelto::core {
 
@@ -18,15 +19,15 @@ constexpr std::string_view kNotFound = "N|Pré-venda não encontrada";
 std::string InvoicePreSale(std::string_view prevenda_id, std::string_view documentocupom_id,
                            std::string_view numeroserie) {
     auto connection = NewDatabaseConnection();
-    {
-        Transaction transaction = BeginConnectionTransaction(*connection);
-        DataSet found;
-        OpenQuery(found, PreSaleExistsSql(prevenda_id), connection.get());
-        found.First();
-        if (found["quantidade"].AsInt() == 0) return std::string(kNotFound);
-        ExecuteSQL(InvoicePreSaleSql(prevenda_id, documentocupom_id, numeroserie), connection.get());
-        transaction.Commit();
-    }
+    bool found = false;
+    CommitInTransaction(*connection, [&] {
+        DataSet presale;
+        OpenQuery(presale, PreSaleExistsSql(prevenda_id), connection.get());
+        presale.First();
+        found = presale["quantidade"].AsInt() != 0;
+        if (found) ExecuteSQL(InvoicePreSaleSql(prevenda_id, documentocupom_id, numeroserie), connection.get());
+    });
+    if (!found) return std::string(kNotFound);
     connection.reset();
     for (const char* table : kPreSaleExportTables) ExportTableToPdvZip(table, std::string(prevenda_id), "prevenda_id");
     return "Y";
