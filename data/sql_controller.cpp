@@ -135,7 +135,10 @@ void TSQLController::Executar(TTipoExec TipoComando, bool pDeleteDataSet) {
             // insert took back only itself, so the caller's transaction goes
             // on and the row becomes the update an existing key gets. A clash
             // on another unique column leaves the key free: that stays the
-            // failure it is.
+            // failure it is. The failed insert keeps a shared lock on the
+            // key, so two writers that both failed it can deadlock on the
+            // update: the server ends one transaction as a deadlock's victim,
+            // for its caller to run again.
             if (e.Code() != kDuplicateKeyError || !RowExists(FCampoRestricaoIOU, restriction_value)) throw;
             if (code_before) d.FieldByName(FCampoCodigo).SetString(*code_before);
             RefuseUnidentifiedWrite("a alteração");

@@ -7,9 +7,9 @@
 #include "data/envelope.h"
 #include "data/query.h"
 #include "data/row_state_saver.h"
-#include "services/endpoint_kit/transaction_runner.h"
 #include "services/core/online_presales.h"
 #include "services/core/online_presales_sql.h"
+#include "services/endpoint_kit/transaction_runner.h"
 
 namespace zelto::core {
 
