@@ -1,10 +1,12 @@
 // Writing an edited dataset back to its table by the row-state column
 // myflagoperacao: "I" rows are inserted, "E" rows updated, "D" rows deleted,
 // every other row (and every row of a dataset without the column) inserted or
-// updated by whether its key is already stored. Rows get their stamps
-// (datacadastro when empty, dataalterado and dataalteracao always) from the
-// database server's clock first, and come back flagged "N" ("X" rows come
-// back "I"); deleted rows leave the dataset when asked.
+// updated by whether its key is already stored (a key that another writer
+// stores between that look and the insert turns the insert into the update).
+// Rows get their stamps (datacadastro when empty, dataalterado and
+// dataalteracao always) from the database server's clock first, and come
+// back flagged "N" ("X" rows come back "I"); deleted rows leave the dataset
+// when asked.
 #pragma once
 
 #include <string_view>

@@ -1,5 +1,7 @@
 #include "data/sql_controller.h"
 
+#include <optional>
+
 #include "data/query.h"
 #include "data/saver_parameters.h"
 #include "data/sequence.h"
@@ -8,6 +10,10 @@
 #include "util/text.h"
 
 namespace zelto {
+
+namespace {
+constexpr unsigned kDuplicateKeyError = 1062;  // the server's ER_DUP_ENTRY
+}  // namespace
 
 void SetRowStamps(DataSet& d, DateTime now, bool with_dataalterado) {
     d.Edit();
@@ -93,17 +99,21 @@ void TSQLController::Executar(TTipoExec TipoComando, bool pDeleteDataSet) {
     // A dataset without the key column fails here, before any statement of the row.
     (void)d.FieldIndex(key_field_);
     TTipoExec kind = TipoComando;
+    std::string restriction_value;
     if (kind == TTipoExec::teInsertOrUpdate) {
         if (FCampoRestricaoIOU.empty()) FCampoRestricaoIOU = key_field_;
-        kind = RowExists(FCampoRestricaoIOU, d.FieldByName(FCampoRestricaoIOU).AsString()) ? TTipoExec::teUpdate
-                                                                                         : TTipoExec::teInsert;
+        restriction_value = d.FieldByName(FCampoRestricaoIOU).AsString();
+        kind = RowExists(FCampoRestricaoIOU, restriction_value) ? TTipoExec::teUpdate : TTipoExec::teInsert;
     }
+    const bool update_if_taken = TipoComando == TTipoExec::teInsertOrUpdate && kind == TTipoExec::teInsert;
     if (kind == TTipoExec::teUpdate) RefuseUnidentifiedWrite("a alteração");
     if (kind == TTipoExec::teDelete) RefuseUnidentifiedWrite("a exclusão");
 
     const bool editing = d.State() == DataSetState::kEdit || d.State() == DataSetState::kInsert;
+    std::optional<std::string> code_before;  // set when the insert drew a code
     if (kind == TTipoExec::teInsert && GeraCodigo && editing && d.HasField(FCampoCodigo) &&
         TrimView(d.FieldByName(FCampoCodigo).AsString()).empty()) {
+        code_before = d.FieldByName(FCampoCodigo).AsString();
         d.FieldByName(FCampoCodigo).SetString(NextSequenceValue(tabela_, FCampoCodigo, 6, nullptr));
     }
 
@@ -116,7 +126,28 @@ void TSQLController::Executar(TTipoExec TipoComando, bool pDeleteDataSet) {
         case TTipoExec::teDelete: sql = BuildDeleteSql(layout, d.CurrentRow()); break;
         case TTipoExec::teInsertOrUpdate: break;
     }
-    if (!sql.empty()) RunStatement(sql);
+    if (update_if_taken && !sql.empty()) {
+        try {
+            RunStatement(sql);
+        } catch (const DatabaseError& e) {
+            // Another writer stored the key between the look and the insert
+            // (its insert had not committed when we looked). The failed
+            // insert took back only itself, so the caller's transaction goes
+            // on and the row becomes the update an existing key gets. A clash
+            // on another unique column leaves the key free: that stays the
+            // failure it is. The failed insert keeps a shared lock on the
+            // key, so two writers that both failed it can deadlock on the
+            // update: the server ends one transaction as a deadlock's victim,
+            // for its caller to run again.
+            if (e.Code() != kDuplicateKeyError || !RowExists(FCampoRestricaoIOU, restriction_value)) throw;
+            if (code_before) d.FieldByName(FCampoCodigo).SetString(*code_before);
+            RefuseUnidentifiedWrite("a alteração");
+            const std::string update = BuildUpdateSql(Layout(), d.CurrentRow());
+            if (!update.empty()) RunStatement(update);
+        }
+    } else if (!sql.empty()) {
+        RunStatement(sql);
+    }
 
     if (kind == TTipoExec::teDelete && pDeleteDataSet && !carrega_registros_) {
         // The current row is the one just deleted; removing it directly (not

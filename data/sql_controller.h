@@ -68,9 +68,12 @@ public:
     // ---- writing the current row ----
     // Builds and runs the statement for the dataset's current row. Insert-or-
     // update asks the table whether a row with the row's `FCampoRestricaoIOU`
-    // value exists. After a delete with `pDeleteDataSet` the row leaves the
-    // dataset (unless the controller holds all rows). An update or delete of a
-    // row the key cannot identify raises RowStateSaverError; nothing runs.
+    // value exists; when its insert then meets that value stored by another
+    // writer meanwhile (a duplicate key), the row is updated instead, in the
+    // same transaction. A plain insert keeps failing on a duplicate. After a
+    // delete with `pDeleteDataSet` the row leaves the dataset (unless the
+    // controller holds all rows). An update or delete of a row the key cannot
+    // identify raises RowStateSaverError; nothing runs.
     void Executar(TTipoExec TipoComando, bool pDeleteDataSet);
     const std::string& GetCampoChave() const { return key_field_; }
     // The current row's row-state flag ("" without the column or a row).

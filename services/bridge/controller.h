@@ -53,13 +53,7 @@ void ReleaseLoadLock();
 // "N|message".
 std::string GenerateLoads(std::string_view id);
 
-// ---- status, clock ----
-// One row per company, CNPJ, till and terminal, on the service-wide
-// connection in one transaction.
-void SaveTerminalStatusShared(std::string_view cnpj, std::string_view empresa_id, std::string_view numerocaixa,
-                              std::string_view arquivosmatriz, std::string_view arquivosloja,
-                              std::string_view idcarga, std::string_view notaspendentes, std::string_view versao,
-                              std::string_view terminal);
+// ---- clock ----
 // The database server's clock as the "datetime" envelope.
 std::string ServerDateTimeJson();
 

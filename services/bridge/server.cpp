@@ -5,6 +5,7 @@
 
 #include "services/bridge/controller.h"
 #include "services/endpoint_kit/replies.h"
+#include "services/endpoint_kit/terminal_status.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
 
@@ -30,12 +31,7 @@ void TBridgeServer::Init(const web::IWebComponentConfig& config) {
              ReleaseLoadLock();
              return std::string("AÇÃO REALIZADA COM SUCESSO");
          })},
-        {"statusterminalpdv", kHtml, "POST", Text([](R r) {
-             SaveTerminalStatusShared(r.param("cnpj"), r.param("empresa_id"), r.param("numerocaixa"),
-                                      r.param("arquivosmatriz"), r.param("arquivosloja"), r.param("idcarga"),
-                                      r.param("notaspendentes"), r.param("versao"), r.param("terminal"));
-             return std::string("Y");
-         })},
+        {"statusterminalpdv", kHtml, "POST", TerminalStatusRoute(TerminalStatusConnection::kServiceWide)},
         {"getidcarga/{cnpj}/{tipo}", "", "GET",
          Text([](R r) { return GetLatestLoadId(r.param("cnpj"), r.param("tipo")); })},
         // The package file; no character set.

@@ -2,8 +2,12 @@
 // the open titles are read locked inside the settlement's transaction, so
 // credit is spent once however many tills pay with it at the same time, then
 // the amount is allocated oldest title first and the settlement written.
+// A settlement the server still picks as a deadlock's victim reads and
+// allocates again from the start; the till never reads the server's text.
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "data/query.h"
 #include "data/table_export.h"
@@ -19,12 +23,38 @@ namespace {
 
 constexpr std::string_view kInsufficientBalance = "Saldo insuficiente";
 
-// Reads the locked titles, refuses an amount above their balance (a sale
-// must not be told it was paid with credit it was not given), allocates.
-void LoadAndAllocate(DataSet& titles, const std::string& sql, Money amount, Connection& connection) {
-    OpenQuery(titles, sql, &connection);
+// Refuses an amount above the titles' balance (a sale must not be told it
+// was paid with credit it was not given), allocates.
+void Allocate(DataSet& titles, Money amount) {
     if (amount > OpenBalance(titles)) throw std::runtime_error(std::string(kInsufficientBalance));
     AllocatePayment(titles, amount);
+}
+
+// A customer's open payables, locked. Read through their people and
+// companies, a locking read would lock those rows too, in whatever order
+// each company filter's plan visits them, and payments of one customer
+// through different companies would deadlock on them. So the titles are
+// found first, locked alone in id order (the same order for every payment),
+// and read again: what another sale settled meanwhile is gone, and a title
+// that was not locked is left out.
+void LoadLockedPayables(DataSet& titles, const std::string& sql, Connection& connection) {
+    OpenQuery(titles, sql, &connection);
+    if (titles.IsEmpty()) return;
+    std::vector<std::string> ids;
+    for (titles.First(); !titles.Eof(); titles.Next()) ids.push_back(titles["titulopagar_id"].AsString());
+    DataSet locked;
+    OpenQuery(locked, LockPayableTitlesSql(ids), &connection);
+    std::set<std::string> held;
+    for (locked.First(); !locked.Eof(); locked.Next()) held.insert(locked["titulopagar_id"].AsString());
+    OpenQuery(titles, sql, &connection);
+    titles.First();
+    while (!titles.Eof()) {
+        if (held.count(titles["titulopagar_id"].AsString()))
+            titles.Next();
+        else
+            titles.Delete();
+    }
+    titles.First();
 }
 
 std::string StatusReply(const std::string& failure) { return failure.empty() ? "Y" : "N|" + failure; }
@@ -37,9 +67,10 @@ std::string ProcessGiftVoucher(std::string_view cupomvalepresente_id, std::strin
     auto connection = NewDatabaseConnection();
     DataSet titles;
     return StatusReply(RunInTransaction(*connection, [&] {
-        LoadAndAllocate(titles, OpenGiftVoucherTitlesSql(cupomvalepresente_id), valor, *connection);
+        OpenQuery(titles, OpenGiftVoucherTitlesSql(cupomvalepresente_id), connection.get());
+        Allocate(titles, valor);
         SettleGiftVoucherTitles(titles, movimentosaida_id, *connection);
-    }));
+    }, kDeadlockAttempts));
 }
 
 std::string ProcessCreditVoucher(std::string_view pessoa_id, std::string_view empresa_id,
@@ -49,9 +80,10 @@ std::string ProcessCreditVoucher(std::string_view pessoa_id, std::string_view em
     const StoreCreditScope scope = ReadStoreCreditScope(pessoa_id, empresa_id, *connection);
     DataSet titles;
     const std::string failure = RunInTransaction(*connection, [&] {
-        LoadAndAllocate(titles, OpenPayableTitlesSql(scope.person_match, scope.company_filter), valor, *connection);
+        LoadLockedPayables(titles, OpenPayableTitlesSql(scope.person_match, scope.company_filter), *connection);
+        Allocate(titles, valor);
         SettlePayableTitles(titles, movimentosaida_id, *connection);
-    });
+    }, kDeadlockAttempts);
     if (!failure.empty()) return StatusReply(failure);
     if (titles.IsEmpty()) return "Y";
     // The head office learns of the settlement through the export of the last

@@ -78,7 +78,14 @@ std::string OpenPayableTitlesSql(std::string_view person_match, std::string_view
            " from titulopagar t inner join pessoa p on (t.pessoa_id = p.pessoa_id)"
            " inner join empresa e on (t.empresa_id = e.empresa_id)" +
            std::string(kOpenSettlementTests) + std::string(person_match) + std::string(company_filter) +
-           " order by datavencimento, titulopagar_id for update";
+           " order by datavencimento, titulopagar_id";
+}
+
+std::string LockPayableTitlesSql(const std::vector<std::string>& titulopagar_ids) {
+    std::string ids;
+    for (const std::string& id : titulopagar_ids) ids += (ids.empty() ? "" : ", ") + SqlQuoted(id);
+    return "select titulopagar_id from titulopagar where titulopagar_id in (" + ids +
+           ") order by titulopagar_id for update";
 }
 
 std::string PayablePurchaseLinksSql(std::string_view titulopagar_id) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelto::core {
 
@@ -32,12 +33,14 @@ std::string StoreCreditPersonMatch(std::string_view pessoa_id, std::string_view 
 std::string StoreCreditBalanceSql(std::string_view person_match, std::string_view company_filter);
 
 // The open titles a settlement spends, with the working columns flagquitar,
-// valoraberto and valorpago, locked until the settlement's transaction ends so
-// two sales never spend the same credit: the voucher's oldest first, the
-// customer's payables (also codigopessoa, nomepessoa, acrescimo, desconto)
-// earliest due date first.
+// valoraberto and valorpago: the voucher's oldest first, locked until the
+// settlement's transaction ends so two sales never spend the same credit;
+// the customer's payables (also codigopessoa, nomepessoa, acrescimo,
+// desconto) earliest due date first, read without locks.
 std::string OpenGiftVoucherTitlesSql(std::string_view cupomvalepresente_id);
 std::string OpenPayableTitlesSql(std::string_view person_match, std::string_view company_filter);
+// Locks payable titles by id, in id order, and lists them.
+std::string LockPayableTitlesSql(const std::vector<std::string>& titulopagar_ids);
 
 // The purchase links of a payable title.
 std::string PayablePurchaseLinksSql(std::string_view titulopagar_id);

@@ -13,9 +13,6 @@ std::string GetPreSaleDetail(std::string_view id);
 // "Y" once invoiced; "N|Pré-venda não encontrada" for an id that matches no pre-sale.
 std::string InvoicePreSale(std::string_view prevenda_id, std::string_view documentocupom_id,
                            std::string_view numeroserie);
-void SaveTerminalStatus(std::string_view cnpj, std::string_view empresa_id, std::string_view numerocaixa,
-                        std::string_view arquivosmatriz, std::string_view arquivosloja, std::string_view idcarga,
-                        std::string_view notaspendentes, std::string_view versao, std::string_view terminal);
 std::string GetTableRow(std::string_view tabela, std::string_view id);
 void PostTableData(std::string_view jsondata, std::string_view tabela);
 std::string GetRappiToken(std::string_view empresa_id);

@@ -1,9 +1,9 @@
-// Invoicing a pre-sale at the till, and the tills' status reports.
+// Invoicing a pre-sale at the till.
 #include "data/query.h"
 #include "data/table_export.h"
 #include "services/core/online_presales.h"
 #include "services/core/online_presales_sql.h"
-#include "services/endpoint_kit/terminal_status_sql.h"
+#include "services/endpoint_kit/transaction_runner.h"
 
 namespace zelto::core {
 
@@ -19,31 +19,18 @@ constexpr std::string_view kNotFound = "N|Pré-venda não encontrada";
 std::string InvoicePreSale(std::string_view prevenda_id, std::string_view documentocupom_id,
                            std::string_view numeroserie) {
     auto connection = NewDatabaseConnection();
-    {
-        Transaction transaction = BeginConnectionTransaction(*connection);
-        DataSet found;
-        OpenQuery(found, PreSaleExistsSql(prevenda_id), connection.get());
-        found.First();
-        if (found["quantidade"].AsInt() == 0) return std::string(kNotFound);
-        ExecuteSQL(InvoicePreSaleSql(prevenda_id, documentocupom_id, numeroserie), connection.get());
-        transaction.Commit();
-    }
+    bool found = false;
+    CommitInTransaction(*connection, [&] {
+        DataSet presale;
+        OpenQuery(presale, PreSaleExistsSql(prevenda_id), connection.get());
+        presale.First();
+        found = presale["quantidade"].AsInt() != 0;
+        if (found) ExecuteSQL(InvoicePreSaleSql(prevenda_id, documentocupom_id, numeroserie), connection.get());
+    });
+    if (!found) return std::string(kNotFound);
     connection.reset();
     for (const char* table : kPreSaleExportTables) ExportTableToPdvZip(table, std::string(prevenda_id), "prevenda_id");
     return "Y";
-}
-
-// One row per company, CNPJ, till and terminal: the report replaces the last.
-void SaveTerminalStatus(std::string_view cnpj, std::string_view empresa_id, std::string_view numerocaixa,
-                        std::string_view arquivosmatriz, std::string_view arquivosloja, std::string_view idcarga,
-                        std::string_view notaspendentes, std::string_view versao, std::string_view terminal) {
-    const TerminalStatus status{cnpj,    empresa_id,     numerocaixa, arquivosmatriz, arquivosloja,
-                                idcarga, notaspendentes, versao,      terminal};
-    auto connection = NewDatabaseConnection();
-    Transaction transaction = BeginConnectionTransaction(*connection);
-    ExecuteSQL(DeleteTerminalStatusSql(status), connection.get());
-    ExecuteSQL(InsertTerminalStatusSql(status), connection.get());
-    transaction.Commit();
 }
 
 }  // namespace zelto::core

@@ -11,6 +11,7 @@
 #include "services/core/store_pages.h"
 #include "services/core/supplier_files.h"
 #include "services/endpoint_kit/replies.h"
+#include "services/endpoint_kit/terminal_status.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
 
@@ -84,12 +85,7 @@ void TCoreServer::Init(const web::IWebComponentConfig& config) {
              return ProcessGiftVoucher(r.param("cupomvalepresente_id"), r.param("movimentosaida_id"),
                                        ParseVoucherAmount(r.param("valor")));
          })},
-        {"statusterminalpdv", kHtml, "POST", Text([](R r) {
-             SaveTerminalStatus(r.param("cnpj"), r.param("empresa_id"), r.param("numerocaixa"),
-                                r.param("arquivosmatriz"), r.param("arquivosloja"), r.param("idcarga"),
-                                r.param("notaspendentes"), r.param("versao"), r.param("terminal"));
-             return std::string("Y");
-         })},
+        {"statusterminalpdv", kHtml, "POST", TerminalStatusRoute(TerminalStatusConnection::kOwn)},
         {"getcreditopessoa/{empresa_id}/{pessoa_id}", kHtml, "GET",
          Text([](R r) { return GetCustomerCredit(r.param("pessoa_id"), r.param("empresa_id")); })},
         {"getcreditovalepresente/{cupomvalepresente_id}", kHtml, "GET",

@@ -9,6 +9,7 @@
 #include "data/row_state_saver.h"
 #include "services/core/online_presales.h"
 #include "services/core/online_presales_sql.h"
+#include "services/endpoint_kit/transaction_runner.h"
 
 namespace zelto::core {
 
@@ -33,15 +34,15 @@ std::string GetTableRow(std::string_view tabela, std::string_view id) {
 }
 
 // Rows carrying the row-state column are written by it, the others inserted
-// or updated by their key; all of them or none.
+// or updated by their key; all of them or none. Posts of the same new key at
+// once may deadlock on it; the saver gives the rows back as they were, so
+// the loser writes them again.
 void PostTableData(std::string_view jsondata, std::string_view tabela) {
     auto connection = NewDatabaseConnection();
     RequireTable(tabela, *connection);
     DataSet rows;
     JsonToDataSet(jsondata, tabela, rows, true);
-    Transaction transaction = BeginConnectionTransaction(*connection);
-    SaveDataSetToTable(rows, tabela, false, connection.get(), true, false);
-    transaction.Commit();
+    CommitInTransaction(*connection, [&] { SaveDataSetToTable(rows, tabela, false, connection.get(), true, false); });
 }
 
 }  // namespace zelto::core

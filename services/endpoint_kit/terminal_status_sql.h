@@ -1,18 +1,16 @@
-// The tills' status report, kept by two routes: the core endpoint's, on a
-// connection of its own, and the bridge's, on the service-wide connection.
-// Both write exactly these statements, so a till that reports through either
+// The statements of the tills' status report (terminal_status.h keeps the
+// report): a till that reports through the core endpoint or the bridge
 // leaves the same row behind.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace zelto {
 
 // One report as the till sends it; every value arrives as text and is stored
 // as text ('' for a missing one, never null).
 struct TerminalStatus {
-    std::string_view cnpj, empresa_id, numerocaixa, arquivosmatriz, arquivosloja, idcarga, notaspendentes, versao,
+    std::string cnpj, empresa_id, numerocaixa, arquivosmatriz, arquivosloja, idcarga, notaspendentes, versao,
         terminal;
 };
 

@@ -5,6 +5,7 @@
 #include "data/json_reader.h"
 #include "data/query.h"
 #include "data/row_state_saver.h"
+#include "services/endpoint_kit/transaction_runner.h"
 #include "services/jobs/field_operations.h"
 
 namespace zelto::jobs {
@@ -62,14 +63,14 @@ std::string SaveDeliveryControl(std::string_view data) {
     if (HasRecord(report, "deviceextrainfo")) JsonRecordToDataSet(data, "deviceextrainfo", position, false);
     CapBattery(position);
 
-    // A failure in any part rolls back the parts before it when the
-    // transaction goes out of scope, and reaches the 500 answer: the device
-    // sends the whole report again.
-    Transaction transaction = BeginConnectionTransaction(*connection);
-    SaveIfAny(delivery, "controleentrega", *connection);
-    SaveIfAny(files, "controleentregaarquivo", *connection);
-    SaveIfAny(position, "deviceextrainfo", *connection);
-    transaction.Commit();
+    // A failure in any part rolls back the parts before it and reaches the
+    // 500 answer: the device sends the whole report again. Reports of the
+    // same new delivery at once may deadlock on it: the loser runs again.
+    CommitInTransaction(*connection, [&] {
+        SaveIfAny(delivery, "controleentrega", *connection);
+        SaveIfAny(files, "controleentregaarquivo", *connection);
+        SaveIfAny(position, "deviceextrainfo", *connection);
+    });
     return "{\"success\":1}";
 }
 

@@ -32,7 +32,7 @@ std::string ClosePreSale(std::string_view token, std::string_view prevenda_id) {
     const std::string failure = RunInTransaction(*connection, [&] {
         ExecuteSQL(ClosePreSaleSql(id), connection.get());
         receipt = BuildPreSaleReceipt(id, *connection);
-    });
+    }, kDeadlockAttempts);
     if (!failure.empty()) return JsonResultMessage2(false, failure);
     return JsonResultMessage2(true, receipt);
 }

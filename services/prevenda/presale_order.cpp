@@ -155,7 +155,7 @@ std::string GeneratePreSaleOrder(std::string_view token, std::string_view preven
         SaveDataSetToTable(copy.order, "pedido", false, connection.get(), true, false);
         SaveDataSetToTable(copy.lines, "pedidoproduto", false, connection.get(), true, false);
         receipt = BuildPreSaleReceipt(copy.id, *connection);
-    });
+    }, kDeadlockAttempts);
     if (!failure.empty()) {
         WriteLog("Erro: " + failure);
         return JsonResultMessage2(false, failure);

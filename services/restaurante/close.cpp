@@ -80,7 +80,7 @@ std::string CloseTable(std::string_view token, std::string_view numeromesa) {
               PreSaleLinesSql(pedido_id)})
             ExecuteSQL(sql, connection.get());
         QueuePrintRequest("pedido", pedido_id, *connection);
-    });
+    }, kDeadlockAttempts);
     if (!failure.empty()) return JsonResultMessage2(false, failure);
     const auto ticket = BuildOrderReceipt(pedido_id, *connection);
     return JsonResultMessage2(true, ticket ? *ticket : std::string());

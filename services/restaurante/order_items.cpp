@@ -109,7 +109,7 @@ std::string AddOrderItem(std::string_view token, std::string_view numeromesa, st
         SaveDataSetToTable(lines, "pedidoproduto", false, connection.get(), true, false);
         lines.First();
         QueuePrintRequest("requisicao", lines["pedidoproduto_id"].AsString(), *connection);
-    });
+    }, kDeadlockAttempts);
 }
 
 std::string AddOrderItems(std::string_view token, std::string_view body) {
@@ -180,7 +180,7 @@ std::string AddOrderItems(std::string_view token, std::string_view body) {
             for (lines.First(); !lines.Eof(); lines.Next())
                 QueuePrintRequest("requisicao", lines["pedidoproduto_id"].AsString(), *connection);
         }
-    });
+    }, kDeadlockAttempts);
 }
 
 }  // namespace zelto

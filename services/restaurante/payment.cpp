@@ -113,7 +113,7 @@ std::string RecordOrderPayment(std::string_view token, std::string_view body) {
         DataSet totals;
         OpenQuery(totals, PaymentTotalsSql(pedido_id), connection.get());
         reply = DataSetToJsonText(totals, "totais", true, "", true, false);
-    });
+    }, kDeadlockAttempts);
     return failure.empty() ? reply : JsonResultMessage2(false, failure);
 }
 

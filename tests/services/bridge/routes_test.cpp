@@ -3,8 +3,11 @@
 // clock.
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "data/shared_connection.h"
+#include "services/endpoint_kit/terminal_status.h"
 #include "tests/services/bridge/bridge_test_support.h"
 
 namespace zelto::test {
@@ -75,6 +78,45 @@ TEST_F(BridgeTerminalStatusTest, AFailedReportIsRolledBack) {
     EXPECT_EQ(Report(till + "versao=1.1").body, "Y");
     EXPECT_EQ(Rows(), "ST-E2|99400000000202|001|PDV01|||||1.1|1");
     EXPECT_EQ(Get("/zelto/bridge/info").status, 200);
+}
+
+// First reports of one terminal through the bridge (on the service-wide
+// connection) while others are stored on connections of their own, as the
+// core endpoint stores them: one row is left.
+TEST_F(BridgeTerminalStatusTest, ReportsThroughBothEndpointsAtOnceLeaveOneRow) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        Sql("delete from statusterminalpdv where empresa_id like 'ST-%'");
+        constexpr int kReports = 12;
+        std::vector<std::string> answers(kReports);
+        std::vector<std::thread> reports;
+        for (int i = 0; i < kReports; ++i) {
+            reports.emplace_back([&, i] {
+                const std::string versao = "v" + std::to_string(i);
+                if (i % 2 == 0) {
+                    answers[i] = Report("empresa_id=ST-E3&cnpj=99400000000303&numerocaixa=001&terminal=PDV01"
+                                        "&versao=" + versao).body;
+                    return;
+                }
+                try {
+                    TerminalStatus status;
+                    status.empresa_id = "ST-E3";
+                    status.cnpj = "99400000000303";
+                    status.numerocaixa = "001";
+                    status.terminal = "PDV01";
+                    status.versao = versao;
+                    SaveTerminalStatus(*NewDatabaseConnection(), status);
+                    answers[i] = "Y";
+                } catch (const std::exception& e) {
+                    answers[i] = e.what();
+                }
+            });
+        }
+        for (std::thread& report : reports) report.join();
+        for (const std::string& answer : answers) EXPECT_EQ(answer, "Y");
+        EXPECT_EQ(Scalar("select count(*) from statusterminalpdv where empresa_id like 'ST-%'"), "1");
+    }
+    EXPECT_FALSE(SharedConnectionInTransaction());
 }
 
 // The database server's clock as a dataset envelope with status and metadata.

@@ -302,6 +302,48 @@ TEST_F(CreditTest, ParallelSettlementsNeverOverdraw) {
     EXPECT_EQ(Scalar("select sum(valor) from titulopagar where pessoa_id = 'H2C-S2'"), "100.0000");
 }
 
+// Tills paying with one customer's credit at once, through companies that
+// share credit (E1, E2), one that does not (E3) and no company: each reads
+// and locks another set of titles, which the server may find deadlocked.
+// There is credit for every payment, so every till hears "Y" and every sale
+// settles its own titles.
+TEST_F(CreditTest, ParallelSettlementsAcrossCompaniesAllGoThrough) {
+    constexpr int kTills = 12;
+    const char* companies[] = {"H2C-E1", "H2C-E2", "H2C-E3", ""};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        Sql("delete from titulopagarmovimentosaida where movimentosaida_id like 'H2C-MSX%';"
+            "delete from titulopagar where pessoa_id = 'H2C-S2'");
+        std::string titles = "insert into titulopagar (titulopagar_id, pessoa_id, empresa_id, valor, datavencimento, "
+                             "flagquitado) values ";
+        for (int i = 0; i < 18; ++i)
+            titles += std::string(i ? ", " : "") + "('H2C-X" + std::to_string(i) + "', 'H2C-S2', '" +
+                      companies[i % 3] + "', 10, '2026-04-" + std::to_string(10 + i) + "', '0')";
+        Sql(titles);
+
+        std::vector<std::string> replies(kTills);
+        std::vector<std::thread> tills;
+        for (int i = 0; i < kTills; ++i)
+            tills.emplace_back([&replies, &companies, i] {
+                replies[i] = SpendStoreCredit("H2C-S2", companies[i % 4], "H2C-MSX" + std::to_string(i), "10");
+            });
+        for (auto& t : tills) t.join();
+
+        for (int i = 0; i < kTills; ++i) {
+            EXPECT_EQ(replies[i], "Y") << i;
+            EXPECT_EQ(Scalar("select coalesce(sum(t.valor), 0) from titulopagar t inner join titulopagarmovimentosaida l"
+                             " on (l.titulopagar_id = t.titulopagar_id) where l.movimentosaida_id = 'H2C-MSX" +
+                             std::to_string(i) + "' and t.flagquitado = '1'"),
+                      "10.0000")
+                << i;
+        }
+        EXPECT_EQ(Scalar("select count(*) from titulopagar where pessoa_id = 'H2C-S2' and flagquitado = '1'"), "12");
+        EXPECT_EQ(Scalar("select count(distinct titulopagar_id) from titulopagarmovimentosaida"
+                         " where movimentosaida_id like 'H2C-MSX%'"),
+                  "12");
+    }
+}
+
 TEST_F(CreditTest, FailingWriteLeavesEverythingAsItWas) {
     Sql("create trigger h2c_falha_vinculo before insert on titulopagarmovimentosaida for each row "
         "begin if new.movimentosaida_id = 'H2C-FALHA' then "

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -268,6 +269,28 @@ TEST_F(OnlinePreSalesTest, ATerminalsSecondReportReplacesItsFirst) {
     EXPECT_EQ(Scalar("select count(*) from statusterminalpdv where empresa_id = 'H1-EMP'"
                      " and datahora >= now() - interval 1 minute"),
               "2");
+}
+
+// Twelve first reports of one terminal at once, with nothing stored yet:
+// each finds nothing to delete, and still one row is left.
+TEST_F(OnlinePreSalesTest, ParallelFirstReportsOfATerminalLeaveOneRow) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        Sql("delete from statusterminalpdv where empresa_id = 'H1-EMP'");
+        constexpr int kReports = 12;
+        std::vector<HttpAnswer> answers(kReports);
+        std::vector<std::thread> reports;
+        for (int i = 0; i < kReports; ++i) {
+            reports.emplace_back([&, i] {
+                answers[i] = Post("/zelto/core/statusterminalpdv",
+                                  "empresa_id=H1-EMP&cnpj=11222333000181&numerocaixa=009&terminal=PDV09&versao=" +
+                                      std::to_string(i));
+            });
+        }
+        for (std::thread& report : reports) report.join();
+        for (const HttpAnswer& answer : answers) EXPECT_EQ(answer.body, "Y");
+        EXPECT_EQ(Scalar("select count(*) from statusterminalpdv where empresa_id = 'H1-EMP'"), "1");
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +18,8 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr const char* kCleanup = "delete from variavel where variavel_id like 'H1-%';";
+constexpr const char* kCleanup =
+    "delete from variavel where variavel_id like 'H1-%'; delete from banco where banco_id like 'H1-%';";
 
 std::string FormEncode(std::string_view text) {
     std::string out;
@@ -104,6 +107,28 @@ TEST_F(TableRowsTest, PostedRowsAreInsertedOrUpdatedByKeyAllOrNone) {
     EXPECT_EQ(Scalar("select count(*) from variavel where variavel_id in ('H1-V3', 'H1-V4')"), "0");
     // Text that is no JSON writes nothing either.
     EXPECT_EQ(Post("/zelto/core/postdata", "tabela=variavel&jsondata=%7Bnao").status, 500);
+}
+
+TEST_F(TableRowsTest, ParallelPostsOfOneNewKeyAllSucceedAndLeaveOneRow) {
+    constexpr int kPosts = 10;
+    std::vector<HttpAnswer> answers(kPosts);
+    std::vector<std::thread> posts;
+    for (int i = 0; i < kPosts; ++i) {
+        posts.emplace_back([&, i] {
+            json envelope;
+            envelope["metadata"]["banco"] = json::array({{{"name", "banco_id"}, {"type", "string"}, {"size", 36}},
+                                                         {{"name", "nome"}, {"type", "string"}, {"size", 60}}});
+            envelope["data"]["banco"] = json::array({{{"banco_id", "H1-B"}, {"nome", "h1-" + std::to_string(i)}}});
+            answers[i] = Post("/zelto/core/postdata", "tabela=banco&jsondata=" + FormEncode(envelope.dump()));
+        });
+    }
+    for (std::thread& post : posts) post.join();
+    for (const HttpAnswer& answer : answers) {
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        EXPECT_EQ(answer.body, "");
+    }
+    EXPECT_EQ(Scalar("select count(*) from banco where banco_id = 'H1-B'"), "1");
+    EXPECT_EQ(Scalar("select nome like 'h1-%' from banco where banco_id = 'H1-B'"), "1");
 }
 
 }  // namespace

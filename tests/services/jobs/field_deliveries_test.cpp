@@ -202,6 +202,28 @@ TEST_F(JobsFieldDeliveryTest, AReportStoresItsThreePartsWithTheBatteryBelowAHund
     }
 }
 
+// Devices reporting one new delivery at once: every report is stored (by
+// key), one row per part is left.
+TEST_F(JobsFieldDeliveryTest, ParallelReportsOfOneNewDeliveryAllSucceed) {
+    constexpr int kDevices = 16;
+    std::vector<HttpAnswer> answers(kDevices);
+    std::vector<std::thread> devices;
+    for (int i = 0; i < kDevices; ++i) {
+        devices.emplace_back([&, i] {
+            answers[i] = Report({{"controleentrega", {{"controleentrega_id", "JF-PAR"}, {"razaodeentrega_id", 1},
+                                                      {"nomerecebedor", "R" + std::to_string(i)}}},
+                                 {"controleentregaarquivo", json::array({{{"controleentregaarquivo_id", "JF-PAR-A"},
+                                                                          {"controleentrega_id", "JF-PAR"}}})},
+                                 {"deviceextrainfo", {{"deviceextrainfo_id", "JF-PAR-P"}, {"batterypercent", i}}}});
+        });
+    }
+    for (std::thread& device : devices) device.join();
+    for (const HttpAnswer& answer : answers) EXPECT_EQ(answer.body, "{\"success\":1}");
+    EXPECT_EQ(Count("controleentrega", "controleentrega_id = 'JF-PAR' and nomerecebedor like 'R%'"), "1");
+    EXPECT_EQ(Count("controleentregaarquivo", "controleentregaarquivo_id = 'JF-PAR-A'"), "1");
+    EXPECT_EQ(Count("deviceextrainfo", "deviceextrainfo_id = 'JF-PAR-P'"), "1");
+}
+
 TEST_F(JobsFieldDeliveryTest, APartTheReportLeavesOutIsSkipped) {
     for (const json& absent : {json(nullptr), json::object()}) {
         SCOPED_TRACE(absent.dump());

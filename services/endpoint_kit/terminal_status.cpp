@@ -1,0 +1,65 @@
+#include "services/endpoint_kit/terminal_status.h"
+
+#include "data/named_lock.h"
+#include "data/query.h"
+#include "data/shared_connection.h"
+#include "services/endpoint_kit/replies.h"
+#include "web/http/request.h"
+
+namespace zelto {
+
+namespace {
+
+// Reports take milliseconds; a wait this long means the other holder is stuck.
+constexpr int kLockWaitSeconds = 30;
+constexpr std::string_view kTerminalBusy = "Outro status deste terminal está sendo gravado";
+
+// The database finds a terminal's rows with its collation, which pads with
+// blanks: "001" and "001 " name one terminal and must name one lock. The
+// lock folds case and the blanks at the end of the whole text, so each part
+// loses its own end blanks here.
+std::string TerminalLockKey(const TerminalStatus& s) {
+    std::string key;
+    for (const std::string* part : {&s.empresa_id, &s.cnpj, &s.numerocaixa, &s.terminal}) {
+        const size_t end = part->find_last_not_of(' ');
+        key.append(*part, 0, end == std::string::npos ? 0 : end + 1);
+        key += '|';
+    }
+    return key;
+}
+
+}  // namespace
+
+TerminalStatus ReadTerminalStatus(const web::Request& r) {
+    return {r.param("cnpj"),         r.param("empresa_id"),     r.param("numerocaixa"),
+            r.param("arquivosmatriz"), r.param("arquivosloja"), r.param("idcarga"),
+            r.param("notaspendentes"), r.param("versao"),       r.param("terminal")};
+}
+
+void SaveTerminalStatus(Connection& connection, const TerminalStatus& status) {
+    // Released after the commit, so the next report of the terminal deletes this one.
+    NamedLock terminal(connection, "statusterminalpdv", TerminalLockKey(status), kLockWaitSeconds, kTerminalBusy);
+    Transaction transaction = BeginConnectionTransaction(connection);
+    ExecuteSQL(DeleteTerminalStatusSql(status), &connection);
+    ExecuteSQL(InsertTerminalStatusSql(status), &connection);
+    transaction.Commit();
+}
+
+web::TRouteProc TerminalStatusRoute(TerminalStatusConnection where) {
+    return Text([where](const web::Request& request) {
+        const TerminalStatus status = ReadTerminalStatus(request);
+        if (where == TerminalStatusConnection::kServiceWide) {
+            // The lease keeps other requests off the connection until the
+            // commit; a failure rolls back as it leaves, so the connection
+            // goes on clean for the next request.
+            SharedConnectionLease connection = GetSharedConnection();
+            SaveTerminalStatus(*connection, status);
+        } else {
+            ConnectionPtr connection = NewDatabaseConnection();
+            SaveTerminalStatus(*connection, status);
+        }
+        return std::string("Y");
+    });
+}
+
+}  // namespace zelto
