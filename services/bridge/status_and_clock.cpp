@@ -21,6 +21,7 @@ void SaveTerminalStatusShared(std::string_view cnpj, std::string_view empresa_id
                               std::string_view terminal) {
     const TerminalStatus status{cnpj,    empresa_id,     numerocaixa, arquivosmatriz, arquivosloja,
                                 idcarga, notaspendentes, versao,      terminal};
+    RequireTerminalKeysFit(status);
     SharedConnectionLease connection = GetSharedConnection();
     Transaction transaction = BeginConnectionTransaction(*connection);
     ExecuteSQL(DeleteTerminalStatusSql(status), connection.get());

@@ -39,6 +39,7 @@ void SaveTerminalStatus(std::string_view cnpj, std::string_view empresa_id, std:
                         std::string_view notaspendentes, std::string_view versao, std::string_view terminal) {
     const TerminalStatus status{cnpj,    empresa_id,     numerocaixa, arquivosmatriz, arquivosloja,
                                 idcarga, notaspendentes, versao,      terminal};
+    RequireTerminalKeysFit(status);
     auto connection = NewDatabaseConnection();
     Transaction transaction = BeginConnectionTransaction(*connection);
     ExecuteSQL(DeleteTerminalStatusSql(status), connection.get());

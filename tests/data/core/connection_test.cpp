@@ -48,7 +48,7 @@ TEST_F(ConnectionTest, SessionSettingsOnEveryConnection) {
 TEST_F(ConnectionTest, TextsRoundTripUnchanged) {
     // Quoting doubles single quotes and nothing else: backslashes stay as they are.
     const std::vector<std::string> texts = {"\\' or 1=1 -- ", "\\", "a\\nb", "Ação, côco, pão e maçã", "O''Brien's",
-                                            "tab\there", "€ não cabe em latin1"};
+                                            "tab\there", "€ – — ‘’ “” … Š Ž Œ", "✓ não cabe em latin1"};
     auto c = NewDatabaseConnection();
     ExecuteSQL("delete from texto", c.get());
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -63,7 +63,8 @@ TEST_F(ConnectionTest, TextsRoundTripUnchanged) {
     for (ds.First(); !ds.Eof(); ds.Next()) {
         size_t i = static_cast<size_t>(ds["id"].AsInt());
         std::string expected = texts[i];
-        if (i == texts.size() - 1) expected = "? não cabe em latin1";  // Latin-1 has no euro sign
+        // latin1 is Windows-1252: it holds the euro sign and the curly quotes, not a check mark.
+        if (i == texts.size() - 1) expected = "? não cabe em latin1";
         EXPECT_EQ(ds["valor"].AsString(), expected) << i;
     }
     // Stored as Latin-1: one byte per accented letter.
