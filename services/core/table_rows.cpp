@@ -9,6 +9,7 @@
 #include "data/row_state_saver.h"
 #include "services/core/online_presales.h"
 #include "services/core/online_presales_sql.h"
+#include "services/endpoint_kit/edge_row_keys.h"
 
 namespace zelto::core {
 
@@ -39,6 +40,7 @@ void PostTableData(std::string_view jsondata, std::string_view tabela) {
     RequireTable(tabela, *connection);
     DataSet rows;
     JsonToDataSet(jsondata, tabela, rows, true);
+    RequireRowKeysFit(rows, tabela, *connection);
     Transaction transaction = BeginConnectionTransaction(*connection);
     SaveDataSetToTable(rows, tabela, false, connection.get(), true, false);
     transaction.Commit();
