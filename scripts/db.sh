@@ -113,7 +113,9 @@ create() {
   for f in schema functions demo; do
     # Loaded under the service's own session mode, as its stored routines keep
     # the mode they were created with.
-    if [ -f "$repo/db/$f.sql" ]; then client --init-command="SET SESSION sql_mode='$session_mode'" "$1" < "$repo/db/$f.sql"; fi
+    if [ -f "$repo/db/$f.sql" ]; then
+      client --init-command="SET SESSION sql_mode='$session_mode'" "$1" < "$repo/db/$f.sql"
+    fi
   done
   echo "db: database $1 ready"
 }

@@ -67,7 +67,8 @@ std::string AddPreSaleItem(std::string_view token, std::string_view body) {
     // another seller or pet.
     const std::string vendedor_pessoa_id = JsonMemberText(input, "vendedor_pessoa_id");
     const std::string animal_id = JsonMemberText(input, "animal_id");
-    if (!KeyFits(vendedor_pessoa_id, kIdWidth)) return KeyTooWideText("vendedor_pessoa_id", vendedor_pessoa_id, kIdWidth);
+    if (!KeyFits(vendedor_pessoa_id, kIdWidth))
+        return KeyTooWideText("vendedor_pessoa_id", vendedor_pessoa_id, kIdWidth);
     if (!KeyFits(animal_id, kIdWidth)) return KeyTooWideText("animal_id", animal_id, kIdWidth);
 
     auto connection = NewDatabaseConnection();

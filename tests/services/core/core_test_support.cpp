@@ -41,6 +41,8 @@ std::vector<std::string> CoreTest::Column(const nlohmann::json& reply, const cha
 
 void CoreTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToWindows1252(sql)); }
 
-std::string CoreTest::Scalar(const std::string& sql) { return Windows1252ToUtf8(env->Db().Scalar(Utf8ToWindows1252(sql))); }
+std::string CoreTest::Scalar(const std::string& sql) {
+    return Windows1252ToUtf8(env->Db().Scalar(Utf8ToWindows1252(sql)));
+}
 
 }  // namespace zelto::test

@@ -110,8 +110,8 @@ TEST_F(TableRowsTest, PostedRowsAreInsertedOrUpdatedByKeyAllOrNone) {
 // id would land on another row's 36 characters. Free texts keep the cut.
 TEST_F(TableRowsTest, AKeyPastItsColumnIsRefusedATextIsCut) {
     const std::string other = "H1-K" + std::string(32, 'K');  // 36 characters
-    ASSERT_EQ(PostRows("variavel", json::array({{{"variavel_id", other}, {"nome", "h1-outra"}, {"valor", "1"}}})).status,
-              200);
+    const json first = json::array({{{"variavel_id", other}, {"nome", "h1-outra"}, {"valor", "1"}}});
+    ASSERT_EQ(PostRows("variavel", first).status, 200);
     const HttpAnswer refused =
         PostRows("variavel", json::array({{{"variavel_id", other + "XXXX"}, {"nome", "h1-larga"}, {"valor", "2"}}}));
     EXPECT_EQ(refused.status, 500);

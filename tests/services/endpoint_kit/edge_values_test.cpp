@@ -62,7 +62,9 @@ TEST(EdgeValues, DecimalsForADecimal15_4Column) {
         SCOPED_TRACE(c.json);
         const auto number = ReadDecimal(ParseJson(c.json));
         EXPECT_EQ(number.refusal, c.refusal);
-        if (c.refusal == kOk) EXPECT_EQ(number.value.ToString(), c.value);
+        if (c.refusal == kOk) {
+            EXPECT_EQ(number.value.ToString(), c.value);
+        }
     }
     // A narrower column, and a reader that keeps texts apart from numbers.
     EXPECT_EQ(ReadDecimal(ParseJson("100000"), DecimalColumn{9}).refusal, kTooBig);
@@ -104,7 +106,9 @@ TEST(EdgeValues, WholeNumbersForTheirColumn) {
         SCOPED_TRACE(c.json);
         const auto number = ReadWholeNumber(ParseJson(c.json), c.column);
         EXPECT_EQ(number.refusal, c.refusal);
-        if (c.refusal == kOk) EXPECT_EQ(number.value, c.value);
+        if (c.refusal == kOk) {
+            EXPECT_EQ(number.value, c.value);
+        }
     }
     EXPECT_EQ(ReadWholeNumber(ParseJson("\"45\""), kInt64Column, NumberTexts::kRefused).refusal, kNaN);
 }
@@ -137,7 +141,8 @@ TEST(EdgeValues, KeysWiderThanTheirColumnAreRefused) {
             EXPECT_THROW(RequireKeyFits("k", c.key, c.width), EdgeValueError);
         }
     }
-    EXPECT_EQ(KeyTooWideText("terminal", std::string(58, 'T'), 50), "\"terminal\" tem 58 caracteres; a coluna guarda 50");
+    EXPECT_EQ(KeyTooWideText("terminal", std::string(58, 'T'), 50),
+              "\"terminal\" tem 58 caracteres; a coluna guarda 50");
 }
 
 // A key with "\" is put in the form the SQL text rule stores, once, so its

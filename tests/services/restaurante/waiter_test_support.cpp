@@ -45,7 +45,9 @@ std::string WaiterTest::PostText(std::string_view path, std::string_view token, 
 
 void WaiterTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToWindows1252(sql)); }
 
-std::string WaiterTest::Scalar(const std::string& sql) { return Windows1252ToUtf8(env->Db().Scalar(Utf8ToWindows1252(sql))); }
+std::string WaiterTest::Scalar(const std::string& sql) {
+    return Windows1252ToUtf8(env->Db().Scalar(Utf8ToWindows1252(sql)));
+}
 
 void WaiterTest::InsertOrder(const std::string& id, const std::string& numero, const std::string& mesa,
                              const std::string& comanda, const std::string& flags, const std::vector<Line>& lines,

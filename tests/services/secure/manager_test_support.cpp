@@ -23,6 +23,8 @@ HttpAnswer ManagerAppTest::Post(std::string_view path, std::string_view headers,
 
 void ManagerAppTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToWindows1252(sql)); }
 
-std::string ManagerAppTest::Scalar(const std::string& sql) { return Windows1252ToUtf8(env->Db().Scalar(Utf8ToWindows1252(sql))); }
+std::string ManagerAppTest::Scalar(const std::string& sql) {
+    return Windows1252ToUtf8(env->Db().Scalar(Utf8ToWindows1252(sql)));
+}
 
 }  // namespace zelto::test
