@@ -45,6 +45,17 @@ TEST(Windows1252, CharactersLatin1DoesNotHave) {
     }
 }
 
+// The store's files (default code page Windows-1252) take a text read from
+// the database byte for byte, the undefined bytes included.
+TEST(Windows1252, TheDefaultAnsiCodePageConvertsTheSameWay) {
+    ASSERT_EQ(AnsiCodePage(), "WINDOWS-1252");
+    std::string all;
+    for (int b = 0x80; b < 256; ++b) all.push_back(static_cast<char>(b));
+    EXPECT_EQ(Utf8ToAnsi(Windows1252ToUtf8(all)), all);
+    EXPECT_EQ(AnsiToUtf8(all), Windows1252ToUtf8(all));
+    EXPECT_EQ(Utf8ToAnsi("✓ €"), "? \x80");
+}
+
 TEST(Windows1252, WhatTheCodePageCannotHoldBecomesAQuestionMark) {
     const struct {
         const char* utf8;
