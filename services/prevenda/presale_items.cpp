@@ -8,11 +8,11 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
+#include "services/endpoint_kit/edge_values.h"
 #include "services/prevenda/controller.h"
 #include "services/prevenda/presale_lock.h"
 #include "services/prevenda/write_transaction.h"
 #include "services/prevenda/writes_sql.h"
-#include "services/endpoint_kit/edge_values.h"
 #include "services/restaurante/order_input.h"
 #include "services/secure/session_token.h"
 
