@@ -7,9 +7,10 @@
 // anything behind (an open transaction, a temporary table, a user variable, a
 // changed session setting, a failed statement), it is reset and its session
 // settings applied again before anyone else gets it; a session the server
-// dropped is closed. Every session runs in character set latin1 (texts are
-// converted from and to UTF-8 here) and with NO_BACKSLASH_ESCAPES added to the
-// server's sql_mode, so a backslash in a quoted literal is just a character.
+// dropped is closed. Every session runs in character set latin1, which is
+// Windows-1252 (texts are converted from and to UTF-8 here), and with the
+// whole sql_mode of data/session_mode.h, whatever mode the server has: with
+// NO_BACKSLASH_ESCAPES a backslash in a quoted literal is just a character.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "data/connection.h"
+#include "data/session_mode.h"
 #include "util/text.h"
+#include "util/windows1252.h"
 
 namespace zelto {
 
@@ -154,13 +157,18 @@ void InitLibrary() {
 
 // The session settings, most specific form first: older servers lack the
 // state tracker or name the isolation variable differently.
-const char* const kSettingsStatements[] = {
-    "SET NAMES latin1, sql_mode = CONCAT_WS(',', NULLIF(@@session.sql_mode, ''), 'NO_BACKSLASH_ESCAPES'), "
-    "session_track_state_change = 1, tx_isolation = 'READ-COMMITTED'",
-    "SET NAMES latin1, sql_mode = CONCAT_WS(',', NULLIF(@@session.sql_mode, ''), 'NO_BACKSLASH_ESCAPES'), "
-    "session_track_state_change = 1, transaction_isolation = 'READ-COMMITTED'",
-    "SET NAMES latin1, sql_mode = CONCAT_WS(',', NULLIF(@@session.sql_mode, ''), 'NO_BACKSLASH_ESCAPES')",
-};
+// The mode is set whole (data/session_mode.h), never added to the server's.
+const std::array<std::string, 3>& SettingsStatements() {
+    static const std::array<std::string, 3> statements = [] {
+        const std::string names_and_mode = "SET NAMES latin1, sql_mode = '" + std::string(kSessionSqlMode) + "'";
+        return std::array<std::string, 3>{
+            names_and_mode + ", session_track_state_change = 1, tx_isolation = 'READ-COMMITTED'",
+            names_and_mode + ", session_track_state_change = 1, transaction_isolation = 'READ-COMMITTED'",
+            names_and_mode,
+        };
+    }();
+    return statements;
+}
 
 unsigned RunSimple(MYSQL* m, const char* sql) {
     if (mysql_query(m, sql) != 0) return mysql_errno(m);
@@ -172,20 +180,20 @@ unsigned RunSimple(MYSQL* m, const char* sql) {
 
 std::string ToSessionText(std::string_view utf8) {
     for (unsigned char c : utf8)
-        if (c >= 0x80) return Utf8ToLatin1(utf8);
+        if (c >= 0x80) return Utf8ToWindows1252(utf8);
     return std::string(utf8);
 }
 
 std::string FromSessionText(std::string_view latin1) {
     for (unsigned char c : latin1)
-        if (c >= 0x80) return Latin1ToUtf8(latin1);
+        if (c >= 0x80) return Windows1252ToUtf8(latin1);
     return std::string(latin1);
 }
 
 unsigned ApplySessionSettings(PooledSession& s) {
     unsigned error = 0;
     for (int variant = s.settings_variant; variant < 3; ++variant) {
-        error = RunSimple(s.mysql, kSettingsStatements[variant]);
+        error = RunSimple(s.mysql, SettingsStatements()[variant].c_str());
         if (error == 0) {
             s.settings_variant = variant;
             s.state_tracked = variant < 2;

@@ -105,7 +105,8 @@ PoolStatistics GetPoolStatistics();
 // Closes every idle session (tests, and a clean stop).
 void ClearConnectionPool();
 
-// UTF-8 <-> Latin-1 at the session boundary; "?" for what Latin-1 cannot hold.
+// UTF-8 <-> the sessions' latin1, which is Windows-1252 (util/windows1252.h),
+// at the session boundary; "?" for what the code page cannot hold.
 std::string ToSessionText(std::string_view utf8);
 std::string FromSessionText(std::string_view latin1);
 

@@ -7,6 +7,7 @@
 
 #include "data/value_text.h"
 #include "util/text.h"
+#include "util/windows1252.h"
 
 namespace zelto {
 
@@ -557,6 +558,17 @@ void DataSet::LoadSetLatin1Text(uint32_t row, size_t f, std::string_view latin1)
     uint64_t offset = arena_.size();
     size_t high = 0;
     for (unsigned char c : latin1) high += c >> 7;
+    // MariaDB's latin1 is Windows-1252: the bytes 0x80 to 0x9F ("€", "–",
+    // curly quotes...) take the code page's own conversion; the others are
+    // the characters of the same number, converted in place below.
+    if (high != 0) {
+        for (unsigned char c : latin1) {
+            if ((c & 0xE0) == 0x80) {
+                LoadSetText(row, f, Windows1252ToUtf8(latin1));
+                return;
+            }
+        }
+    }
     uint32_t len = static_cast<uint32_t>(latin1.size() + high);
     arena_.resize(offset + sizeof len + len);
     char* out = arena_.data() + offset;

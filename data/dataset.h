@@ -269,7 +269,8 @@ public:
     void LoadSetMoney(uint32_t row, size_t field, Money value);
     void LoadSetDateTime(uint32_t row, size_t field, DateTime value);
     void LoadSetText(uint32_t row, size_t field, std::string_view bytes);
-    // Stores Latin-1 bytes as UTF-8 without an intermediate string.
+    // Stores the sessions' latin1 bytes (Windows-1252) as UTF-8, without an
+    // intermediate string unless a byte of 0x80 to 0x9F is among them.
     void LoadSetLatin1Text(uint32_t row, size_t field, std::string_view latin1);
     void LoadSetNull(uint32_t row, size_t field);
     void LoadReserve(size_t rows, size_t text_bytes);

@@ -36,6 +36,13 @@ std::string SqlText(std::string_view text) {
     return out;
 }
 
+std::string StoredText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
 std::string SqlDate(DateTime value) {
     if (value.Days() <= 0) return "null";
     return SqlQuoted(value.Format("yyyy-mm-dd"));

@@ -20,6 +20,10 @@ std::string SqlQuoted(std::string_view text);
 // null when the text is empty or holds only blanks and control characters;
 // otherwise the text with every "\" turned into "/", quoted.
 std::string SqlText(std::string_view text);
+// The text as SqlText stores it, every "\" turned into "/": a key read from
+// outside is put in this form once, so that its lookups, its lock and the
+// stored row all name the same record.
+std::string StoredText(std::string_view text);
 // null for 0 or less; else 'yyyy-mm-dd'.
 std::string SqlDate(DateTime value);
 // null for 0 or less; else 'yyyy-mm-dd 00:00:00'.

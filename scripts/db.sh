@@ -34,15 +34,18 @@ cnf=$dir/my.cnf
 log=$dir/mysqld.log
 user=zelto
 pass=zelto
+# The mode every session of the service sets (data/session_mode.h).
+session_mode=NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION
 
 client() { mariadb --defaults-file="$cnf" --protocol=socket -uroot "$@"; }
 
 write_config() {
   mkdir -p "$dir" "$data" "$dir/tmp"
   # The ERP's SQL relies on these: table names without regard to case (as on
-  # the stores' Windows servers), GROUP BY without ONLY_FULL_GROUP_BY, plain
-  # double-quote strings, English month names, and backslash as an ordinary
-  # character so that doubling single quotes is a complete quoting.
+  # the stores' Windows servers) and English month names. The server keeps
+  # MariaDB's default sql_mode, strict as a store's stock server is: every
+  # session sets the whole mode it needs (data/session_mode.h), so the tests
+  # show the service behaving the same whatever mode the server has.
   cat > "$cnf" <<CNF
 [client]
 socket=$sock
@@ -61,7 +64,7 @@ skip-name-resolve
 lower_case_table_names=1
 character-set-server=latin1
 collation-server=latin1_swedish_ci
-sql_mode=NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION
+sql_mode=STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION
 lc_time_names=en_US
 max_connections=1000
 innodb_buffer_pool_size=256M
@@ -190,7 +193,11 @@ create() {
   running || start >/dev/null
   client -e "DROP DATABASE IF EXISTS \`$1\`; CREATE DATABASE \`$1\` CHARACTER SET latin1;"
   for f in schema functions demo; do
-    if [ -f "$repo/db/$f.sql" ]; then client "$1" < "$repo/db/$f.sql"; fi
+    # Loaded under the service's own session mode, as its stored routines keep
+    # the mode they were created with.
+    if [ -f "$repo/db/$f.sql" ]; then
+      client --init-command="SET SESSION sql_mode='$session_mode'" "$1" < "$repo/db/$f.sql"
+    fi
   done
   echo "db: database $1 ready"
 }

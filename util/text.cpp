@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "util/windows1252.h"
+
 namespace zelto {
 
 char32_t NextCodePoint(std::string_view s, size_t& pos) {
@@ -157,12 +159,25 @@ bool IsAscii(std::string_view s) {
 }
 }  // namespace
 
+namespace {
+// Windows-1252, the default, converts as the database sessions do
+// (util/windows1252.h), so a text read from the database is written to the
+// store's files byte for byte.
+bool AnsiIsWindows1252() {
+    static const bool windows1252 =
+        EqualsIgnoreCaseAscii(AnsiCodePage(), "WINDOWS-1252") || EqualsIgnoreCaseAscii(AnsiCodePage(), "CP1252");
+    return windows1252;
+}
+}  // namespace
+
 // Plain ASCII is the same in every code page the stores use: skip the converter.
 std::string Utf8ToAnsi(std::string_view utf8) {
-    return IsAscii(utf8) ? std::string(utf8) : ConvertCharset(utf8, "UTF-8", AnsiCodePage());
+    if (IsAscii(utf8)) return std::string(utf8);
+    return AnsiIsWindows1252() ? Utf8ToWindows1252(utf8) : ConvertCharset(utf8, "UTF-8", AnsiCodePage());
 }
 std::string AnsiToUtf8(std::string_view ansi) {
-    return IsAscii(ansi) ? std::string(ansi) : ConvertCharset(ansi, AnsiCodePage(), "UTF-8");
+    if (IsAscii(ansi)) return std::string(ansi);
+    return AnsiIsWindows1252() ? Windows1252ToUtf8(ansi) : ConvertCharset(ansi, AnsiCodePage(), "UTF-8");
 }
 
 std::string ToLowerAscii(std::string_view s) {

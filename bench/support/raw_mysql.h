@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "data/session_mode.h"
+
 namespace zelto::bench {
 
 using Clock = std::chrono::steady_clock;
@@ -36,6 +38,8 @@ inline MYSQL* Raw(const Server& s, const std::string& db) {
     unsigned protocol = MYSQL_PROTOCOL_TCP;
     mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
+    const std::string init = "SET SESSION sql_mode='" + std::string(kSessionSqlMode) + "'";
+    mysql_options(m, MYSQL_INIT_COMMAND, init.c_str());  // the service's session mode
     if (!mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), db.empty() ? nullptr : db.c_str(),
                             s.port, nullptr, CLIENT_MULTI_STATEMENTS))
         throw std::runtime_error(std::string("connect: ") + mysql_error(m));

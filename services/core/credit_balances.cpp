@@ -8,6 +8,7 @@
 #include "services/core/credit.h"
 #include "services/core/credit_sql.h"
 #include "services/core/credit_titles.h"
+#include "services/endpoint_kit/edge_values.h"
 #include "util/text_format.h"
 
 namespace zelto::core {
@@ -58,7 +59,12 @@ Money ParseVoucherAmount(std::string_view valor) {
     // The tills send plain decimals; an exponent is no amount a till types.
     if (valor.find_first_of("eE") != std::string_view::npos)
         throw std::invalid_argument("'" + std::string(valor) + "' is not a valid number");
-    return ParseSqlDecimal(valor);
+    // Past the DECIMAL(15,4) columns the amount would be settled clamped.
+    const EdgeNumber<Money> amount = ReadDecimalText(valor);
+    if (amount.refusal == NumberRefusal::kDoesNotFit)
+        throw EdgeValueError("'" + std::string(valor) + "' fora do intervalo aceito");
+    if (!amount.Ok()) throw std::invalid_argument("'" + std::string(valor) + "' is not a valid number");
+    return amount.value;
 }
 
 }  // namespace zelto::core

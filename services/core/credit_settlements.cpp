@@ -14,6 +14,7 @@
 #include "services/core/credit.h"
 #include "services/core/credit_sql.h"
 #include "services/core/credit_titles.h"
+#include "services/endpoint_kit/edge_values.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "util/log.h"
 
@@ -64,6 +65,9 @@ std::string StatusReply(const std::string& failure) { return failure.empty() ? "
 std::string ProcessGiftVoucher(std::string_view cupomvalepresente_id, std::string_view movimentosaida_id,
                                Money valor) {
     if (valor <= Money()) return "Y";
+    // The sale's id is written on every settled title: cut, it would name another sale.
+    if (!KeyFits(movimentosaida_id, kIdWidth))
+        return StatusReply(KeyTooWideText("movimentosaida_id", movimentosaida_id, kIdWidth));
     auto connection = NewDatabaseConnection();
     DataSet titles;
     return StatusReply(RunInTransaction(*connection, [&] {
@@ -76,6 +80,8 @@ std::string ProcessGiftVoucher(std::string_view cupomvalepresente_id, std::strin
 std::string ProcessCreditVoucher(std::string_view pessoa_id, std::string_view empresa_id,
                                  std::string_view movimentosaida_id, Money valor) {
     if (valor <= Money()) return "Y";
+    if (!KeyFits(movimentosaida_id, kIdWidth))
+        return StatusReply(KeyTooWideText("movimentosaida_id", movimentosaida_id, kIdWidth));
     auto connection = NewDatabaseConnection();
     const StoreCreditScope scope = ReadStoreCreditScope(pessoa_id, empresa_id, *connection);
     DataSet titles;

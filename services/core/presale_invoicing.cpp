@@ -3,6 +3,7 @@
 #include "data/table_export.h"
 #include "services/core/online_presales.h"
 #include "services/core/online_presales_sql.h"
+#include "services/endpoint_kit/edge_values.h"
 #include "services/endpoint_kit/transaction_runner.h"
 
 namespace zelto::core {
@@ -18,6 +19,9 @@ constexpr std::string_view kNotFound = "N|Pré-venda não encontrada";
 // only stores the same values and exports again.
 std::string InvoicePreSale(std::string_view prevenda_id, std::string_view documentocupom_id,
                            std::string_view numeroserie) {
+    // Stored on the pre-sale as they come: cut, they would name another document.
+    RequireKeyFits("documentocupom_id", documentocupom_id, kIdWidth);
+    RequireKeyFits("numeroserie", numeroserie, 10);
     auto connection = NewDatabaseConnection();
     bool found = false;
     CommitInTransaction(*connection, [&] {

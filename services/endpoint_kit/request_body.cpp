@@ -1,9 +1,11 @@
 // Request bodies as text. The apps send UTF-8; some older clients send
-// Latin-1, which is recognised by not being valid UTF-8.
+// Windows-1252 (the code page of their machines), which is recognised by
+// not being valid UTF-8.
 #include <iterator>
 
 #include "services/endpoint_kit/request_body.h"
 #include "util/text.h"
+#include "util/windows1252.h"
 #include "web/http/request.h"
 
 namespace zelto {
@@ -13,14 +15,14 @@ namespace {
 // Valid UTF-8 (what the apps send) goes through without a copy.
 std::string BytesToText(std::string bytes) {
     if (IsValidUtf8(bytes)) return bytes;
-    return Latin1ToUtf8(bytes);
+    return Windows1252ToUtf8(bytes);
 }
 
 }  // namespace
 
 std::string BodyBytesToText(std::string_view bytes) {
     if (IsValidUtf8(bytes)) return std::string(bytes);
-    return Latin1ToUtf8(bytes);
+    return Windows1252ToUtf8(bytes);
 }
 
 std::string ReadStreamText(std::istream* stream) {

@@ -1,6 +1,6 @@
 // Request bodies as text, read whole from their first byte. The apps send
-// UTF-8; some older clients send Latin-1, which is recognised by not being
-// valid UTF-8 and converted.
+// UTF-8; some older clients send Windows-1252, which is recognised by not
+// being valid UTF-8 and converted.
 #pragma once
 
 #include <istream>

@@ -37,6 +37,7 @@ TerminalStatus ReadTerminalStatus(const web::Request& r) {
 }
 
 void SaveTerminalStatus(Connection& connection, const TerminalStatus& status) {
+    RequireTerminalKeysFit(status);
     // Released after the commit, so the next report of the terminal deletes this one.
     NamedLock terminal(connection, "statusterminalpdv", TerminalLockKey(status), kLockWaitSeconds, kTerminalBusy);
     Transaction transaction = BeginConnectionTransaction(connection);

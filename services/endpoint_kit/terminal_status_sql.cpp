@@ -1,8 +1,16 @@
 #include "services/endpoint_kit/terminal_status_sql.h"
 
 #include "data/sql_literals.h"
+#include "services/endpoint_kit/edge_values.h"
 
 namespace zelto {
+
+void RequireTerminalKeysFit(const TerminalStatus& s) {
+    RequireKeyFits("empresa_id", s.empresa_id, kIdWidth);
+    RequireKeyFits("cnpj", s.cnpj, 18);
+    RequireKeyFits("numerocaixa", s.numerocaixa, 10);
+    RequireKeyFits("terminal", s.terminal, 50);
+}
 
 std::string DeleteTerminalStatusSql(const TerminalStatus& s) {
     return "delete from statusterminalpdv  where empresa_id =  " + SqlQuoted(s.empresa_id) +

@@ -14,6 +14,11 @@ struct TerminalStatus {
         terminal;
 };
 
+// Raises EdgeValueError (services/endpoint_kit/edge_values.h) when a key of
+// the report (company, CNPJ, till number, terminal) is wider than its column:
+// cut, it would no longer match the row its next report replaces.
+void RequireTerminalKeysFit(const TerminalStatus& status);
+
 // Removes the last report of the till (company, CNPJ, till number, terminal).
 std::string DeleteTerminalStatusSql(const TerminalStatus& status);
 // The new report, stamped with the database server's clock.

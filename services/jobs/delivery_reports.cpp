@@ -5,6 +5,7 @@
 #include "data/json_reader.h"
 #include "data/query.h"
 #include "data/row_state_saver.h"
+#include "services/endpoint_kit/edge_row_keys.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/jobs/field_operations.h"
 
@@ -62,6 +63,11 @@ std::string SaveDeliveryControl(std::string_view data) {
     JsonToDataSet(data, "controleentregaarquivo", files, false);
     if (HasRecord(report, "deviceextrainfo")) JsonRecordToDataSet(data, "deviceextrainfo", position, false);
     CapBattery(position);
+    // The device's ids are stored as it sends them: cut, one would land on
+    // another delivery, picture or position.
+    RequireRowKeysFit(delivery, "controleentrega", *connection);
+    RequireRowKeysFit(files, "controleentregaarquivo", *connection);
+    RequireRowKeysFit(position, "deviceextrainfo", *connection);
 
     // A failure in any part rolls back the parts before it and reaches the
     // 500 answer: the device sends the whole report again. Reports of the

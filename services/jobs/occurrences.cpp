@@ -10,6 +10,7 @@
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
 #include "data/sql_literals.h"
+#include "services/endpoint_kit/edge_row_keys.h"
 #include "services/jobs/controller.h"
 #include "services/secure/session_token.h"
 
@@ -104,6 +105,8 @@ std::string SaveAppOccurrence(std::string_view token, std::string_view data) {
 
     const std::string id = PrepareHeader(header, session["usuario_id"].AsString(), session["agora"].AsDateTime());
     PrepareLines(lines, id);
+    RequireRowKeysFit(header, "ocorrenciaproduto", *connection);
+    RequireRowKeysFit(lines, "ocorrenciaprodutoitem", *connection);
 
     // A failure rolls back when the transaction goes out of scope and reaches
     // the 500 answer.

@@ -6,7 +6,7 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
-#include "data/value_text.h"
+#include "services/endpoint_kit/edge_values.h"
 #include "services/prevenda/controller.h"
 #include "services/prevenda/write_transaction.h"
 #include "services/prevenda/writes_sql.h"
@@ -16,26 +16,14 @@ namespace zelto::prevenda {
 
 namespace {
 
-
-bool DigitsAt(std::string_view text, std::initializer_list<size_t> positions) {
-    for (size_t at : positions)
-        if (at >= text.size() || text[at] < '0' || text[at] > '9') return false;
-    return true;
-}
-
 // The app posts the birth date as "yyyy-mm-dd" or "dd/mm/yyyy"; empty means
-// unknown. Any other text (a time alone, a day that does not exist) is
-// refused rather than stored as some other date.
+// unknown. Any other text (a time alone, a day that does not exist, the zero
+// date "0000-00-00") is refused rather than stored as some other date.
 void SetBirthDate(DataSet& pet, std::string_view text) {
-    if (text.empty()) {
-        pet["datanascimento"].SetNull();
-        return;
-    }
-    const bool iso = text.size() == 10 && text[4] == '-' && text[7] == '-' && DigitsAt(text, {0, 1, 2, 3, 5, 6, 8, 9});
-    const bool local = text.size() == 10 && text[2] == '/' && text[5] == '/' && DigitsAt(text, {0, 1, 3, 4, 6, 7, 8, 9});
-    const auto date = (iso || local) ? ParseDateTimeText(text) : std::nullopt;
-    if (!date) throw std::runtime_error("Data de nascimento inválida: " + std::string(text));
-    pet["datanascimento"].SetDateTime(*date);
+    const EdgeDate birth = ReadDateText(text);
+    if (!birth.ok) throw std::runtime_error("Data de nascimento inválida: " + std::string(text));
+    if (birth.date) pet["datanascimento"].SetDateTime(*birth.date);
+    else pet["datanascimento"].SetNull();
 }
 
 }  // namespace
@@ -44,6 +32,9 @@ std::string SavePet(std::string_view token, const PetInput& input) {
     if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
     try {
         if (input.nome.empty() && input.animal_id.empty()) return "Nome do animal não informado";
+        // Keys the row stores as they come: cut, they would name another owner or breed.
+        RequireKeyFits("pessoa_id", input.pessoa_id, kIdWidth);
+        RequireKeyFits("animalraca_id", input.animalraca_id, kIdWidth);
 
         auto connection = NewDatabaseConnection();
         DataSet pet;

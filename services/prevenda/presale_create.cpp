@@ -2,6 +2,7 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
+#include "services/endpoint_kit/edge_values.h"
 #include "services/prevenda/controller.h"
 #include "services/prevenda/presale_lock.h"
 #include "services/prevenda/write_transaction.h"
@@ -16,6 +17,27 @@ constexpr int kNumberDigits = 6;
 // This route's own text for a pre-sale it cannot find; the app shows it as is.
 constexpr std::string_view kCustomerPreSaleNotFound = "Pre-venda não encontrada";
 
+// `prevenda.cpf` holds a CPF or a punctuated CNPJ.
+constexpr size_t kCpfWidth = 18;
+
+// A text as a saved row stores it: blanks and control characters at both
+// ends trimmed, the saver's rule, so a padded CPF or person id still matches
+// its lookups.
+std::string SavedForm(std::string_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+// The customer's keys as they will be stored; a key that does not fit its
+// column is refused (cut, it would name another customer). Empty when both fit.
+std::string CustomerKeyRefusal(std::string_view cpf, std::string_view pessoa_id) {
+    if (!KeyFits(cpf, kCpfWidth)) return KeyTooWideText("cpf", cpf, kCpfWidth);
+    if (!KeyFits(pessoa_id, kIdWidth)) return KeyTooWideText("pessoa_id", pessoa_id, kIdWidth);
+    return {};
+}
+
 std::string FirstValue(DataSet& rows, std::string_view field) {
     rows.First();
     return rows.IsEmpty() ? std::string() : rows[field].AsString();
@@ -26,6 +48,10 @@ std::string FirstValue(DataSet& rows, std::string_view field) {
 std::string CreatePreSale(std::string_view token, std::string_view cpf, std::string_view nome,
                           std::string_view telefone, std::string_view pessoa_id, std::string_view tabelapreco_id) {
     if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
+    if (std::string refusal = CustomerKeyRefusal(SavedForm(cpf), SavedForm(pessoa_id)); !refusal.empty())
+        return refusal;
+    if (!KeyFits(SavedForm(tabelapreco_id), kIdWidth))
+        return KeyTooWideText("tabelapreco_id", SavedForm(tabelapreco_id), kIdWidth);
 
     auto connection = NewDatabaseConnection();
     const std::string empresa_id = SessionContext(token, "empresa_id");
@@ -69,6 +95,11 @@ std::string UpdatePreSaleCustomer(std::string_view token, std::string_view cpf, 
                                   std::string_view telefone, std::string_view pessoa_id,
                                   std::string_view prevenda_id) {
     if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
+    // Stored as a saved row stores them, as "novopedido" stores them.
+    const std::string saved_cpf = SavedForm(cpf), saved_nome = SavedForm(nome), saved_telefone = SavedForm(telefone),
+                      saved_pessoa_id = SavedForm(pessoa_id);
+    if (std::string refusal = CustomerKeyRefusal(saved_cpf, saved_pessoa_id); !refusal.empty()) return refusal;
+    const PreSaleCustomer customer{saved_cpf, saved_nome, saved_telefone, saved_pessoa_id};
 
     auto connection = NewDatabaseConnection();
     LockedPreSale presale(*connection, prevenda_id);
@@ -78,7 +109,7 @@ std::string UpdatePreSaleCustomer(std::string_view token, std::string_view cpf, 
     // the other writers left them.
     const std::string id = presale.Header()["prevenda_id"].AsString();
     return RunWriteTransaction(*connection, [&] {
-        ExecuteSQL(SetPreSaleCustomerSql(id, {cpf, nome, telefone, pessoa_id}), connection.get());
+        ExecuteSQL(SetPreSaleCustomerSql(id, customer), connection.get());
     });
 }
 

@@ -8,6 +8,7 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
+#include "services/endpoint_kit/edge_values.h"
 #include "services/prevenda/controller.h"
 #include "services/prevenda/presale_lock.h"
 #include "services/prevenda/write_transaction.h"
@@ -58,10 +59,17 @@ std::string AddPreSaleItem(std::string_view token, std::string_view body) {
     const auto input = ParseBody(body);
     const std::string prevenda_id = JsonMemberText(input, "prevenda_id");
     const std::string produto_id = JsonMemberText(input, "produto_id");
-    // Checked before any money is worked out with it: a quantity that does
-    // not fit the column, or that adds nothing, is refused outright.
-    const auto quantidade = restaurante::DecimalValue(JsonMember(input, "quantidade"));
-    if (!quantidade || *quantidade <= Money()) return std::string(kInvalidQuantity);
+    // Checked before any money is worked out with it: a quantity that is no
+    // number, does not fit the column, or adds nothing, is refused outright.
+    const auto quantidade = ReadDecimal(JsonMember(input, "quantidade"));
+    if (!quantidade.Ok() || quantidade.value <= Money()) return std::string(kInvalidQuantity);
+    // The item row stores these two keys as they come: cut, they would name
+    // another seller or pet.
+    const std::string vendedor_pessoa_id = JsonMemberText(input, "vendedor_pessoa_id");
+    const std::string animal_id = JsonMemberText(input, "animal_id");
+    if (!KeyFits(vendedor_pessoa_id, kIdWidth))
+        return KeyTooWideText("vendedor_pessoa_id", vendedor_pessoa_id, kIdWidth);
+    if (!KeyFits(animal_id, kIdWidth)) return KeyTooWideText("animal_id", animal_id, kIdWidth);
 
     auto connection = NewDatabaseConnection();
     LockedPreSale presale(*connection, prevenda_id);
@@ -86,7 +94,7 @@ std::string AddPreSaleItem(std::string_view token, std::string_view body) {
     if (product.IsEmpty()) return std::string(kUnknownProduct);
 
     const Money preco = product["preco"].AsMoney();
-    const auto amounts = AmountsOf(preco, *quantidade, header["valortotal"].AsMoney());
+    const auto amounts = AmountsOf(preco, quantidade.value, header["valortotal"].AsMoney());
     if (!amounts) return std::string(kInvalidQuantity);
 
     // The first item decides whether the basket holds products or services.
@@ -103,12 +111,12 @@ std::string AddPreSaleItem(std::string_view token, std::string_view body) {
     item["numeroitem"].SetInt(numeroitem);
     item["codigoproduto"].SetString(product["codigo"].AsString());
     item["nomeproduto"].SetString(product["nome"].AsString());
-    item["quantidade"].SetMoney(*quantidade);
+    item["quantidade"].SetMoney(quantidade.value);
     item["valorunitario"].SetMoney(preco);
     item["valorunitariotabela"].SetMoney(preco);
     item["valortotal"].SetMoney(amounts->item_total);
-    item["vendedor_pessoa_id"].SetString(JsonMemberText(input, "vendedor_pessoa_id"));
-    item["animal_id"].SetString(JsonMemberText(input, "animal_id"));
+    item["vendedor_pessoa_id"].SetString(vendedor_pessoa_id);
+    item["animal_id"].SetString(animal_id);
     item.Post();
 
     return RunWriteTransaction(*connection, [&] {

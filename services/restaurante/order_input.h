@@ -20,14 +20,18 @@ inline constexpr std::string_view kInvalidAmount = "Valor inválido";
 
 // A table or tab number as `pedido.numeromesa` / `numerocomanda` hold it:
 // blanks around it trimmed (the database ignores trailing blanks when it
-// compares, so " 8" and "8 " are table 8). nullopt for a number with a
-// control character or longer than the column (10 characters), which the
-// database would cut or keep apart from the table it names.
+// compares, so " 8" and "8 " are table 8) and in the stored form of texts
+// ("\" stored as "/", data/sql_literals.h), so the order's lock, its lookups
+// and its row all name the same table. nullopt for a number with a control
+// character or longer than the column (10 characters), which the database
+// would cut or keep apart from the table it names.
 std::optional<std::string> NormalizeOrderNumber(std::string_view raw);
 
-// A quantity read as a whole number (the one-item route), as a decimal
-// number (the batch) or a payment amount, when it fits a DECIMAL(15,4)
-// column; nullopt otherwise. A missing member reads as 0.
+// A quantity read as a whole number (the one-item route, the fraction
+// dropped), as a decimal number (the batch) or a payment amount, when it fits
+// a DECIMAL(15,4) column (services/endpoint_kit/edge_values.h: numbers and
+// number texts, never true/false, lists or objects); nullopt otherwise. A
+// missing member reads as 0.
 std::optional<Money> WholeQuantity(const nlohmann::ordered_json& value);
 std::optional<Money> DecimalValue(const nlohmann::ordered_json& value);
 

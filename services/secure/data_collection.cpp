@@ -12,6 +12,7 @@
 #include "data/query.h"
 #include "data/sequence.h"
 #include "data/sql_literals.h"
+#include "services/endpoint_kit/edge_values.h"
 #include "services/secure/manager_app.h"
 #include "util/datetime.h"
 #include "util/money.h"
@@ -21,6 +22,10 @@ namespace zelto {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// `coletadadositem.produto_codigo` and `coletadados.codigo`.
+constexpr size_t kProductCodeWidth = 30;
+constexpr size_t kCodeWidth = 30;
 
 struct CollectionItem {
     std::string sku;
@@ -41,10 +46,16 @@ const Json& Required(const Json& object, std::string_view key) {
     return value;
 }
 
+// A number past its column is refused, never stored clamped or wrapped.
+[[noreturn]] void OutOfRange(std::string_view key) {
+    throw std::runtime_error("\"" + std::string(key) + "\" fora do intervalo aceito");
+}
+
 int64_t RequiredInteger(const Json& object, std::string_view key) {
-    const Json& value = Required(object, key);
-    if (!value.is_number_integer()) throw std::runtime_error("\"" + std::string(key) + "\" não é um número inteiro");
-    return value.get<int64_t>();
+    const auto number = ReadWholeNumber(Required(object, key), kInt64Column, NumberTexts::kRefused);
+    if (number.refusal == NumberRefusal::kDoesNotFit) OutOfRange(key);
+    if (!number.Ok()) throw std::runtime_error("\"" + std::string(key) + "\" não é um número inteiro");
+    return number.value;
 }
 
 std::string RequiredText(const Json& object, std::string_view key) {
@@ -53,10 +64,12 @@ std::string RequiredText(const Json& object, std::string_view key) {
     return value.get<std::string>();
 }
 
-double RequiredNumber(const Json& object, std::string_view key) {
-    const Json& value = Required(object, key);
-    if (!value.is_number()) throw std::runtime_error("\"" + std::string(key) + "\" não é um número");
-    return value.get<double>();
+// A quantity for the DECIMAL(15,4) columns of the items.
+Money RequiredQuantity(const Json& object, std::string_view key) {
+    const auto number = ReadDecimal(Required(object, key), kDecimal15_4, NumberTexts::kRefused);
+    if (number.refusal == NumberRefusal::kDoesNotFit) OutOfRange(key);
+    if (!number.Ok()) throw std::runtime_error("\"" + std::string(key) + "\" não é um número");
+    return number.value;
 }
 
 // The user's code read as a whole number: "0045" is 45; no user or a code
@@ -88,13 +101,16 @@ Collection ReadCollection(Connection& connection, std::string_view body) {
     if (!items.is_null() && !items.is_array()) throw std::runtime_error("\"items\" não é uma lista");
     for (const Json& item : items.is_array() ? items : Json::array()) {
         if (!item.is_object()) throw std::runtime_error("um item de \"items\" não é um objeto");
-        collection.items.push_back({RequiredText(item, "sku"), Money::FromDouble(RequiredNumber(item, "value"))});
+        std::string sku = RequiredText(item, "sku");
+        RequireKeyFits("sku", sku, kProductCodeWidth);
+        collection.items.push_back({std::move(sku), RequiredQuantity(item, "value")});
     }
     collection.id = NewGuidKey();
     // The device's number, the user's code and the time of day make a code
     // short enough to type at the back office.
     collection.code = std::to_string(collection.device_number) + std::to_string(UserCodeNumber(connection, user_id)) +
                       DateTime::Now().Format("hhnnss");
+    RequireKeyFits("codigo", collection.code, kCodeWidth);  // the code the back office looks the collection up by
     return collection;
 }
 

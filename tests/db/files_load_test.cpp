@@ -85,9 +85,10 @@ TEST_F(LoadedFromFiles, TheSixStoredFunctionsExist) {
                                                "getPrecoTabela", "getVariavel"}));
 }
 
-// The service's SQL relies on these server settings: table names without
-// regard to case ("Animal", "Configuracao"), GROUP BY without
-// ONLY_FULL_GROUP_BY, strings in double quotes, backslash as an ordinary
+// The service's SQL relies on these server and session settings (the session
+// sets its whole sql_mode): table names without regard to case ("Animal",
+// "Configuracao"), GROUP BY without ONLY_FULL_GROUP_BY, strings in double
+// quotes, backslash as an ordinary
 // character (values are quoted by doubling single quotes only), English month
 // names (translated by CASE), and latin1 with a case-insensitive collation
 // (upper- and lower-case GUID texts compare equal).

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "data/session_mode.h"
+
 namespace zelto::test {
 
 namespace {
@@ -24,6 +26,10 @@ Connection Open(const ServerSettings& s, const std::string& database) {
     Connection c(mysql_init(nullptr));
     if (!c) throw std::runtime_error("mysql_init failed");
     mysql_options(c.get(), MYSQL_SET_CHARSET_NAME, "latin1");
+    // The service's own session mode, whatever the server's: fixtures write as
+    // the store's other programs do.
+    const std::string init = "SET SESSION sql_mode='" + std::string(kSessionSqlMode) + "'";
+    mysql_options(c.get(), MYSQL_INIT_COMMAND, init.c_str());
     if (!mysql_real_connect(c.get(), s.host.c_str(), s.user.c_str(), s.password.c_str(),
                             database.empty() ? nullptr : database.c_str(), s.port, nullptr, CLIENT_MULTI_STATEMENTS))
         throw std::runtime_error(std::string("cannot reach the MariaDB server: ") + mysql_error(c.get()));

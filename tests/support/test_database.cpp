@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "data/session_mode.h"
 #include "util/cipher.h"
 
 namespace zelto::test {
@@ -29,6 +30,10 @@ MysqlPtr Connect(const ServerSettings& s, const std::string& database) {
     if (!m) throw std::runtime_error("mysql_init failed");
     MysqlPtr owner(m);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
+    // The service's own session mode, whatever the server's: fixtures write as
+    // the store's other programs do.
+    const std::string init = "SET SESSION sql_mode='" + std::string(kSessionSqlMode) + "'";
+    mysql_options(m, MYSQL_INIT_COMMAND, init.c_str());
     if (!mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(),
                             database.empty() ? nullptr : database.c_str(), s.port, nullptr,
                             CLIENT_MULTI_STATEMENTS)) {

@@ -11,6 +11,7 @@
 #include "data/shared_connection.h"
 #include "data/connection_pool.h"
 #include "data/connection_settings.h"
+#include "data/session_mode.h"
 #include "tests/support/data_env.h"
 
 namespace zelto {
@@ -45,10 +46,27 @@ TEST_F(ConnectionTest, SessionSettingsOnEveryConnection) {
     EXPECT_NE(c->ServerConnectionId(), 0u);
 }
 
+// The session's whole SQL mode is the service's, whatever the server runs
+// (the test server keeps MariaDB's strict default): a free text past its
+// column is cut as the store's other programs expect, and the ERP's GROUP BY
+// and double-quoted strings work, where a strict server would refuse them.
+TEST_F(ConnectionTest, SessionModeIsTheServicesWhateverTheServers) {
+    auto c = NewDatabaseConnection();
+    EXPECT_EQ(Scalar(*c, "select @@session.sql_mode"), kSessionSqlMode);
+    ExecuteSQL("set session sql_mode = 'STRICT_ALL_TABLES,ONLY_FULL_GROUP_BY,ANSI_QUOTES'", c.get());
+    c.reset();  // a changed session setting: the session is reset before its next use
+    c = NewDatabaseConnection();
+    EXPECT_EQ(Scalar(*c, "select @@session.sql_mode"), kSessionSqlMode);
+    ExecuteSQL("delete from texto", c.get());
+    ExecuteSQL("insert into texto values (1, '" + std::string(250, 'x') + "'), (2, \"b\")", c.get());
+    EXPECT_EQ(Scalar(*c, "select length(valor) from texto where id = 1"), "200");
+    EXPECT_EQ(Scalar(*c, "select concat(id, valor) from texto group by valor order by id desc limit 1"), "2b");
+}
+
 TEST_F(ConnectionTest, TextsRoundTripUnchanged) {
     // Quoting doubles single quotes and nothing else: backslashes stay as they are.
     const std::vector<std::string> texts = {"\\' or 1=1 -- ", "\\", "a\\nb", "Ação, côco, pão e maçã", "O''Brien's",
-                                            "tab\there", "€ não cabe em latin1"};
+                                            "tab\there", "€ – — ‘’ “” … Š Ž Œ", "✓ não cabe em latin1"};
     auto c = NewDatabaseConnection();
     ExecuteSQL("delete from texto", c.get());
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -63,7 +81,8 @@ TEST_F(ConnectionTest, TextsRoundTripUnchanged) {
     for (ds.First(); !ds.Eof(); ds.Next()) {
         size_t i = static_cast<size_t>(ds["id"].AsInt());
         std::string expected = texts[i];
-        if (i == texts.size() - 1) expected = "? não cabe em latin1";  // Latin-1 has no euro sign
+        // latin1 is Windows-1252: it holds the euro sign and the curly quotes, not a check mark.
+        if (i == texts.size() - 1) expected = "? não cabe em latin1";
         EXPECT_EQ(ds["valor"].AsString(), expected) << i;
     }
     // Stored as Latin-1: one byte per accented letter.

@@ -119,6 +119,57 @@ TEST_F(BridgeTerminalStatusTest, ReportsThroughBothEndpointsAtOnceLeaveOneRow) {
     EXPECT_FALSE(SharedConnectionInTransaction());
 }
 
+// A key wider than its column is refused with a clear error, never cut: cut,
+// the report would delete by the full value and insert the cut one, one more
+// row with every report.
+TEST_F(BridgeTerminalStatusTest, KeysPastTheirColumnsAreRefused) {
+    const std::string till = "empresa_id=ST-E3&cnpj=99400000000303&numerocaixa=001&terminal=PDV01&versao=1.0";
+    ASSERT_EQ(Report(till).body, "Y");
+    const struct {
+        std::string form;
+        std::string error;
+    } cases[] = {
+        {"empresa_id=ST-E3&cnpj=99400000000303&numerocaixa=001&terminal=" + std::string(58, 'T'),
+         "\"terminal\" tem 58 caracteres; a coluna guarda 50"},
+        {"empresa_id=ST-E3&cnpj=99.400.000/0003-03-XYZW&numerocaixa=001&terminal=PDV01",
+         "\"cnpj\" tem 23 caracteres; a coluna guarda 18"},
+        {"empresa_id=ST-E3&cnpj=99400000000303&numerocaixa=00000000001&terminal=PDV01",
+         "\"numerocaixa\" tem 11 caracteres; a coluna guarda 10"},
+        {"empresa_id=ST-E3" + std::string(34, 'X') + "&cnpj=99400000000303&numerocaixa=001&terminal=PDV01",
+         "\"empresa_id\" tem 39 caracteres; a coluna guarda 36"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        for (int i = 0; i < 2; ++i) {
+            const HttpAnswer refused = Report(c.form);
+            EXPECT_EQ(refused.status, 500);
+            EXPECT_NE(refused.body.find(c.error), std::string::npos) << refused.body;
+        }
+    }
+    EXPECT_EQ(Rows(), "ST-E3|99400000000303|001|PDV01|||||1.0|1");
+    // The widest keys the columns hold are stored whole.
+    const std::string terminal(50, 'T');
+    ASSERT_EQ(Report("empresa_id=ST-E3&cnpj=99.400.000/0003-0&numerocaixa=0000000001&terminal=" + terminal).body, "Y");
+    EXPECT_EQ(Scalar("select count(*) from statusterminalpdv where terminal = '" + terminal +
+                     "' and cnpj = '99.400.000/0003-0' and numerocaixa = '0000000001'"),
+              "1");
+    EXPECT_FALSE(SharedConnectionInTransaction());
+}
+
+// The sessions' latin1 is Windows-1252: what the store's programs can store,
+// a report can too, and it reads back unchanged.
+TEST_F(BridgeTerminalStatusTest, WindowsCharactersSurviveTheRoundTrip) {
+    // "€–…Œ" in UTF-8, URL-encoded.
+    ASSERT_EQ(Report("empresa_id=ST-E4&cnpj=1&numerocaixa=1&terminal=%E2%82%AC%E2%80%93%E2%80%A6%C5%92").body, "Y");
+    EXPECT_EQ(Scalar("select hex(terminal) from statusterminalpdv where empresa_id = 'ST-E4'"), "8096858C");
+    // The next report of that terminal replaces the row: the key matched as stored.
+    ASSERT_EQ(Report("empresa_id=ST-E4&cnpj=1&numerocaixa=1&terminal=%E2%82%AC%E2%80%93%E2%80%A6%C5%92&versao=2").body,
+              "Y");
+    EXPECT_EQ(Scalar("select group_concat(concat(terminal, '|', versao)) from statusterminalpdv"
+                     " where empresa_id = 'ST-E4'"),
+              "€–…Œ|2");
+}
+
 // The database server's clock as a dataset envelope with status and metadata.
 TEST_F(BridgeRoutesTest, DatetimeAnswersTheServersClock) {
     const std::string before = Scalar("select date_format(now(), '%Y-%m-%dT%H:%i')");

@@ -2,6 +2,7 @@
 
 #include "services/core/server.h"
 #include "util/text.h"
+#include "util/windows1252.h"
 #include "web/app_context.h"
 
 namespace zelto::test {
@@ -38,8 +39,10 @@ std::vector<std::string> CoreTest::Column(const nlohmann::json& reply, const cha
     return out;
 }
 
-void CoreTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToLatin1(sql)); }
+void CoreTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToWindows1252(sql)); }
 
-std::string CoreTest::Scalar(const std::string& sql) { return Latin1ToUtf8(env->Db().Scalar(Utf8ToLatin1(sql))); }
+std::string CoreTest::Scalar(const std::string& sql) {
+    return Windows1252ToUtf8(env->Db().Scalar(Utf8ToWindows1252(sql)));
+}
 
 }  // namespace zelto::test

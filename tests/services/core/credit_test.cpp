@@ -244,7 +244,9 @@ TEST_F(CreditTest, AmountTextsOfTheTills) {
         int status;  // 200: "Y" (nothing or less spends nothing)
     };
     const Case cases[] = {{"1,5", 200}, {"1.5", 200}, {"+2", 200}, {"-5", 200}, {"0,00001", 200}, {"1.000,00", 500}, {"1,000.00", 500},
-                          {"1e1", 500}, {"abc", 500}, {"", 500}};
+                          {"1e1", 500}, {"abc", 500}, {"", 500},
+                          // Past the DECIMAL(15,4) columns: settled, it would be clamped.
+                          {"100000000000", 500}, {"-100000000000", 500}, {"100000000000000000000000", 500}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.valor);
         const auto answer = Post("/zelto/core/processarvale", std::string("pessoa_id=H2C-S1&empresa_id=H2C-E3&"
@@ -260,6 +262,18 @@ TEST_F(CreditTest, AmountTextsOfTheTills) {
               "5.0000");
     EXPECT_EQ(core::ParseVoucherAmount(" 12,34 "), Money::FromRaw(123400));
     EXPECT_THROW(core::ParseVoucherAmount("12,34,5"), std::exception);
+}
+
+// The sale's id is written on every settled title: one wider than its
+// column is refused, never cut into another sale's id.
+TEST_F(CreditTest, ASaleIdPastItsColumnIsRefused) {
+    const std::string sale(40, 'M');
+    const std::string refusal = "N|\"movimentosaida_id\" tem 40 caracteres; a coluna guarda 36";
+    EXPECT_EQ(SpendStoreCredit("H2C-S1", "H2C-E3", sale, "40"), refusal);
+    EXPECT_EQ(SpendVoucher("H2C-V1", sale, "10"), refusal);
+    EXPECT_EQ(Count("from titulopagarmovimentosaida where movimentosaida_id like 'MMMM%'"), "0");
+    EXPECT_EQ(Count("from titulovalepresente where movimentosaida_id like 'MMMM%'"), "0");
+    EXPECT_EQ(Balance("getcreditovalepresente/H2C-V1"), "80.0000");
 }
 
 // Tills paying with the same credit at once: each payment either gets its

@@ -293,5 +293,40 @@ TEST_F(OnlinePreSalesTest, ParallelFirstReportsOfATerminalLeaveOneRow) {
     }
 }
 
+// The fiscal document's keys are stored on the pre-sale: wider than their
+// columns, they are refused, and the pre-sale stays as it was.
+TEST_F(OnlinePreSalesTest, InvoiceKeysPastTheirColumnsAreRefused) {
+    const std::string before = Scalar("select concat_ws('|', coalesce(documentocupom_id, '-'), coalesce(numeroserie,"
+                                      " '-'), flagprocessado) from prevenda where prevenda_id = 'H1-PVX'");
+    HttpAnswer refused = Post("/zelto/core/faturarprevenda",
+                              "prevenda_id=H1-PVX&documentocupom_id=" + std::string(37, 'D') + "&numeroserie=9");
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_NE(refused.body.find("\"documentocupom_id\" tem 37 caracteres; a coluna guarda 36"), std::string::npos);
+    refused = Post("/zelto/core/faturarprevenda", "prevenda_id=H1-PVX&documentocupom_id=DOC-Y&numeroserie=12345678901");
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_NE(refused.body.find("\"numeroserie\" tem 11 caracteres; a coluna guarda 10"), std::string::npos);
+    EXPECT_EQ(Scalar("select concat_ws('|', coalesce(documentocupom_id, '-'), coalesce(numeroserie, '-'), "
+                     "flagprocessado) from prevenda where prevenda_id = 'H1-PVX'"),
+              before);
+}
+
+// A key wider than its column is refused with a clear error, never cut (the
+// report would delete by the full key and insert the cut one, a row more
+// with every report).
+TEST_F(OnlinePreSalesTest, ATerminalKeyPastItsColumnIsRefused) {
+    const std::string common = "empresa_id=H1-EMP&cnpj=11222333000199&numerocaixa=001&terminal=";
+    for (int i = 0; i < 2; ++i) {
+        const HttpAnswer refused = Post("/zelto/core/statusterminalpdv", common + std::string(58, 'T') + "&versao=1");
+        EXPECT_EQ(refused.status, 500);
+        EXPECT_NE(refused.body.find("\"terminal\" tem 58 caracteres; a coluna guarda 50"), std::string::npos)
+            << refused.body;
+    }
+    const HttpAnswer refused = Post("/zelto/core/statusterminalpdv",
+                                    "empresa_id=H1-EMP&cnpj=11222333000199&numerocaixa=00000000001&terminal=PDV01");
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_NE(refused.body.find("\"numerocaixa\" tem 11 caracteres; a coluna guarda 10"), std::string::npos);
+    EXPECT_EQ(Scalar("select count(*) from statusterminalpdv where cnpj = '11222333000199'"), "0");
+}
+
 }  // namespace
 }  // namespace zelto::test

@@ -131,5 +131,26 @@ TEST_F(TableRowsTest, ParallelPostsOfOneNewKeyAllSucceedAndLeaveOneRow) {
     EXPECT_EQ(Scalar("select nome like 'h1-%' from banco where banco_id = 'H1-B'"), "1");
 }
 
+// A key wider than its column is refused, never cut: cut, a 40-character
+// id would land on another row's 36 characters. Free texts keep the cut.
+TEST_F(TableRowsTest, AKeyPastItsColumnIsRefusedATextIsCut) {
+    const std::string other = "H1-K" + std::string(32, 'K');  // 36 characters
+    const json first = json::array({{{"variavel_id", other}, {"nome", "h1-outra"}, {"valor", "1"}}});
+    ASSERT_EQ(PostRows("variavel", first).status, 200);
+    const HttpAnswer refused =
+        PostRows("variavel", json::array({{{"variavel_id", other + "XXXX"}, {"nome", "h1-larga"}, {"valor", "2"}}}));
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_NE(refused.body.find("\"variavel_id\" tem 40 caracteres; a coluna guarda 36"), std::string::npos)
+        << refused.body;
+    EXPECT_EQ(Scalar("select group_concat(concat(nome, '=', valor)) from variavel where variavel_id like 'H1-K%'"),
+              "h1-outra=1");
+    // A name past its 60 characters is a free text: stored cut, as the store's programs expect.
+    EXPECT_EQ(PostRows("variavel", json::array({{{"variavel_id", "H1-T1"}, {"nome", "h1-" + std::string(70, 'n')},
+                                                 {"valor", "3"}}}))
+                  .status,
+              200);
+    EXPECT_EQ(Scalar("select length(nome) from variavel where variavel_id = 'H1-T1'"), "60");
+}
+
 }  // namespace
 }  // namespace zelto::test

@@ -261,6 +261,33 @@ TEST_F(JobsFieldDeliveryTest, AFailureInTheLastPartLeavesNothingOfTheReport) {
     EXPECT_EQ(Count("controleentregaarquivo", "controleentregaarquivo_id = 'JF-FALHA-A'"), "1");
 }
 
+// An id wider than its column is refused, never cut: cut, a 40-character id
+// would land on the delivery whose id is its first 36 characters.
+TEST_F(JobsFieldDeliveryTest, AnIdPastItsColumnIsRefusedNotCut) {
+    const std::string other = "JF-LARGO-" + std::string(27, 'X');  // 36 characters
+    Sql("insert into controleentrega (controleentrega_id, obs) values ('" + other + "', 'intacto')");
+    const json wide_delivery = {{"controleentrega", {{"controleentrega_id", other + "YYYY"}, {"obs", "outro"}}}};
+    const json wide_file = {{"controleentrega", {{"controleentrega_id", "JF-LARGO-C"}}},
+                            {"controleentregaarquivo", json::array({{{"controleentregaarquivo_id", "JF-LARGO-A"},
+                                                                     {"controleentrega_id", other + "Y"}}})}};
+    const struct {
+        json data;
+        const char* error;
+    } cases[] = {
+        {wide_delivery, "\"controleentrega_id\" tem 40 caracteres; a coluna guarda 36"},
+        {wide_file, "\"controleentrega_id\" tem 37 caracteres; a coluna guarda 36"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data.dump());
+        const HttpAnswer refused = Report(c.data);
+        EXPECT_EQ(refused.status, 500);
+        EXPECT_NE(refused.body.find(c.error), std::string::npos) << refused.body;
+    }
+    EXPECT_EQ(Scalar("select group_concat(obs) from controleentrega where controleentrega_id like 'JF-LARGO%'"),
+              "intacto");
+    EXPECT_EQ(Count("controleentregaarquivo", "controleentregaarquivo_id = 'JF-LARGO-A'"), "0");
+}
+
 TEST_F(JobsFieldDeliveryTest, ARowStateFromTheDeviceNeverDeletes) {
     Sql("insert into controleentrega (controleentrega_id, aparelho_id, obs) values ('JF-D', 'JF-AP1', 'aberta')");
     Sql("insert into controleentregaarquivo (controleentregaarquivo_id, controleentrega_id, nomearquivo) values"

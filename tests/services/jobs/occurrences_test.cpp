@@ -131,6 +131,19 @@ TEST_F(JobsOccurrencesTest, AnOccurrenceWithoutIdGetsANewOne) {
     EXPECT_EQ(StoredLines(id), "1:PR-XBUR 2:PR-COCA 3:PR-SUCO");
 }
 
+// A product id wider than its column is refused, never cut into another product's id.
+TEST_F(JobsOccurrencesTest, AKeyPastItsColumnIsRefused) {
+    const std::string occurrences = Count("ocorrenciaproduto"), lines = Count("ocorrenciaprodutoitem");
+    const json header = {{"ocorrenciaproduto_id", "JN-LARGA"}, {"flagfinalidade", "2"}};
+    const json wide = json::array({{{"produto_id", "PR-XBUR" + std::string(33, 'X')}, {"quantidade", 1}}});
+    const HttpAnswer refused = PostOccurrence(Envelope(header, wide));
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_NE(refused.body.find("\"produto_id\" tem 40 caracteres; a coluna guarda 36"), std::string::npos)
+        << refused.body;
+    EXPECT_EQ(Count("ocorrenciaproduto"), occurrences);
+    EXPECT_EQ(Count("ocorrenciaprodutoitem"), lines);
+}
+
 TEST_F(JobsOccurrencesTest, APostThatWouldWriteNothingSaysSo) {
     const std::string occurrences = Count("ocorrenciaproduto"), lines = Count("ocorrenciaprodutoitem");
     const json header = {{"ocorrenciaproduto_id", "JN-VAZIA"}, {"flagfinalidade", "4"}};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/services/prevenda/writes_test_support.h"
+#include "util/text.h"
 
 namespace zelto::test {
 namespace {
@@ -195,6 +196,10 @@ TEST_F(PreSaleCustomersTest, RefusedPetsWriteNothing) {
         {"a day that does not exist", PetBody("", "W-Rex", "31/02/2020"),
          "Erro: Data de nascimento inválida: 31/02/2020"},
         {"a time for a date", PetBody("", "W-Rex", "10:30"), "Erro: Data de nascimento inválida: 10:30"},
+        // MySQL's zero date is no day: stored, it would leave the pet without a birth date.
+        {"the zero date", PetBody("", "W-Rex", "0000-00-00"), "Erro: Data de nascimento inválida: 0000-00-00"},
+        {"a breed id past its column", ReplaceAll(PetBody("", "W-Rex", ""), "W-RACA", std::string(40, 'R')),
+         "Erro: \"animalraca_id\" tem 40 caracteres; a coluna guarda 36"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

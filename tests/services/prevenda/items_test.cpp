@@ -102,6 +102,13 @@ TEST_F(PreSaleItemsTest, ThePreSalesPriceTableWinsOverTheCompanys) {
               "4.5000|9.0000");
 }
 
+TEST_F(PreSaleItemsTest, AQuantityTextIsReadAsItsNumber) {
+    InsertPreSale("W-PV-Q");
+    ASSERT_TRUE(Write("novoitemprevenda", AddBody("W-PV-Q", "W-PR4", "\"2.5\"")).success);
+    EXPECT_EQ(Scalar("select concat_ws('|', quantidade, valortotal) from prevendaproduto where prevenda_id = 'W-PV-Q'"),
+              "2.5000|10.0000");
+}
+
 TEST_F(PreSaleItemsTest, RefusedChangesWriteNothing) {
     struct Case {
         const char* name;
@@ -144,6 +151,20 @@ TEST_F(PreSaleItemsTest, RefusedChangesWriteNothing) {
          "Quantidade inválida"},
         {"a total past the column", "novoitemprevenda", AddBody("W-PV-R", "W-PR4", "99999999999"), "",
          "Quantidade inválida"},
+        // true/false, lists and objects are no numbers (read as one, true would add an item).
+        {"a quantity of true", "novoitemprevenda", AddBody("W-PV-R", "W-PR4", "true"), "", "Quantidade inválida"},
+        {"a quantity in a list", "novoitemprevenda", AddBody("W-PV-R", "W-PR4", "[2]"), "", "Quantidade inválida"},
+        {"a quantity in an object", "novoitemprevenda", AddBody("W-PV-R", "W-PR4", "{\"q\":2}"), "",
+         "Quantidade inválida"},
+        {"a quantity text past the column", "novoitemprevenda", AddBody("W-PV-R", "W-PR4", "\"1e14\""), "",
+         "Quantidade inválida"},
+        // Keys the item stores as they come: cut, they would name another record.
+        {"a seller id past its column", "novoitemprevenda",
+         AddBody("W-PV-R", "W-PR4", "1", ",\"vendedor_pessoa_id\":\"" + std::string(40, 'V') + "\""), "",
+         "\"vendedor_pessoa_id\" tem 40 caracteres; a coluna guarda 36"},
+        {"a pet id past its column", "novoitemprevenda",
+         AddBody("W-PV-R", "W-PR4", "1", ",\"animal_id\":\"" + std::string(37, 'A') + "\""), "",
+         "\"animal_id\" tem 37 caracteres; a coluna guarda 36"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

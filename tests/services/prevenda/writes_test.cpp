@@ -63,6 +63,37 @@ TEST_F(PreSaleWritesTest, TheCustomerChangeWritesOnlyTheCustomer) {
               "<null>|W-Novo nome|<null>|<null>|40.0000|40.0000|1|1");
 }
 
+// Trimmed as "novopedido" and every saved row trim them: a padded CPF or
+// person id would no longer match its lookups.
+TEST_F(PreSaleWritesTest, TheCustomerChangeTrimsTheCustomersTexts) {
+    InsertPreSale("W-PV-C");
+    const WriteReply reply = Write("ajustapedido", R"({"prevenda_id":"W-PV-C","cpf":" 12345678901 ",)"
+                                                   R"("nome":"  W-Maria  ","telefone":"\t11 5555-0000\t",)"
+                                                   R"("pessoa_id":" P-ANA\r\n"})");
+    ASSERT_TRUE(reply.success) << reply.message;
+    EXPECT_EQ(Scalar("select concat('[', concat_ws('|', cpf, nomepessoa, telefone, pessoa_id), ']') from prevenda"
+                     " where prevenda_id = 'W-PV-C'"),
+              "[12345678901|W-Maria|11 5555-0000|P-ANA]");
+}
+
+// A key wider than its column is refused, never stored cut.
+TEST_F(PreSaleWritesTest, CustomerKeysPastTheirColumnsAreRefused) {
+    InsertPreSale("W-PV-C");
+    const std::string before = PreSaleState("W-PV-C");
+    const std::string wide_id(40, 'P');
+    WriteReply reply = Write("ajustapedido", R"({"prevenda_id":"W-PV-C","pessoa_id":")" + wide_id + "\"}");
+    EXPECT_FALSE(reply.success);
+    EXPECT_EQ(reply.message, "\"pessoa_id\" tem 40 caracteres; a coluna guarda 36");
+    reply = Write("ajustapedido", R"({"prevenda_id":"W-PV-C","cpf":"12.345.678/0001-90-1"})");
+    EXPECT_FALSE(reply.success);
+    EXPECT_EQ(reply.message, "\"cpf\" tem 20 caracteres; a coluna guarda 18");
+    EXPECT_EQ(PreSaleState("W-PV-C"), before);
+    reply = Write("novopedido", R"({"nome":"W-Largo","pessoa_id":")" + wide_id + "\"}");
+    EXPECT_FALSE(reply.success);
+    EXPECT_EQ(reply.message, "\"pessoa_id\" tem 40 caracteres; a coluna guarda 36");
+    EXPECT_EQ(Scalar("select count(*) from prevenda where nomepessoa = 'W-Largo'"), "0");
+}
+
 TEST_F(PreSaleWritesTest, TheCustomerChangeIsRefusedWhereItemsAreToo) {
     struct Case {
         const char* name;

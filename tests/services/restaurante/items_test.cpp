@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/services/restaurante/waiter_test_support.h"
 #include "tests/services/support/refusals.h"
 
@@ -26,6 +28,23 @@ protected:
         return Scalar("select " + what + " from pedido where " + column + " = '" + value + "'");
     }
 };
+
+// The sessions' latin1 is Windows-1252: the characters the store's programs
+// can store (ISO-8859-1 has none of these) are stored as its bytes and read
+// back unchanged.
+TEST_F(ItemsTest, WindowsCharactersSurviveTheRoundTrip) {
+    const std::string text = "€ – — ‘ ’ “ ” … Š Ž Œ";
+    const std::string bytes = "80209620972091209220932094208520" "8A208E208C";  // hex, Windows-1252
+    Sql("update produto set nome = '" + text + "' where produto_id = 'PR-XBUR'");
+    EXPECT_EQ(AddItem("{\"numeromesa\":\"14\",\"produto_id\":\"PR-XBUR\",\"complemento\":\"" + text +
+                      "\",\"quantidade\":1}"),
+              kDone);
+    // The complement came from the request, the product's name from the database through the service.
+    EXPECT_EQ(Scalar("select concat_ws('|', hex(complementoproduto), hex(nomeproduto)) from pedidoproduto"),
+              bytes + "|" + bytes);
+    const auto order = nlohmann::json::parse(GetText("/zelto/restaurante/mesa/14"));
+    EXPECT_EQ(order.at("data").at("pedido").at(0).at("nome"), text) << order.dump();
+}
 
 TEST_F(ItemsTest, OneItemCreatesTheOrder) {
     EXPECT_EQ(AddItem("{\"numeromesa\":\"12\",\"numerocomanda\":\"\",\"produto_id\":\"PR-XBUR\","

@@ -58,7 +58,9 @@ TEST_F(OrderInputTest, RefusedValuesWriteNothing) {
         {"pedidos", Batch("9", "1e300"), kBadQuantity},
         {"pedidos", Batch("9", "100000000000"), kBadQuantity},
         {"pedidos", Batch("9", "9999999999.5"), kBadQuantity},
-        {"pedidos", Batch("9", "\"1e400\"") , kDone},  // a text that is no finite number reads as 0, as always
+        {"pedidos", Batch("9", "\"1e400\""), kBadQuantity},  // a number text past the column, as a number would be
+        {"pedidos", Batch("9", "true"), kBadQuantity},          // true/false, lists and objects are no numbers
+        {"pedido", Item("9", "", "[1]"), kBadQuantity},
         // Payment amounts.
         {"pagamento", "{\"pedido_id\":\"O-9\",\"type\":\"PIX\",\"amount\":1e20}", kBadAmount},
         {"pagamento", "{\"pedido_id\":\"O-9\",\"type\":\"PIX\",\"amount\":-1e300}", kBadAmount},
@@ -103,6 +105,24 @@ TEST_F(OrderInputTest, NumbersAreTakenAsStored) {
     EXPECT_EQ(Scalar("select group_concat(numeroitem order by numeroitem) from pedidoproduto p inner join pedido o"
                      " on (o.pedido_id = p.pedido_id) where o.numeromesa = '21'"),
               "1,2");
+}
+
+// A "\" is stored as "/" (the SQL text rule): the lock, the lookups and the
+// stored row all use that form, so every write to "247\" reaches one order,
+// the one "247/" names too.
+TEST_F(OrderInputTest, BackslashNumbersNameTheStoredTable) {
+    const std::string table = "247\\\\";  // the JSON text "247\\", the number 247\ (backslash)
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(PostText("/zelto/restaurante/pedido", "TOK-ANA", Item(table, "", "1")), kDone);
+    EXPECT_EQ(PostText("/zelto/restaurante/pedidos", "TOK-ANA", Batch(table, "1")), kDone);
+    EXPECT_EQ(PostText("/zelto/restaurante/pedido", "TOK-ANA", Item("247/", "", "1")), kDone);
+    EXPECT_EQ(Scalar("select group_concat(concat(numeromesa, ':', coalesce(flagmesafechada, '0'))) from pedido"),
+              "247/:0");
+    EXPECT_EQ(Scalar("select count(*) from pedidoproduto"), "5");
+    EXPECT_NE(PostText("/zelto/restaurante/fecharmesa", "TOK-ANA", "{\"numeromesa\":\"" + table + "\"}")
+                  .find("\"success\":true"),
+              std::string::npos);
+    EXPECT_EQ(Scalar("select flagmesafechada from pedido"), "1");
 }
 
 TEST_F(OrderInputTest, ClosedTableRefusesAdds) {

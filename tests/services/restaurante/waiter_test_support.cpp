@@ -4,6 +4,7 @@
 
 #include "services/restaurante/server.h"
 #include "util/text.h"
+#include "util/windows1252.h"
 #include "web/app_context.h"
 
 namespace zelto::test {
@@ -42,9 +43,11 @@ std::string WaiterTest::PostText(std::string_view path, std::string_view token, 
     return answer.body;
 }
 
-void WaiterTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToLatin1(sql)); }
+void WaiterTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToWindows1252(sql)); }
 
-std::string WaiterTest::Scalar(const std::string& sql) { return Latin1ToUtf8(env->Db().Scalar(Utf8ToLatin1(sql))); }
+std::string WaiterTest::Scalar(const std::string& sql) {
+    return Windows1252ToUtf8(env->Db().Scalar(Utf8ToWindows1252(sql)));
+}
 
 void WaiterTest::InsertOrder(const std::string& id, const std::string& numero, const std::string& mesa,
                              const std::string& comanda, const std::string& flags, const std::vector<Line>& lines,

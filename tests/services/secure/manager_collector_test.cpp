@@ -121,6 +121,43 @@ TEST_F(ManagerCollectorTest, AValueOfTheWrongTypeFailsBeforeAnythingIsWritten) {
     EXPECT_EQ(Count(), "0");
 }
 
+// Stored, these would be clamped, wrapped or cut: 1e14 as 99999999999.9999,
+// 2^64 - 1 as -1, a product code past its 30 characters as another code.
+TEST_F(ManagerCollectorTest, ValuesPastTheirColumnsAreRefusedBeforeAnythingIsWritten) {
+    const struct {
+        std::string body;
+        std::string error;
+    } cases[] = {
+        {R"({"id":12,"userId":"J2-COL-45","description":"J2 C","items":[{"sku":"1","value":1e14}]})",
+         "\"value\" fora do intervalo aceito"},
+        {R"({"id":12,"userId":"J2-COL-45","description":"J2 C","items":[{"sku":"1","value":-100000000000}]})",
+         "\"value\" fora do intervalo aceito"},
+        {R"({"id":18446744073709551615,"userId":"J2-COL-45","description":"J2 C","items":[]})",
+         "\"id\" fora do intervalo aceito"},
+        {R"({"id":12,"userId":"J2-COL-45","description":"J2 C","items":[{"sku":"1","value":true}]})",
+         "\"value\" não é um número"},
+        {R"({"id":12,"userId":"J2-COL-45","description":"J2 C","items":[{"sku":")" + std::string(31, '7') +
+             R"(","value":1}]})",
+         "\"sku\" tem 31 caracteres; a coluna guarda 30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const json reply = json::parse(PostCollection(c.body).body);
+        EXPECT_EQ(reply.at("success"), false);
+        EXPECT_EQ(reply.at("message"), "Erro no servidor " + c.error + " " + c.body);
+    }
+    EXPECT_EQ(Count(), "0");
+    // The largest value the column holds is stored as it came.
+    const json stored = json::parse(PostCollection(R"({"id":9223372036854775807,"userId":"J2-COL-45",)"
+                                                   R"("description":"J2 C","items":[{"sku":"1",)"
+                                                   R"("value":99999999999.9999}]})")
+                                        .body);
+    EXPECT_EQ(stored.at("success"), true);
+    EXPECT_EQ(Scalar("select concat_ws('|', c.id, i.quantidade) from coletadados c inner join coletadadositem i"
+                     " on (i.coletadados_id = c.coletadados_id) where c.nome = 'J2 C'"),
+              "9223372036854775807|99999999999.9999");
+}
+
 TEST_F(ManagerCollectorTest, AFailingItemWritesNothingAndAnswersWithoutTheBody) {
     // The database refuses the second item: the header and the first item are
     // already in the transaction, which is not committed.

@@ -2,6 +2,7 @@
 
 #include "services/secure/server.h"
 #include "util/text.h"
+#include "util/windows1252.h"
 #include "web/app_context.h"
 
 namespace zelto::test {
@@ -20,8 +21,10 @@ HttpAnswer ManagerAppTest::Post(std::string_view path, std::string_view headers,
     return web::test::Fetch(env->Port(), "POST", path, headers, body);
 }
 
-void ManagerAppTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToLatin1(sql)); }
+void ManagerAppTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToWindows1252(sql)); }
 
-std::string ManagerAppTest::Scalar(const std::string& sql) { return Latin1ToUtf8(env->Db().Scalar(Utf8ToLatin1(sql))); }
+std::string ManagerAppTest::Scalar(const std::string& sql) {
+    return Windows1252ToUtf8(env->Db().Scalar(Utf8ToWindows1252(sql)));
+}
 
 }  // namespace zelto::test

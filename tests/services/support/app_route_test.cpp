@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "util/text.h"
+#include "util/windows1252.h"
 
 namespace zelto::test {
 
@@ -41,10 +42,10 @@ HttpAnswer AppRouteTest::Post(std::string_view path, std::string_view headers, s
     return web::test::Fetch(env->Port(), "POST", path, headers, body);
 }
 
-void AppRouteTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToLatin1(sql)); }
+void AppRouteTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToWindows1252(sql)); }
 
 std::string AppRouteTest::Scalar(const std::string& sql) {
-    return Latin1ToUtf8(env->Db().Scalar(Utf8ToLatin1(sql)));
+    return Windows1252ToUtf8(env->Db().Scalar(Utf8ToWindows1252(sql)));
 }
 
 }  // namespace zelto::test

@@ -14,6 +14,7 @@
 #include "data/shared_connection.h"
 #include "util/program_folder.h"
 #include "util/text.h"
+#include "util/windows1252.h"
 #include "web/app_context.h"
 #include "web/connector.h"
 #include "web/default_web_component.h"
@@ -46,7 +47,7 @@ AppTestEnv::~AppTestEnv() {
 void AppTestEnv::ResetFixture() {
     std::string sql;
     for (const std::string& table : FixtureTables()) sql += "delete from " + table + ";\n";
-    db_.Execute(sql + Utf8ToLatin1(FixtureSql()));
+    db_.Execute(sql + Utf8ToWindows1252(FixtureSql()));
 }
 
 void AppTestEnv::StartServer(void (*mount)(web::TWebAppContext& context)) {
