@@ -206,8 +206,16 @@ void Connection::Commit() {
         in_transaction_ = false;
         throw DatabaseError(CR_SERVER_LOST, "Lost connection to the database server during a transaction");
     }
+    // Still inside the transaction while COMMIT goes out: a session found
+    // lost now must fail the commit, not run it on a fresh session (where it
+    // would commit nothing and report success).
+    try {
+        Execute("COMMIT");
+    } catch (...) {
+        in_transaction_ = false;
+        throw;
+    }
     in_transaction_ = false;
-    Execute("COMMIT");
 }
 
 void Connection::Rollback() {
