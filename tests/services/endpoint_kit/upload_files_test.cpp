@@ -75,9 +75,9 @@ TEST(UploadFileTest, NumberedNamesNeverReplaceEvenWhenUploadsRaceForTheLastOnes)
     std::set<std::string> last_free;
     for (int n = kUploadNumbers - kFree; n < kUploadNumbers; ++n) last_free.insert(NumberedName(n));
     EXPECT_EQ(landed, last_free);
-    for (int n = 0; n < kUploadNumbers - kFree; n += 997) {
-        if (n != 17) EXPECT_EQ(test::ReadFileBytes(folder + "/" + NumberedName(n)), "antigo") << n;
-    }
+    // A sample of the taken names (the link at 17 is not among them).
+    for (int n = 0; n < kUploadNumbers - kFree; n += 997)
+        EXPECT_EQ(test::ReadFileBytes(folder + "/" + NumberedName(n)), "antigo") << n;
     EXPECT_FALSE(fs::exists(outside));
 
     {
