@@ -14,11 +14,13 @@
 #include "data/named_lock.h"
 #include "data/query.h"
 #include "tests/support/data_env.h"
+#include "tests/support/lock_probe.h"
 
 namespace zelto {
 namespace {
 
 using test::DataEnv;
+using test::FreeElsewhere;
 
 class NamedLockTest : public ::testing::Test {
 public:
@@ -36,17 +38,6 @@ std::string Scalar(Connection& c, const std::string& sql) {
     OpenQuery(ds, sql, &c);
     ds.First();
     return ds.FieldAt(0).AsString();
-}
-
-// Whether another session can take the lock of (kind, key) at once.
-bool FreeElsewhere(std::string_view kind, std::string_view key) {
-    auto other = NewDatabaseConnection();
-    try {
-        NamedLock probe(*other, kind, key, 0, "busy");
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
 }
 
 TEST_F(NamedLockTest, KeysTheDatabaseTakesAsEqualShareOneLock) {

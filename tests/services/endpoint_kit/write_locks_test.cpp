@@ -17,6 +17,7 @@
 #include "data/named_lock.h"
 #include "services/endpoint_kit/write_locks.h"
 #include "tests/support/data_env.h"
+#include "tests/support/lock_probe.h"
 
 namespace zelto {
 namespace {
@@ -24,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using test::DataEnv;
+using test::FreeElsewhere;
 
 class WriteLocksTest : public ::testing::Test {
 protected:
@@ -32,17 +34,6 @@ protected:
     static DataEnv* env_;
 };
 DataEnv* WriteLocksTest::env_ = nullptr;
-
-// Whether another session can take the lock of (kind, key) at once.
-bool FreeElsewhere(std::string_view kind, std::string_view key) {
-    auto other = NewDatabaseConnection();
-    try {
-        NamedLock probe(*other, kind, key, 0, "busy");
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-}
 
 // Until `waiting` requests of this process wait for a lock.
 void AwaitWaiters(size_t waiting) {
