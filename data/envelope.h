@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "data/dataset.h"
 #include "data/json_value.h"
 
@@ -50,6 +52,12 @@ JsonValue AddDataSetToJson(DataSet& dataset, std::string_view name, bool with_me
 void JsonToDataSet(std::string_view text, std::string_view name, DataSet& dataset, bool create_fields);
 // Appends one row taken from the object data.<name>.
 void JsonRecordToDataSet(std::string_view text, std::string_view name, DataSet& dataset, bool create_fields);
+// The same from an envelope already parsed (ParseJson): a request whose body
+// feeds several datasets parses it once and hands every reader the same tree.
+void ParsedJsonToDataSet(const nlohmann::ordered_json& envelope, std::string_view name, DataSet& dataset,
+                         bool create_fields);
+void ParsedJsonRecordToDataSet(const nlohmann::ordered_json& envelope, std::string_view name, DataSet& dataset,
+                               bool create_fields);
 
 // "blob", "memo", "int", "float", "datetime" or "string".
 const char* FieldTypeName(FieldKind kind);
