@@ -3,6 +3,7 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <array>
 #include <initializer_list>
 
 #include "data/connection_pool.h"
@@ -19,15 +20,30 @@ bool IsLostConnection(unsigned code) {
            code == CR_CONN_HOST_ERROR || code == 1927 /* connection killed */ || code == 1053 /* shutdown */;
 }
 
+// The bytes a scan must stop at: "@" and the first letters of the words
+// below, in both cases.
+constexpr std::array<bool, 256> MakeScanStops() {
+    std::array<bool, 256> stops{};
+    for (char c : std::string_view("@lchtps")) {
+        stops[static_cast<unsigned char>(c)] = true;
+        if (c >= 'a' && c <= 'z') stops[static_cast<unsigned char>(c - 32)] = true;
+    }
+    return stops;
+}
+constexpr std::array<bool, 256> kScanStops = MakeScanStops();
+
 // Whether the text holds "@" or any of the words (lower-case ASCII, matched
-// without regard to case), in one pass: every statement is looked at.
+// without regard to case, each starting with one of the stops above), in one
+// pass: every statement that is not a fixed text is looked at.
 bool ContainsAtOrWord(std::string_view text, std::initializer_list<std::string_view> words) {
-    for (size_t i = 0; i < text.size(); ++i) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!kScanStops[static_cast<unsigned char>(text[i])]) continue;
         char c = text[i];
         if (c == '@') return true;
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         for (std::string_view word : words) {
-            if (word[0] != c || text.size() - i < word.size()) continue;
+            if (word[0] != c || n - i < word.size()) continue;
             size_t k = 1;
             while (k < word.size()) {
                 char d = text[i + k];
@@ -55,14 +71,25 @@ bool QueryMayChangeSession(std::string_view sql) {
 
 // Statements without rows: the OK packet says whether session state changed,
 // short of what the tracker leaves out.
-bool StatementChangedSession(PooledSession& s, std::string_view sql) {
-    if (!s.state_tracked || MayChangeSessionUntracked(sql)) return true;
+bool StatementChangedSession(PooledSession& s, std::string_view sql, const FixedStatement* fixed) {
+    if (!s.state_tracked) return true;
+    if (fixed ? fixed->MayChangeSessionUntracked() : MayChangeSessionUntracked(sql)) return true;
     const char* data = nullptr;
     size_t length = 0;
     return mysql_session_track_get_first(s.mysql, SESSION_TRACK_STATE_CHANGE, &data, &length) == 0;
 }
 
+bool QueryMayChangeSession(std::string_view sql, const FixedStatement* fixed) {
+    return fixed ? fixed->MayChangeSessionWithRows() : QueryMayChangeSession(sql);
+}
+
 }  // namespace
+
+FixedStatement::FixedStatement(std::string text)
+    : text_(std::move(text)),
+      session_text_(ToSessionText(text_)),
+      may_change_with_rows_(zelto::QueryMayChangeSession(text_)),
+      may_change_untracked_(zelto::MayChangeSessionUntracked(text_)) {}
 
 Connection::~Connection() {
     try {
@@ -134,8 +161,25 @@ void Connection::Fail(PooledSession& s, std::string_view sql) {
 }
 
 uint64_t Connection::Execute(std::string_view sql) {
+    const std::string text = ToSessionText(sql);
+    return Run(sql, text, nullptr);
+}
+
+uint64_t Connection::Execute(const FixedStatement& statement) {
+    return Run(statement.Text(), statement.SessionText(), &statement);
+}
+
+void Connection::Query(std::string_view sql, DataSet& into) {
+    const std::string text = ToSessionText(sql);
+    Load(sql, text, nullptr, into);
+}
+
+void Connection::Query(const FixedStatement& statement, DataSet& into) {
+    Load(statement.Text(), statement.SessionText(), &statement, into);
+}
+
+uint64_t Connection::Run(std::string_view sql, std::string_view text, const FixedStatement* fixed) {
     PooledSession& s = LiveSession();
-    std::string text = ToSessionText(sql);
     if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
     uint64_t affected = 0;
     if (mysql_field_count(s.mysql) != 0) {
@@ -144,25 +188,24 @@ uint64_t Connection::Execute(std::string_view sql) {
         if (!r) Fail(s, sql);
         affected = mysql_num_rows(r);
         mysql_free_result(r);
-        if (QueryMayChangeSession(sql)) s.needs_reset = true;
+        if (QueryMayChangeSession(sql, fixed)) s.needs_reset = true;
     } else {
         affected = mysql_affected_rows(s.mysql);
-        if (StatementChangedSession(s, sql)) s.needs_reset = true;
+        if (StatementChangedSession(s, sql, fixed)) s.needs_reset = true;
     }
     return affected;
 }
 
-void Connection::Query(std::string_view sql, DataSet& into) {
+void Connection::Load(std::string_view sql, std::string_view text, const FixedStatement* fixed, DataSet& into) {
     PooledSession& s = LiveSession();
-    std::string text = ToSessionText(sql);
     if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
     if (mysql_field_count(s.mysql) == 0) {
-        if (StatementChangedSession(s, sql)) s.needs_reset = true;
+        if (StatementChangedSession(s, sql, fixed)) s.needs_reset = true;
         DataSet empty;
         into = std::move(empty);
         return;
     }
-    if (QueryMayChangeSession(sql)) s.needs_reset = true;
+    if (QueryMayChangeSession(sql, fixed)) s.needs_reset = true;
     MYSQL_RES* r = mysql_use_result(s.mysql);
     if (!r) Fail(s, sql);
     DataSet loaded;
@@ -195,8 +238,10 @@ unsigned long Connection::ServerConnectionId() {
 
 void Connection::StartTransaction(IsolationLevel level) {
     if (in_transaction_) throw DatabaseError(0, "A transaction is already active on this connection");
-    if (level == IsolationLevel::kReadUncommitted) Execute("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
-    Execute("START TRANSACTION");
+    static const FixedStatement kReadUncommitted("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+    static const FixedStatement kStart("START TRANSACTION");
+    if (level == IsolationLevel::kReadUncommitted) Execute(kReadUncommitted);
+    Execute(kStart);
     in_transaction_ = true;
 }
 
@@ -207,7 +252,8 @@ void Connection::Commit() {
         throw DatabaseError(CR_SERVER_LOST, "Lost connection to the database server during a transaction");
     }
     in_transaction_ = false;
-    Execute("COMMIT");
+    static const FixedStatement kCommit("COMMIT");
+    Execute(kCommit);
 }
 
 void Connection::Rollback() {
@@ -215,7 +261,8 @@ void Connection::Rollback() {
     if (!in_transaction_ && !server_side) return;
     in_transaction_ = false;
     // A lost session took its transaction with it.
-    if (session_ && SessionLooksAlive(*session_)) Execute("ROLLBACK");
+    static const FixedStatement kRollback("ROLLBACK");
+    if (session_ && SessionLooksAlive(*session_)) Execute(kRollback);
 }
 
 void Connection::RefreshSessionIfChanged() noexcept {
