@@ -31,12 +31,16 @@ bool InsertNewRowsInBatches(DataSet& d, const std::vector<uint32_t>& rows, const
     // leaves the dataset to the caller's checkpoint either way.
     const bool stamped = d.HasField("datacadastro") || d.HasField("dataalterado") || d.HasField("dataalteracao");
     const DateTime now = stamped ? ServerNow(true) : DateTime();
+    // The rows come in their visible order: walking on finds each in turn
+    // (looking a row up by its bookmark is a search of every row).
+    d.First();
     for (uint32_t id : rows) {
-        if (!d.GotoBookmark(id)) continue;
+        if (d.Bookmark() != id && !d.GotoBookmark(id)) continue;
         d.Edit();
         if (stamped) SetRowStamps(d, now);
         d.FieldAt(flag_field).SetString("N");
         d.Post();
+        d.Next();
     }
 
     const std::string head = InsertHeadSql(layout);
