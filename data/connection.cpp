@@ -4,6 +4,7 @@
 #include <mysql.h>
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 
 #include "data/connection_pool.h"
@@ -20,39 +21,48 @@ bool IsLostConnection(unsigned code) {
            code == CR_CONN_HOST_ERROR || code == 1927 /* connection killed */ || code == 1053 /* shutdown */;
 }
 
-// The bytes a scan must stop at: "@" and the first letters of the words
-// below, in both cases.
-constexpr std::array<bool, 256> MakeScanStops() {
-    std::array<bool, 256> stops{};
-    for (char c : std::string_view("@lchtps")) {
-        stops[static_cast<unsigned char>(c)] = true;
-        if (c >= 'a' && c <= 'z') stops[static_cast<unsigned char>(c - 32)] = true;
-    }
-    return stops;
-}
-constexpr std::array<bool, 256> kScanStops = MakeScanStops();
+// Words a statement is searched for (lower-case ASCII, matched without regard
+// to case, no two starting with the same letter), and "@". For every byte
+// the table says which word may start there: 0 none, 1 "@", 2 + n word n.
+struct ScanWords {
+    std::array<std::string_view, 6> words{};
+    std::array<uint8_t, 256> start{};
 
-// Whether the text holds "@" or any of the words (lower-case ASCII, matched
-// without regard to case, each starting with one of the stops above), in one
-// pass: every statement that is not a fixed text is looked at.
-bool ContainsAtOrWord(std::string_view text, std::initializer_list<std::string_view> words) {
+    constexpr explicit ScanWords(std::initializer_list<std::string_view> list) {
+        size_t n = 0;
+        for (std::string_view word : list) {
+            // Two words with one first letter would hide one of them.
+            if (start[static_cast<unsigned char>(word[0])] != 0) throw "two scan words share a first letter";
+            words[n] = word;
+            start[static_cast<unsigned char>(word[0])] = static_cast<uint8_t>(2 + n);
+            start[static_cast<unsigned char>(word[0] - 32)] = static_cast<uint8_t>(2 + n);
+            ++n;
+        }
+        start['@'] = 1;
+    }
+};
+
+constexpr ScanWords kUntrackedWords{"lock", "call", "handler"};
+constexpr ScanWords kWordsWithRows{"lock", "call", "handler", "temporary", "prepare", "set "};
+
+// Whether the text holds "@" or any of the words, in one pass that looks
+// once at each byte: every statement that is not a fixed text is searched.
+bool ContainsAtOrWord(std::string_view text, const ScanWords& scan) {
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
-        if (!kScanStops[static_cast<unsigned char>(text[i])]) continue;
-        char c = text[i];
-        if (c == '@') return true;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        for (std::string_view word : words) {
-            if (word[0] != c || n - i < word.size()) continue;
-            size_t k = 1;
-            while (k < word.size()) {
-                char d = text[i + k];
-                if (d >= 'A' && d <= 'Z') d = static_cast<char>(d + 32);
-                if (d != word[k]) break;
-                ++k;
-            }
-            if (k == word.size()) return true;
+        const uint8_t hit = scan.start[static_cast<unsigned char>(text[i])];
+        if (hit == 0) continue;
+        if (hit == 1) return true;
+        const std::string_view word = scan.words[hit - 2];
+        if (n - i < word.size()) continue;
+        size_t k = 1;
+        while (k < word.size()) {
+            char d = text[i + k];
+            if (d >= 'A' && d <= 'Z') d = static_cast<char>(d + 32);
+            if (d != word[k]) break;
+            ++k;
         }
+        if (k == word.size()) return true;
     }
     return false;
 }
@@ -61,12 +71,12 @@ bool ContainsAtOrWord(std::string_view text, std::initializer_list<std::string_v
 // rows, judged by the text: user variables assigned outside SET ("select ...
 // into @v", "do @v := 1"), named locks (GET_LOCK), table locks, open handlers,
 // and whatever a procedure does.
-bool MayChangeSessionUntracked(std::string_view sql) { return ContainsAtOrWord(sql, {"lock", "call", "handler"}); }
+bool MayChangeSessionUntracked(std::string_view sql) { return ContainsAtOrWord(sql, kUntrackedWords); }
 
 // The tracker does not report on statements that return rows at all, so
 // those are judged by their text alone.
 bool QueryMayChangeSession(std::string_view sql) {
-    return ContainsAtOrWord(sql, {"lock", "call", "handler", "temporary", "prepare", "set "});
+    return ContainsAtOrWord(sql, kWordsWithRows);
 }
 
 // Statements without rows: the OK packet says whether session state changed,

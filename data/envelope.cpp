@@ -125,6 +125,15 @@ void WriteRowsArray(JsonWriter& w, DataSet& ds, bool nulls_as_null) {
     w.EndArray();
 }
 
+// About the size of one row object: every key ("name":) and a value of a
+// dozen characters each, so that most replies are written without the text
+// growing (and being copied) on the way.
+size_t RowSizeEstimate(const DataSet& ds) {
+    size_t size = 2;
+    for (const FieldDef& def : ds.Fields()) size += def.name.size() + 4 + 12;
+    return size;
+}
+
 std::string_view RowsName(std::string_view name) { return name.empty() ? kDefaultRowsName : name; }
 
 std::string MetadataText(const DataSet& ds) {
@@ -191,7 +200,8 @@ std::string DataSetToJsonText(DataSet& ds, std::string_view name, bool with_stat
                               bool nulls_as_null, bool with_metadata) {
     const bool has_rows = ds.RecordCount() > 0;
     std::string out;
-    out.reserve(64 + (has_rows ? ds.RecordCount() * (ds.FieldCount() * 20 + 2) : 0));
+    out.reserve(64 + (has_rows ? ds.RecordCount() * RowSizeEstimate(ds) : 0) +
+                (with_metadata ? ds.FieldCount() * 48 : 0));
     JsonWriter w(out);
     w.BeginObject();
     if (with_status) {
