@@ -3,6 +3,8 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <array>
+#include <cstdint>
 #include <initializer_list>
 
 #include "data/connection_pool.h"
@@ -19,24 +21,48 @@ bool IsLostConnection(unsigned code) {
            code == CR_CONN_HOST_ERROR || code == 1927 /* connection killed */ || code == 1053 /* shutdown */;
 }
 
-// Whether the text holds "@" or any of the words (lower-case ASCII, matched
-// without regard to case), in one pass: every statement is looked at.
-bool ContainsAtOrWord(std::string_view text, std::initializer_list<std::string_view> words) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '@') return true;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        for (std::string_view word : words) {
-            if (word[0] != c || text.size() - i < word.size()) continue;
-            size_t k = 1;
-            while (k < word.size()) {
-                char d = text[i + k];
-                if (d >= 'A' && d <= 'Z') d = static_cast<char>(d + 32);
-                if (d != word[k]) break;
-                ++k;
-            }
-            if (k == word.size()) return true;
+// Words a statement is searched for (lower-case ASCII, matched without regard
+// to case, no two starting with the same letter), and "@". For every byte
+// the table says which word may start there: 0 none, 1 "@", 2 + n word n.
+struct ScanWords {
+    std::array<std::string_view, 6> words{};
+    std::array<uint8_t, 256> start{};
+
+    constexpr explicit ScanWords(std::initializer_list<std::string_view> list) {
+        size_t n = 0;
+        for (std::string_view word : list) {
+            // Two words with one first letter would hide one of them.
+            if (start[static_cast<unsigned char>(word[0])] != 0) throw "two scan words share a first letter";
+            words[n] = word;
+            start[static_cast<unsigned char>(word[0])] = static_cast<uint8_t>(2 + n);
+            start[static_cast<unsigned char>(word[0] - 32)] = static_cast<uint8_t>(2 + n);
+            ++n;
         }
+        start['@'] = 1;
+    }
+};
+
+constexpr ScanWords kUntrackedWords{"lock", "call", "handler"};
+constexpr ScanWords kWordsWithRows{"lock", "call", "handler", "temporary", "prepare", "set "};
+
+// Whether the text holds "@" or any of the words, in one pass that looks
+// once at each byte: every statement that is not a fixed text is searched.
+bool ContainsAtOrWord(std::string_view text, const ScanWords& scan) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t hit = scan.start[static_cast<unsigned char>(text[i])];
+        if (hit == 0) continue;
+        if (hit == 1) return true;
+        const std::string_view word = scan.words[hit - 2];
+        if (n - i < word.size()) continue;
+        size_t k = 1;
+        while (k < word.size()) {
+            char d = text[i + k];
+            if (d >= 'A' && d <= 'Z') d = static_cast<char>(d + 32);
+            if (d != word[k]) break;
+            ++k;
+        }
+        if (k == word.size()) return true;
     }
     return false;
 }
@@ -45,24 +71,35 @@ bool ContainsAtOrWord(std::string_view text, std::initializer_list<std::string_v
 // rows, judged by the text: user variables assigned outside SET ("select ...
 // into @v", "do @v := 1"), named locks (GET_LOCK), table locks, open handlers,
 // and whatever a procedure does.
-bool MayChangeSessionUntracked(std::string_view sql) { return ContainsAtOrWord(sql, {"lock", "call", "handler"}); }
+bool MayChangeSessionUntracked(std::string_view sql) { return ContainsAtOrWord(sql, kUntrackedWords); }
 
 // The tracker does not report on statements that return rows at all, so
 // those are judged by their text alone.
 bool QueryMayChangeSession(std::string_view sql) {
-    return ContainsAtOrWord(sql, {"lock", "call", "handler", "temporary", "prepare", "set "});
+    return ContainsAtOrWord(sql, kWordsWithRows);
 }
 
 // Statements without rows: the OK packet says whether session state changed,
 // short of what the tracker leaves out.
-bool StatementChangedSession(PooledSession& s, std::string_view sql) {
-    if (!s.state_tracked || MayChangeSessionUntracked(sql)) return true;
+bool StatementChangedSession(PooledSession& s, std::string_view sql, const FixedStatement* fixed) {
+    if (!s.state_tracked) return true;
+    if (fixed ? fixed->MayChangeSessionUntracked() : MayChangeSessionUntracked(sql)) return true;
     const char* data = nullptr;
     size_t length = 0;
     return mysql_session_track_get_first(s.mysql, SESSION_TRACK_STATE_CHANGE, &data, &length) == 0;
 }
 
+bool QueryMayChangeSession(std::string_view sql, const FixedStatement* fixed) {
+    return fixed ? fixed->MayChangeSessionWithRows() : QueryMayChangeSession(sql);
+}
+
 }  // namespace
+
+FixedStatement::FixedStatement(std::string text)
+    : text_(std::move(text)),
+      session_text_(ToSessionText(text_)),
+      may_change_with_rows_(zelto::QueryMayChangeSession(text_)),
+      may_change_untracked_(zelto::MayChangeSessionUntracked(text_)) {}
 
 Connection::~Connection() {
     try {
@@ -134,8 +171,25 @@ void Connection::Fail(PooledSession& s, std::string_view sql) {
 }
 
 uint64_t Connection::Execute(std::string_view sql) {
+    const std::string text = ToSessionText(sql);
+    return Run(sql, text, nullptr);
+}
+
+uint64_t Connection::Execute(const FixedStatement& statement) {
+    return Run(statement.Text(), statement.SessionText(), &statement);
+}
+
+void Connection::Query(std::string_view sql, DataSet& into) {
+    const std::string text = ToSessionText(sql);
+    Load(sql, text, nullptr, into);
+}
+
+void Connection::Query(const FixedStatement& statement, DataSet& into) {
+    Load(statement.Text(), statement.SessionText(), &statement, into);
+}
+
+uint64_t Connection::Run(std::string_view sql, std::string_view text, const FixedStatement* fixed) {
     PooledSession& s = LiveSession();
-    std::string text = ToSessionText(sql);
     if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
     uint64_t affected = 0;
     if (mysql_field_count(s.mysql) != 0) {
@@ -144,25 +198,24 @@ uint64_t Connection::Execute(std::string_view sql) {
         if (!r) Fail(s, sql);
         affected = mysql_num_rows(r);
         mysql_free_result(r);
-        if (QueryMayChangeSession(sql)) s.needs_reset = true;
+        if (QueryMayChangeSession(sql, fixed)) s.needs_reset = true;
     } else {
         affected = mysql_affected_rows(s.mysql);
-        if (StatementChangedSession(s, sql)) s.needs_reset = true;
+        if (StatementChangedSession(s, sql, fixed)) s.needs_reset = true;
     }
     return affected;
 }
 
-void Connection::Query(std::string_view sql, DataSet& into) {
+void Connection::Load(std::string_view sql, std::string_view text, const FixedStatement* fixed, DataSet& into) {
     PooledSession& s = LiveSession();
-    std::string text = ToSessionText(sql);
     if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
     if (mysql_field_count(s.mysql) == 0) {
-        if (StatementChangedSession(s, sql)) s.needs_reset = true;
+        if (StatementChangedSession(s, sql, fixed)) s.needs_reset = true;
         DataSet empty;
         into = std::move(empty);
         return;
     }
-    if (QueryMayChangeSession(sql)) s.needs_reset = true;
+    if (QueryMayChangeSession(sql, fixed)) s.needs_reset = true;
     MYSQL_RES* r = mysql_use_result(s.mysql);
     if (!r) Fail(s, sql);
     DataSet loaded;
@@ -195,8 +248,10 @@ unsigned long Connection::ServerConnectionId() {
 
 void Connection::StartTransaction(IsolationLevel level) {
     if (in_transaction_) throw DatabaseError(0, "A transaction is already active on this connection");
-    if (level == IsolationLevel::kReadUncommitted) Execute("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
-    Execute("START TRANSACTION");
+    static const FixedStatement kReadUncommitted("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+    static const FixedStatement kStart("START TRANSACTION");
+    if (level == IsolationLevel::kReadUncommitted) Execute(kReadUncommitted);
+    Execute(kStart);
     in_transaction_ = true;
 }
 
@@ -209,8 +264,9 @@ void Connection::Commit() {
     // Still inside the transaction while COMMIT goes out: a session found
     // lost now must fail the commit, not run it on a fresh session (where it
     // would commit nothing and report success).
+    static const FixedStatement kCommit("COMMIT");
     try {
-        Execute("COMMIT");
+        Execute(kCommit);
     } catch (...) {
         in_transaction_ = false;
         throw;
@@ -223,7 +279,8 @@ void Connection::Rollback() {
     if (!in_transaction_ && !server_side) return;
     in_transaction_ = false;
     // A lost session took its transaction with it.
-    if (session_ && SessionLooksAlive(*session_)) Execute("ROLLBACK");
+    static const FixedStatement kRollback("ROLLBACK");
+    if (session_ && SessionLooksAlive(*session_)) Execute(kRollback);
 }
 
 void Connection::RefreshSessionIfChanged() noexcept {

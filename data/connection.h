@@ -39,6 +39,29 @@ private:
 
 enum class IsolationLevel : uint8_t { kReadCommitted, kReadUncommitted };
 
+// A statement whose text the program holds fixed (no value from outside in
+// it). Every other statement is looked at on each run for what it may leave
+// in the session (user variables, locks, temporary tables...); a fixed one is
+// looked at once, when it is made, and carries its text already in the
+// session's character set. Make them once (a static) and run them often.
+class FixedStatement {
+public:
+    explicit FixedStatement(std::string text);
+
+    const std::string& Text() const { return text_; }
+    const std::string& SessionText() const { return session_text_; }
+    // What the look found: for a statement that returns rows, and what the
+    // server's state tracker cannot report for one that does not.
+    bool MayChangeSessionWithRows() const { return may_change_with_rows_; }
+    bool MayChangeSessionUntracked() const { return may_change_untracked_; }
+
+private:
+    std::string text_;
+    std::string session_text_;
+    bool may_change_with_rows_;
+    bool may_change_untracked_;
+};
+
 class Connection {
 public:
     Connection() = default;
@@ -59,9 +82,11 @@ public:
 
     // Runs one statement that returns no rows; the number of affected rows.
     uint64_t Execute(std::string_view sql);
+    uint64_t Execute(const FixedStatement& statement);
     // Runs a query and loads all its rows into `into`, replacing its fields
     // and rows. A statement without a result leaves `into` closed.
     void Query(std::string_view sql, DataSet& into);
+    void Query(const FixedStatement& statement, DataSet& into);
 
     // The server's id of the session (CONNECTION_ID()); 0 when not connected
     // (or when a session the server dropped could not be replaced).
@@ -84,6 +109,9 @@ public:
     PooledSession& LiveSession();
 
 private:
+    // `fixed` is the statement when the text is a fixed one, else nullptr.
+    uint64_t Run(std::string_view sql, std::string_view session_text, const FixedStatement* fixed);
+    void Load(std::string_view sql, std::string_view session_text, const FixedStatement* fixed, DataSet& into);
     void LoseSession();
     [[noreturn]] void Fail(PooledSession& session, std::string_view sql);
 

@@ -12,7 +12,7 @@ constexpr std::string_view kDefaultRowsName = "records";
 
 // How a field's value appears in a row object.
 enum class RowForm : uint8_t {
-    kLeftOut, kMemo, kInt, kInt64, kMoney, kFixedFloat, kDouble, kExactDecimal, kDateTime, kText
+    kLeftOut = 0, kMemo, kInt, kInt64, kMoney, kFixedFloat, kDouble, kExactDecimal, kDateTime, kText
 };
 
 RowForm RowFormOf(const FieldDef& def) {
@@ -46,21 +46,30 @@ RowForm RowFormOf(const FieldDef& def) {
 // fixed-point type holds them; beyond its range they are written as they are.
 constexpr double kFixedPointLimit = 9.2e14;
 
+void WriteNull(JsonWriter& w, RowForm form, bool nulls_as_null) {
+    if (form == RowForm::kMemo) {
+        w.String("");
+        return;
+    }
+    if (nulls_as_null) {
+        w.Null();
+        return;
+    }
+    switch (form) {
+        case RowForm::kDateTime: w.DateTime(DateTime()); return;
+        case RowForm::kText: w.String(""); return;
+        default: w.Int(0); return;
+    }
+}
+
 void WriteValue(JsonWriter& w, const DataSet& ds, uint32_t row, size_t f, RowForm form, bool nulls_as_null) {
     if (form == RowForm::kMemo) {
         w.String(ds.CellTextView(row, f));  // also when null: ""
         return;
     }
     if (ds.CellIsNull(row, f)) {
-        if (nulls_as_null) {
-            w.Null();
-            return;
-        }
-        switch (form) {
-            case RowForm::kDateTime: w.DateTime(DateTime()); return;
-            case RowForm::kText: w.String(""); return;
-            default: w.Int(0); return;
-        }
+        WriteNull(w, form, nulls_as_null);
+        return;
     }
     switch (form) {
         case RowForm::kInt: w.Int(ds.CellAsInt(row, f)); return;
@@ -104,34 +113,25 @@ void WriteMetadataArray(JsonWriter& w, const DataSet& ds) {
 void WriteRowsArray(JsonWriter& w, DataSet& ds, bool nulls_as_null) {
     w.BeginArray();
     if (ds.Active()) {
-        const size_t n = ds.FieldCount();
-        std::vector<RowForm> forms(n);
-        std::string keys;  // each field's key, escaped once for every row
-        std::vector<std::pair<size_t, size_t>> key_spans(n);
-        for (size_t f = 0; f < n; ++f) {
-            forms[f] = RowFormOf(ds.FieldDefAt(f));
-            size_t start = keys.size();
-            AppendJsonString(keys, ds.FieldDefAt(f).name);
-            keys.push_back(':');
-            key_spans[f] = {start, keys.size() - start};
-        }
+        const EnvelopeRowWriter rows(ds, nulls_as_null);
         std::string& out = w.Text();
+        bool first = true;
         for (ds.First(); !ds.Eof(); ds.Next()) {
-            const uint32_t row = ds.CurrentRow().Row();
-            w.BeginObject();
-            bool first = true;
-            for (size_t f = 0; f < n; ++f) {
-                if (forms[f] == RowForm::kLeftOut) continue;
-                if (!first) out.push_back(',');
-                first = false;
-                out.append(keys, key_spans[f].first, key_spans[f].second);
-                JsonWriter value(out);
-                WriteValue(value, ds, row, f, forms[f], nulls_as_null);
-            }
-            w.EndObject();
+            if (!first) out.push_back(',');
+            first = false;
+            rows.AppendRow(out, ds.CurrentRow().Row());
         }
     }
     w.EndArray();
+}
+
+// About the size of one row object: every key ("name":) and a value of a
+// dozen characters each, so that most replies are written without the text
+// growing (and being copied) on the way.
+size_t RowSizeEstimate(const DataSet& ds) {
+    size_t size = 2;
+    for (const FieldDef& def : ds.Fields()) size += def.name.size() + 4 + 12;
+    return size;
 }
 
 std::string_view RowsName(std::string_view name) { return name.empty() ? kDefaultRowsName : name; }
@@ -152,6 +152,30 @@ std::string RowsText(DataSet& ds, bool nulls_as_null) {
 }
 
 }  // namespace
+
+EnvelopeRowWriter::EnvelopeRowWriter(const DataSet& ds, bool nulls_as_null)
+    : dataset_(ds), nulls_as_null_(nulls_as_null) {
+    const size_t n = ds.FieldCount();
+    forms_.resize(n);
+    key_spans_.resize(n);
+    for (size_t f = 0; f < n; ++f) {
+        forms_[f] = static_cast<uint8_t>(RowFormOf(ds.FieldDefAt(f)));
+        const size_t start = keys_.size();
+        AppendJsonString(keys_, ds.FieldDefAt(f).name);
+        keys_.push_back(':');
+        key_spans_[f] = {start, keys_.size() - start};
+    }
+}
+
+void EnvelopeRowWriter::AppendValue(std::string& out, uint32_t row, size_t f) const {
+    JsonWriter value(out);
+    WriteValue(value, dataset_, row, f, static_cast<RowForm>(forms_[f]), nulls_as_null_);
+}
+
+void EnvelopeRowWriter::AppendNullValue(std::string& out, size_t f) const {
+    JsonWriter value(out);
+    WriteNull(value, static_cast<RowForm>(forms_[f]), nulls_as_null_);
+}
 
 const char* FieldTypeName(FieldKind kind) {
     if (kind == FieldKind::kBlob) return "blob";
@@ -176,7 +200,8 @@ std::string DataSetToJsonText(DataSet& ds, std::string_view name, bool with_stat
                               bool nulls_as_null, bool with_metadata) {
     const bool has_rows = ds.RecordCount() > 0;
     std::string out;
-    out.reserve(64 + (has_rows ? ds.RecordCount() * (ds.FieldCount() * 20 + 2) : 0));
+    out.reserve(64 + (has_rows ? ds.RecordCount() * RowSizeEstimate(ds) : 0) +
+                (with_metadata ? ds.FieldCount() * 48 : 0));
     JsonWriter w(out);
     w.BeginObject();
     if (with_status) {

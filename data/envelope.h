@@ -11,8 +11,13 @@
 // programs and the apps read these texts, so the forms are fixed to the byte.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "data/dataset.h"
 #include "data/json_value.h"
@@ -34,6 +39,57 @@ JsonValue DataSetToJson(DataSet& dataset, std::string_view name, bool with_statu
 std::string DataSetToJsonText(DataSet& dataset, std::string_view name, bool with_status, std::string_view title,
                               bool nulls_as_null, bool with_metadata);
 
+// Writes row objects of one dataset exactly as the envelopes above do (one
+// member per field in field order, binary fields left out), for a reply that
+// lays out an envelope's rows itself and writes them straight into its text.
+// Valid while the dataset keeps its fields.
+class EnvelopeRowWriter {
+public:
+    EnvelopeRowWriter(const DataSet& dataset, bool nulls_as_null);
+
+    // Appends the object of the row with id `row` ("{...}").
+    void AppendRow(std::string& out, uint32_t row) const {
+        AppendRow(out, row, [](size_t, std::string&) { return false; });
+    }
+    // The same, with members whose value `value(field, out)` writes itself
+    // (returning true); for the others it returns false and the row's own
+    // value is written.
+    template <class Value>
+    void AppendRow(std::string& out, uint32_t row, Value&& value) const {
+        out.push_back('{');
+        bool first = true;
+        for (size_t f = 0; f < forms_.size(); ++f) {
+            if (forms_[f] == kLeftOut) continue;
+            if (!first) out.push_back(',');
+            first = false;
+            out.append(keys_, key_spans_[f].first, key_spans_[f].second);
+            if (!value(f, out)) AppendValue(out, row, f);
+        }
+        out.push_back('}');
+    }
+    // An object whose every member `value(field, out)` writes.
+    template <class Value>
+    void AppendComposedRow(std::string& out, Value&& value) const {
+        AppendRow(out, 0, [&value](size_t f, std::string& text) {
+            value(f, text);
+            return true;
+        });
+    }
+    // What a null of the field writes: "" for a memo, else null or the kind's
+    // empty value, as the writer was told.
+    void AppendNullValue(std::string& out, size_t field) const;
+
+private:
+    static constexpr uint8_t kLeftOut = 0;
+    void AppendValue(std::string& out, uint32_t row, size_t field) const;
+
+    const DataSet& dataset_;
+    bool nulls_as_null_;
+    std::vector<uint8_t> forms_;  // how each field's value is written
+    std::string keys_;            // each field's key, escaped once for every row: "name":
+    std::vector<std::pair<size_t, size_t>> key_spans_;
+};
+
 // Adds the dataset to the envelope: metadata.<name> (its field descriptions,
 // or [] without metadata) and data.<name> (its rows with nulls as null, or []
 // when it has none). An envelope made only of added datasets has no "success".
@@ -50,6 +106,12 @@ JsonValue AddDataSetToJson(DataSet& dataset, std::string_view name, bool with_me
 void JsonToDataSet(std::string_view text, std::string_view name, DataSet& dataset, bool create_fields);
 // Appends one row taken from the object data.<name>.
 void JsonRecordToDataSet(std::string_view text, std::string_view name, DataSet& dataset, bool create_fields);
+// The same from an envelope already parsed (ParseJson): a request whose body
+// feeds several datasets parses it once and hands every reader the same tree.
+void ParsedJsonToDataSet(const nlohmann::ordered_json& envelope, std::string_view name, DataSet& dataset,
+                         bool create_fields);
+void ParsedJsonRecordToDataSet(const nlohmann::ordered_json& envelope, std::string_view name, DataSet& dataset,
+                               bool create_fields);
 
 // "blob", "memo", "int", "float", "datetime" or "string".
 const char* FieldTypeName(FieldKind kind);

@@ -66,8 +66,7 @@ void AppendRecord(DataSet& ds, const Json& record) {
 
 }  // namespace
 
-void JsonToDataSet(std::string_view text, std::string_view name, DataSet& ds, bool create_fields) {
-    Json root = ParseJson(text);
+void ParsedJsonToDataSet(const Json& root, std::string_view name, DataSet& ds, bool create_fields) {
     if (create_fields) CreateFieldsFromMetadata(root, name, ds);
     const Json& rows = JsonMember(JsonMember(root, "data"), name);
     if (!rows.is_array()) return;
@@ -76,10 +75,17 @@ void JsonToDataSet(std::string_view text, std::string_view name, DataSet& ds, bo
     for (const Json& record : rows) AppendRecord(ds, record);
 }
 
-void JsonRecordToDataSet(std::string_view text, std::string_view name, DataSet& ds, bool create_fields) {
-    Json root = ParseJson(text);
+void ParsedJsonRecordToDataSet(const Json& root, std::string_view name, DataSet& ds, bool create_fields) {
     if (create_fields) CreateFieldsFromMetadata(root, name, ds);
     AppendRecord(ds, JsonMember(JsonMember(root, "data"), name));
+}
+
+void JsonToDataSet(std::string_view text, std::string_view name, DataSet& ds, bool create_fields) {
+    ParsedJsonToDataSet(ParseJson(text), name, ds, create_fields);
+}
+
+void JsonRecordToDataSet(std::string_view text, std::string_view name, DataSet& ds, bool create_fields) {
+    ParsedJsonRecordToDataSet(ParseJson(text), name, ds, create_fields);
 }
 
 }  // namespace zelto

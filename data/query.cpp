@@ -15,6 +15,17 @@ void OpenQuery(DataSet& dataset, std::string_view sql, Connection* connection, S
     connection->Query(sql, dataset);
 }
 
+void OpenQuery(DataSet& dataset, const FixedStatement& statement, Connection* connection) {
+    TraceSql(statement.Text(), SqlTrace::kPlain, true);
+    SharedConnectionLease lease;
+    if (!connection) {
+        lease = LeaseSharedConnection();
+        connection = lease.get();
+    }
+    if (!connection->Connected()) return;
+    connection->Query(statement, dataset);
+}
+
 DataSet QueryToDataSet(std::string_view sql, Connection* connection, SqlTrace trace) {
     DataSet dataset;
     OpenQuery(dataset, sql, connection, trace);

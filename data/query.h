@@ -18,6 +18,8 @@ namespace zelto {
 // raises DatabaseError and leaves the dataset as it was.
 void OpenQuery(DataSet& dataset, std::string_view sql, Connection* connection = nullptr,
                SqlTrace trace = SqlTrace::kPlain);
+// The same for a fixed statement (connection.h).
+void OpenQuery(DataSet& dataset, const FixedStatement& statement, Connection* connection = nullptr);
 // A new dataset filled by OpenQuery.
 DataSet QueryToDataSet(std::string_view sql, Connection* connection = nullptr, SqlTrace trace = SqlTrace::kPlain);
 // The named field of the first row as text ("" without rows), on the

@@ -193,7 +193,10 @@ bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
     for (unsigned i = 0; i < count; ++i)
         if (into.FieldDefAt(i).kind == FieldKind::kDecimal && !DecimalFitsMoney(into.FieldDefAt(i)))
             parse[i] = Parse::kDouble;
-    into.LoadReserve(1024, 0);
+    // Most results are a few dozen rows; larger ones grow by doubling. (A
+    // first reserve of a thousand rows cost every small query a block of
+    // 80 KB or more, which the allocator handed back to the system each time.)
+    into.LoadReserve(64, 4096);
 
     while (MYSQL_ROW row = mysql_fetch_row(result)) {
         unsigned long* lengths = mysql_fetch_lengths(result);

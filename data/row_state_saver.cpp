@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/row_batch_writer.h"
 #include "data/sequence.h"
 #include "data/shared_connection.h"
 #include "data/sql_controller.h"
@@ -73,6 +74,9 @@ void SaveDataSetToTable(DataSet& dataset, std::string_view table, bool own_trans
 
         Transaction transaction;
         if (own_transaction) transaction = BeginConnectionTransaction(*connection);
+        // New rows in a transaction go many to a statement (row_batch_writer.h).
+        if (before && !generate_codes && InsertNewRowsInBatches(d, rows, controller.Layout(), *connection))
+            rows.clear();
         d.First();
         for (uint32_t id : rows) {
             if (d.IsEmpty()) break;

@@ -129,6 +129,34 @@ std::string BuildInsertSql(const SaverLayout& layout, const RowView& row) {
     return "insert into " + layout.table + "(" + names + ")" + " values " + "(" + values + ")";
 }
 
+std::string InsertHeadSql(const SaverLayout& layout) {
+    std::string names;
+    for (const SaverColumn& column : layout.columns) {
+        if (!names.empty()) names += ", ";
+        names += column.name;
+    }
+    return "insert into " + layout.table + "(" + names + ") values ";
+}
+
+void AppendInsertRowSql(std::string& out, const SaverLayout& layout, const RowView& row) {
+    out.push_back('(');
+    bool first = true;
+    for (const SaverColumn& column : layout.columns) {
+        if (!first) out += ", ";
+        first = false;
+        out += InsertValue(column, row);
+    }
+    out.push_back(')');
+}
+
+bool InsertTakesParameters(const SaverLayout& layout, const DataSet& data) {
+    for (const SaverColumn& column : layout.columns) {
+        const FieldKind kind = data.FieldDefAt(column.field).kind;
+        if (kind == FieldKind::kBlob || kind == FieldKind::kBoolean || kind == FieldKind::kTime) return true;
+    }
+    return false;
+}
+
 std::string BuildUpdateSql(const SaverLayout& layout, const RowView& row) {
     std::string assignments, keys;
     for (const SaverColumn& column : layout.columns) {

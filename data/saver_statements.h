@@ -51,6 +51,13 @@ const std::vector<std::string>& ColumnsNeverUpdated();
 
 // "insert into T(c1, c2) values (v1, v2)"; empty when no column takes part.
 std::string BuildInsertSql(const SaverLayout& layout, const RowView& row);
+// The parts of the same insert for many rows at once: "insert into T(c1, c2)
+// values " and, per row, "(v1, v2)" appended to `out`. False when some column
+// of the layout is written as a parameter (blobs, booleans, times), which a
+// statement of many rows cannot bind.
+std::string InsertHeadSql(const SaverLayout& layout);
+void AppendInsertRowSql(std::string& out, const SaverLayout& layout, const RowView& row);
+bool InsertTakesParameters(const SaverLayout& layout, const DataSet& data);
 // "UPDATE T SET a = v\r, b = w\r WHERE (1=1)  AND (k = 'x')"; empty when no
 // column is left to assign.
 std::string BuildUpdateSql(const SaverLayout& layout, const RowView& row);

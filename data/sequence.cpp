@@ -73,8 +73,10 @@ std::string NewGuidKey() {
 
 DateTime ServerNow(bool with_time) {
     if (!SharedConnectionExists()) return DateTime::Now();
+    static const FixedStatement kNow("SELECT NOW() DATA;");
+    static const FixedStatement kToday("SELECT CURDATE() DATA;");
     DataSet now;
-    OpenQuery(now, with_time ? "SELECT NOW() DATA;" : "SELECT CURDATE() DATA;", nullptr);
+    OpenQuery(now, with_time ? kNow : kToday, nullptr);
     if (!now.Active() || now.IsEmpty()) return DateTime();
     now.First();
     return now["data"].AsDateTime();

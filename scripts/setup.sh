@@ -22,7 +22,7 @@ packages=(
 )
 test_packages=(
   clang libclang-rt-14-dev  # fuzz targets (libFuzzer)
-  rapidjson-dev  # benchmarks only
+  rapidjson-dev libsimdjson-dev  # benchmarks only: the JSON readers compared
   wrk nginx-light  # bench/web: load generator and baseline server
   bc  # benchmark scripts: ratios
 )

@@ -7,6 +7,7 @@
 #   bench/bridge/run.sh [build dir] [seconds] [runs]
 # ZELTO_BENCH_NICE (e.g. -10, as root) runs every measured program at that
 # priority, so other work on a shared machine disturbs both sides less.
+# BRIDGE_BENCH=loads or BRIDGE_BENCH=download runs only that half.
 # Needs wrk, nginx, zip and the private database server (scripts/db.sh start).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -26,7 +27,9 @@ echo "machine: $cores cores; service, nginx and the load generators on cores $se
   "priority $priority; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # ---- 1. loads
-pinned "$server_cpus" "$build/bench/bridge/bridge_load_bench" "$runs"
+parts=${BRIDGE_BENCH:-both}
+[ "$parts" != download ] && pinned "$server_cpus" "$build/bench/bridge/bridge_load_bench" "$runs"
+[ "$parts" = loads ] && exit 0
 
 # ---- 2. download
 # The bench server builds its own copy of the store and generates the package

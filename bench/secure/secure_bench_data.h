@@ -1,6 +1,11 @@
 // The bench database's rows: 50 companies, 5,000 sales of today, a month of
 // per-day summary rows and a goal per company for today, and a privileged
 // manager with a token of today.
+//
+// The summary rows are the 31 days that end on the Saturday of the current
+// week (the monitor's week starts on Sunday), so "semana" finds seven days per
+// company whatever the weekday. Days counted back from today would leave a
+// Sunday's week without any row, and the route would answer no companies.
 #pragma once
 
 #include <string>
@@ -11,6 +16,8 @@ inline constexpr const char* kBenchToken = "BENCH-TOKEN-GERENTE";
 inline constexpr int kCompanies = 50;
 inline constexpr int kSales = 5000;
 inline constexpr int kSummaryDays = 31;
+// The Saturday of the current week, Sunday to Saturday.
+inline constexpr const char* kWeekEnd = "ADDDATE(CURDATE(), INTERVAL 7 - DAYOFWEEK(CURDATE()) day)";
 
 inline std::string SecureBenchRowsSql() {
     std::string sql;
@@ -25,7 +32,8 @@ inline std::string SecureBenchRowsSql() {
         for (int d = 1; d <= kSummaryDays; ++d) {
             const std::string day = std::to_string(d);
             if (!rows.empty()) rows += ", ";
-            rows += "('BENCH-RD-" + n + "-" + day + "', " + id + ", ADDDATE(CURDATE(), INTERVAL -" + day + " day), " +
+            rows += "('BENCH-RD-" + n + "-" + day + "', " + id + ", ADDDATE(" + kWeekEnd + ", INTERVAL -" +
+                    std::to_string(d - 1) + " day), " +
                     std::to_string(900 + c + d) + ", 12.5, " + std::to_string(30 + d % 7) + ", 1, " +
                     std::to_string(500 + c) + ", 1000)";
         }

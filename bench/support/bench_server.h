@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/services/support/app_test_env.h"
+#include "util/allocator_settings.h"
 #include "web/app_context.h"
 
 namespace zelto::bench {
@@ -22,6 +23,7 @@ inline int ServeUntilStopped(const std::string& tag, const std::string& rows_sql
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // every thread started below inherits the mask
+    ApplyAllocatorSettings();  // as the service executable does
 
     test::AppTestEnv env(tag);
     if (!rows_sql.empty()) env.Db().Execute(rows_sql);

@@ -59,9 +59,19 @@ inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(
 // The baseline's loop: `threads` kept connections each run `statements` in
 // turn, fetching every row, for `seconds`. Returns rounds per second (one
 // round: all the statements once), or -1 after printing what failed.
+// Two settings of the environment make the baseline look like the service to
+// the database server, to tell apart what costs the server more per request:
+//   RAW_SESSION=service  each connection first takes the service's session
+//                        settings (NO_BACKSLASH_ESCAPES, the state tracker,
+//                        read-committed isolation);
+//   RAW_PAUSE_US=N       each connection waits N microseconds between rounds,
+//                        as a session of the service's pool does between the
+//                        requests it serves.
 inline double RawStatementRate(const std::string& database, const std::vector<std::string>& statements, int threads,
                                double seconds) {
     const Server server;
+    const bool service_session = Env("RAW_SESSION", "") == "service";
+    const auto pause = std::chrono::microseconds(std::stol(Env("RAW_PAUSE_US", "0")));
     mysql_library_init(0, nullptr, nullptr);
     std::atomic<bool> stop{false};
     std::atomic<long> done{0};
@@ -72,6 +82,9 @@ inline double RawStatementRate(const std::string& database, const std::vector<st
             MYSQL* m = nullptr;
             try {
                 m = Raw(server, database);
+                if (service_session)
+                    Run(m, "SET sql_mode = CONCAT_WS(',', NULLIF(@@session.sql_mode, ''), 'NO_BACKSLASH_ESCAPES'),"
+                           " session_track_state_change = 1, tx_isolation = 'READ-COMMITTED'");
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%s\n", e.what());
                 failed = 1;
@@ -91,6 +104,7 @@ inline double RawStatementRate(const std::string& database, const std::vector<st
                     mysql_free_result(result);
                 }
                 ++local;
+                if (pause.count() > 0) std::this_thread::sleep_for(pause);
             }
             done += local;
             mysql_close(m);

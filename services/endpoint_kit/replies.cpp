@@ -18,4 +18,9 @@ web::TRouteProc Text(std::function<std::string(const web::Request&)> operation) 
 
 std::string AuthToken(const web::Request& request) { return std::string(request.header("auth-token")); }
 
+std::string_view FormValueView(const web::Request& request, std::string_view name) {
+    const auto* entry = request.params().Find(name);
+    return entry ? std::string_view(entry->value) : std::string_view();
+}
+
 }  // namespace zelto

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "web/http_types.h"
 #include "web/rest_route.h"
@@ -20,5 +21,10 @@ web::TRouteProc Text(std::function<std::string(const web::Request&)> operation);
 
 // The request header "auth-token" (empty when the request has none).
 std::string AuthToken(const web::Request& request);
+
+// A parameter read as param() reads it (the first of that name, any case;
+// empty when absent), but as a view of the request's own decoded value: for
+// bodies too large to copy. Valid while the request lives unchanged.
+std::string_view FormValueView(const web::Request& request, std::string_view name);
 
 }  // namespace zelto

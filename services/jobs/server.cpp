@@ -71,7 +71,8 @@ void TFuncionarioRestServer::Init(const web::IWebComponentConfig& config) {
         // The first lines of the text fields; no character set.
         {"uploadimg", kHtml, "POST", [](web::Request& r, web::Response& a) { ReceiveJobsUploads(r, a); }},
         {"ocorrenciaproduto/incluir", "", "POST",
-         Text([](R r) { return SaveAppOccurrence(r.param("token"), r.param("data")); })},
+         // The envelope is read where the form decoder left it, not copied.
+         Text([](R r) { return SaveAppOccurrence(r.param("token"), FormValueView(r, "data")); })},
         {"produto/consulta", "", "POST", Text([](R r) {
              return SearchAppProducts(r.param("token"), r.param("codigoNome"), r.param("categoria_id"));
          })},

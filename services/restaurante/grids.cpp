@@ -3,14 +3,16 @@
 //
 // "mesas" is the waiter app's most frequent call, polled by every device, and
 // nearly all of its 240 rows are free tables that differ only in their number.
-// So only the occupied rows and one free row are written through the dataset
-// envelope; every other free row repeats that row's text with its own number.
-// The answer is byte for byte the envelope of the whole grid.
+// So the occupied rows are written by the envelope's row writer straight from
+// the open orders into the answer, and one free row once; every other free
+// row repeats that row's text with its own number. The answer is byte for
+// byte the envelope of the whole grid.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/envelope.h"
+#include "data/json_writer.h"
 #include "data/query.h"
 #include "services/restaurante/controller.h"
 #include "services/restaurante/sql_texts.h"
@@ -26,6 +28,9 @@ struct GridKind {
     const char* number_column;  // the column the open orders are found by, and the grid's number
     int rows;
     bool tabs;
+
+    // The open orders of the grid: a fixed text, made once.
+    const FixedStatement& Sql() const;
 };
 
 constexpr GridKind kTables{
@@ -37,6 +42,19 @@ constexpr GridKind kTabs{
     "select pedido_id, numero, numeromesa, numerocomanda, flagmesafechada,'green' statusmesa,"
     " curdate() dataalterado, valortotal, nomepessoa, 'Garçom: Teste' nomevendedor from pedido where 1=1",
     "and coalesce(numerocomanda, '0')> '0' ", "numerocomanda", 999, true};
+
+std::string OpenOrdersSql(const GridKind& kind) {
+    std::string sql = kind.select_list;
+    sql += restaurante::kOpenOrderTests;
+    sql += kind.number_filter;
+    return sql;
+}
+
+const FixedStatement& GridKind::Sql() const {
+    static const FixedStatement tables_sql(OpenOrdersSql(kTables));
+    static const FixedStatement tabs_sql(OpenOrdersSql(kTabs));
+    return tabs ? tabs_sql : tables_sql;
+}
 
 // Stands for the number in the free row that serves as the template.
 constexpr std::string_view kNumberMark = "\x01";
@@ -81,130 +99,84 @@ std::string GridNumberText(int n, bool tabs) {
     return std::string(digits + first, digits + 3);
 }
 
-// Copies one value into a row being loaded, null included (the grid's fields
-// are those of the orders, so the kinds agree).
-void LoadCopy(DataSet& grid, uint32_t row, size_t field, const RowView& from, size_t source) {
-    if (from.IsNull(source)) return grid.LoadSetNull(row, field);
-    const FieldDef& def = grid.FieldDefAt(field);
-    if (IsDateTimeKind(def.kind)) return grid.LoadSetDateTime(row, field, from.AsDateTime(source));
-    switch (def.kind) {
-        case FieldKind::kInt8:
-        case FieldKind::kInt16:
-        case FieldKind::kInt32:
-        case FieldKind::kAutoInc:
-        case FieldKind::kInt64:
-        case FieldKind::kBoolean: return grid.LoadSetInt(row, field, from.AsInt(source));
-        case FieldKind::kMoney: return grid.LoadSetMoney(row, field, from.AsMoney(source));
-        case FieldKind::kDecimal:
-            if (DecimalFitsMoney(def)) return grid.LoadSetMoney(row, field, from.AsMoney(source));
-            return grid.LoadSetFloat(row, field, from.AsFloat(source));
-        case FieldKind::kFloat: return grid.LoadSetFloat(row, field, from.AsFloat(source));
-        default: return grid.LoadSetText(row, field, from.TextView(source));
-    }
-}
-
-// The row objects of a rows array's text ("{...},{...}"). Values are scalars,
-// so an object ends at the first brace outside a string.
-std::vector<std::string_view> RowObjects(std::string_view rows) {
-    std::vector<std::string_view> objects;
-    size_t start = 0;
-    bool in_string = false, in_object = false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const char c = rows[i];
-        if (in_string) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '{' && !in_object) {
-            in_object = true;
-            start = i;
-        } else if (c == '}' && in_object) {
-            in_object = false;
-            objects.push_back(rows.substr(start, i - start + 1));
-        }
-    }
-    return objects;
-}
-
 std::string BuildGrid(const GridKind& kind) {
     DataSet orders;
     {
         auto connection = NewDatabaseConnection();
-        std::string sql = kind.select_list;
-        sql += restaurante::kOpenOrderTests;
-        sql += kind.number_filter;
-        OpenQuery(orders, sql, connection.get());
+        OpenQuery(orders, kind.Sql(), connection.get());
     }
 
     // The first open order of each number, in the order the database returned them.
     const size_t number = orders.FieldIndex(kind.number_column);
     std::vector<int32_t> first_order(static_cast<size_t>(kind.rows) + 1, -1);
+    size_t occupied = 0;
     for (size_t i = 0; i < orders.RecordCount(); ++i) {
         const int n = GridNumber(orders.RowAt(i).TextView(number), kind.rows);
-        if (n > 0 && first_order[static_cast<size_t>(n)] < 0) first_order[static_cast<size_t>(n)] = static_cast<int32_t>(i);
+        if (n > 0 && first_order[static_cast<size_t>(n)] < 0) {
+            first_order[static_cast<size_t>(n)] = static_cast<int32_t>(i);
+            ++occupied;
+        }
     }
 
     // The grid's rows have the columns of the open-orders query (the same
-    // select list with no rows would give exactly these). Loaded here: the
-    // occupied rows in number order, then the free row that is the template.
-    DataSet grid;
-    for (const FieldDef& def : orders.Fields()) grid.AddField(def);
-    grid.CreateDataSet();
-    grid.LoadReserve(orders.RecordCount() + 1, 64 * (orders.RecordCount() + 1));
-    const size_t o_closed = orders.FieldIndex("flagmesafechada");
-    std::vector<std::pair<size_t, size_t>> copied;  // grid field, order field
+    // select list with no rows would give exactly these), so they are written
+    // straight from the orders: an occupied row takes its order's values for
+    // the copied columns, its own number, flag and colour, and null for the
+    // rest; a free row has only its number, flag and colour.
+    enum class Member : uint8_t { kNull, kCopied, kNumber, kClosed, kStatus };
+    std::vector<Member> members(orders.FieldCount(), Member::kNull);
     for (const char* name : {"pedido_id", "dataalterado", "valortotal", "nomepessoa", "nomevendedor", "numero"})
-        copied.emplace_back(grid.FieldIndex(name), orders.FieldIndex(name));
-    const size_t g_number = grid.FieldIndex(kind.number_column);
-    const size_t g_closed = grid.FieldIndex("flagmesafechada");
-    const size_t g_status = grid.FieldIndex("statusmesa");
+        members[orders.FieldIndex(name)] = Member::kCopied;
+    members[number] = Member::kNumber;
+    members[orders.FieldIndex("flagmesafechada")] = Member::kClosed;
+    members[orders.FieldIndex("statusmesa")] = Member::kStatus;
+    const size_t o_closed = orders.FieldIndex("flagmesafechada");
+    const EnvelopeRowWriter rows(orders, true);
 
-    for (int n = 1; n <= kind.rows; ++n) {
-        const int32_t found = first_order[static_cast<size_t>(n)];
-        if (found < 0) continue;
-        RowView order = orders.RowAt(static_cast<size_t>(found));
-        const bool closed = FlagAsInteger(order.TextView(o_closed)) != 0;
-        const uint32_t row = grid.LoadAppendRow();
-        grid.LoadSetText(row, g_number, GridNumberText(n, kind.tabs));
-        grid.LoadSetText(row, g_closed, closed ? "1" : "0");
-        grid.LoadSetText(row, g_status, closed ? "red" : "orange");
-        for (const auto& [target, source] : copied) LoadCopy(grid, row, target, order, source);
-    }
-    const uint32_t free_row = grid.LoadAppendRow();
-    grid.LoadSetText(free_row, g_number, kNumberMark);
-    grid.LoadSetText(free_row, g_closed, "0");
-    grid.LoadSetText(free_row, g_status, "green");
-    grid.LoadFinish();
+    // One free row with a mark for its number, cut at the mark: every free
+    // row is that text around its own number.
+    std::string free_row;
+    rows.AppendComposedRow(free_row, [&](size_t f, std::string& out) {
+        switch (members[f]) {
+            case Member::kNumber: AppendJsonString(out, kNumberMark); break;
+            case Member::kClosed: AppendJsonString(out, "0"); break;
+            case Member::kStatus: AppendJsonString(out, "green"); break;
+            default: rows.AppendNullValue(out, f); break;
+        }
+    });
+    const size_t mark = free_row.find(kNumberMarkJson);
+    const std::string_view free_head = std::string_view(free_row).substr(0, mark);
+    const std::string_view free_tail = std::string_view(free_row).substr(mark + kNumberMarkJson.size());
 
-    // {"success":1,"data":{"pedido":[<occupied rows>,<template>]}}
-    const std::string loaded = DataSetToJsonText(grid, "pedido", true, "", true, false);
-    const size_t open = loaded.find('[');
-    const size_t close = loaded.rfind(']');
-    const std::vector<std::string_view> objects =
-        RowObjects(std::string_view(loaded).substr(open + 1, close - open - 1));
-    const std::string_view free_text = objects.back();
-    const size_t mark = free_text.find(kNumberMarkJson);
-    const std::string_view free_head = free_text.substr(0, mark);
-    const std::string_view free_tail = free_text.substr(mark + kNumberMarkJson.size());
-
+    // {"success":1,"data":{"pedido":[<rows>]}}, the envelope of the whole grid.
     std::string out;
-    out.reserve(loaded.size() + static_cast<size_t>(kind.rows) * (free_text.size() + 2));
-    out.append(loaded, 0, open + 1);
-    size_t next_occupied = 0;
+    out.reserve(64 + static_cast<size_t>(kind.rows) * (free_row.size() + 4) + occupied * 512);
+    JsonWriter envelope(out);
+    envelope.BeginObject().Key("success").Int(1).Key("data").BeginObject().Key("pedido").BeginArray();
     for (int n = 1; n <= kind.rows; ++n) {
         if (n > 1) out.push_back(',');
-        if (first_order[static_cast<size_t>(n)] >= 0) {
-            out.append(objects[next_occupied++]);
-        } else {
+        const std::string number_text = GridNumberText(n, kind.tabs);
+        const int32_t found = first_order[static_cast<size_t>(n)];
+        if (found < 0) {
             out.append(free_head);
-            out.append(GridNumberText(n, kind.tabs));
+            out.append(number_text);
             out.append(free_tail);
+            continue;
         }
+        const RowView order = orders.RowAt(static_cast<size_t>(found));
+        const bool closed = FlagAsInteger(order.TextView(o_closed)) != 0;
+        rows.AppendRow(out, order.Row(), [&](size_t f, std::string& text) {
+            switch (members[f]) {
+                case Member::kCopied: return false;
+                case Member::kNumber: AppendJsonString(text, number_text); break;
+                case Member::kClosed: AppendJsonString(text, closed ? "1" : "0"); break;
+                case Member::kStatus: AppendJsonString(text, closed ? "red" : "orange"); break;
+                case Member::kNull: rows.AppendNullValue(text, f); break;
+            }
+            return true;
+        });
     }
-    out.append(loaded, close, std::string::npos);
+    envelope.EndArray().EndObject().EndObject();
     return out;
 }
 

@@ -191,6 +191,35 @@ TEST_F(JobsOccurrencesTest, TheSameOccurrencePostedAtOnceIsStoredOnce) {
     EXPECT_EQ(StoredLines("JN-CORRIDA"), "1:PR-XBUR 2:PR-COCA 3:PR-SUCO");
 }
 
+TEST_F(JobsOccurrencesTest, ALargeCountIsStoredWholeOrNotAtAll) {
+    // Enough lines for several insert statements; the database refuses one
+    // near the end, after the first statements went through.
+    constexpr int kLines = 12000;
+    constexpr int kRefused = 11990;
+    json lines = json::array();
+    for (int i = 1; i <= kLines; ++i)
+        lines.push_back({{"produto_id", i == kRefused ? std::string("PR-FALHA") : "PR-" + std::to_string(i)},
+                         {"quantidade", i % 7}, {"obsitem", std::string(150, static_cast<char>('a' + i % 26))}});
+    const json header = {{"ocorrenciaproduto_id", "JN-GRANDE"}, {"flagfinalidade", "4"}};
+    const std::string data = Envelope(header, lines);
+    Sql("CREATE TRIGGER jn_recusa BEFORE INSERT ON ocorrenciaprodutoitem FOR EACH ROW"
+        " IF NEW.produto_id = 'PR-FALHA' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'linha recusada'; END IF");
+    const HttpAnswer refused = PostOccurrence(data);
+    Sql("DROP TRIGGER jn_recusa");
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_EQ(Scalar("select count(*) from ocorrenciaproduto where ocorrenciaproduto_id = 'JN-GRANDE'"), "0");
+    EXPECT_EQ(Scalar("select count(*) from ocorrenciaprodutoitem where ocorrenciaproduto_id = 'JN-GRANDE'"), "0");
+
+    EXPECT_EQ(PostOccurrence(data).body, "{\"success\":1}");
+    EXPECT_EQ(Scalar("select concat_ws('|', count(*), count(distinct ocorrenciaprodutoitem_id), min(numero_item),"
+                     " max(numero_item), sum(length(obsitem))) from ocorrenciaprodutoitem"
+                     " where ocorrenciaproduto_id = 'JN-GRANDE'"),
+              "12000|12000|1|12000|1800000");
+    EXPECT_EQ(Scalar("select produto_id from ocorrenciaprodutoitem where ocorrenciaproduto_id = 'JN-GRANDE'"
+                     " and numero_item = " + std::to_string(kRefused)),
+              "PR-FALHA");  // numbered in the order posted
+}
+
 TEST_F(JobsOccurrencesTest, TextThatIsNotAnEnvelopeFails) {
     EXPECT_EQ(PostOccurrence("{nada").status, 500);
 }
