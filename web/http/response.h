@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/file_descriptor.h"
+
 namespace zelto::http {
 
 struct Cookie {
@@ -32,16 +34,19 @@ struct Cookie {
 };
 
 // Where a response goes when its header is written before the handler returns.
-// The connection implements it; a response without one only records the state.
+// The connection implements it by queueing the bytes (the handler never waits
+// for the client: its I/O thread writes them later); a response without one
+// only records the state.
 class ResponseSink {
 public:
     virtual ~ResponseSink() = default;
-    // Writes the status line and headers (and, when the response has no explicit
-    // content length, its whole content). Throws on a failed write.
+    // Queues the status line and headers (and, when the response has no explicit
+    // content length, its whole content). Throws when out of memory.
     virtual void SendHead(class Response& response) = 0;
-    // Writes body bytes after the head. Throws on a failed write.
+    // Queues body bytes after the head.
     virtual void SendBody(std::string_view bytes) = 0;
-    // Writes `size` bytes of an open file from its start. Throws on failure.
+    // Queues `size` bytes of an open file from its start (the caller keeps
+    // the descriptor: the file is sent from a duplicate of it).
     virtual void SendFile(int fd, uint64_t size) = 0;
     // Writes the head (with the response's explicit content length) and then
     // `size` bytes of an open file from its start, in as few writes as it can.
@@ -73,7 +78,15 @@ public:
     // the content text. Its bytes go out as they are.
     void SetContentStream(std::unique_ptr<std::istream> stream);
     std::istream* content_stream() const { return content_stream_.get(); }
-    bool has_content() const { return !content_.empty() || content_stream_ != nullptr; }
+    // The server's side: takes the stream over to send it.
+    std::unique_ptr<std::istream> TakeContentStream() { return std::move(content_stream_); }
+    // An open regular file, read from its start, as the content: the server
+    // sends it from the descriptor (never loading it) and closes it when done.
+    // It replaces the content text and a stream set before.
+    void SetContentFile(FileDescriptor file);
+    int content_file() const { return content_file_.get(); }
+    FileDescriptor TakeContentFile() { return std::move(content_file_); }
+    bool has_content() const { return !content_.empty() || content_stream_ != nullptr || content_file_; }
 
     // --- Content type and character set --------------------------------------
     const std::string& content_type() const { return content_type_; }
@@ -149,6 +162,7 @@ private:
     std::string reason_;
     std::string content_;
     std::unique_ptr<std::istream> content_stream_;
+    FileDescriptor content_file_;
     std::string content_type_;
     std::string char_set_;
     std::optional<std::time_t> last_modified_;

@@ -1,46 +1,28 @@
-// Writing answers: on the thread that ran the handler, blocking while the
-// client reads, each wait for room in the socket within the send time-out.
-#include <poll.h>
-#include <sys/sendfile.h>
-#include <sys/socket.h>
-#include <sys/uio.h>
+// Answering: on the worker that has the request. The handler runs, and the
+// answer is built into the connection's outbox (connection.h), which its I/O
+// thread writes afterwards: nothing here touches the socket or waits for the
+// client.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <ctime>
 #include <stdexcept>
+#include <system_error>
 
 #include "web/http/connection.h"
 #include "web/http/http_date.h"
+#include "web/http/server_core.h"
+#include "web/http/session_store.h"
 
 namespace zelto::http {
 
 namespace {
 
-constexpr size_t kInlineBody = 4096;      // bodies up to this size go out in the same write as the head
-constexpr size_t kStreamChunk = 64 * 1024;
-constexpr uint64_t kSmallFile = 64 * 1024;  // files up to this size are copied behind the head
-// A worker keeps buffers up to this size for the next answer; larger ones go back.
-constexpr size_t kKeptBuffer = 1 << 20;
-
-// The head (and small bodies) of the answer being written, and encoded content
-// or stream bytes: per thread, so that idle connections hold none.
-struct OutputBuffers {
-    std::string head;
-    std::string scratch;
-};
-
-OutputBuffers& Buffers() {
-    thread_local OutputBuffers buffers;
-    return buffers;
-}
-
-void TrimBuffers() {
-    OutputBuffers& buffers = Buffers();
-    if (buffers.head.capacity() > kKeptBuffer) std::string().swap(buffers.head);
-    if (buffers.scratch.capacity() > kKeptBuffer) std::string().swap(buffers.scratch);
-}
+constexpr size_t kInlineBody = 4096;        // bodies up to this size are copied behind the head
+constexpr uint64_t kSmallFile = 64 * 1024;  // files and streams up to this size are read behind the head
 
 // Header text from handlers goes out with CR, LF and NUL blanked, so no value can
 // start a header line of its own.
@@ -71,18 +53,117 @@ std::string_view CurrentDate() {
     return std::string_view(cached, sizeof cached);
 }
 
+// A duplicate of a descriptor the caller keeps, for the outbox to send from.
+FileDescriptor Duplicate(int fd) {
+    FileDescriptor copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!copy) throw std::system_error(errno, std::generic_category(), "cannot keep the file open");
+    return copy;
+}
+
+// Reads `size` bytes of `fd` from its start behind what `out` holds; false
+// when the file is shorter.
+bool ReadWhole(int fd, uint64_t size, std::string& out) {
+    size_t head_size = out.size();
+    out.resize(head_size + size);
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::pread(fd, out.data() + head_size + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            out.resize(head_size + got);
+            return false;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
-void Connection::WriteAnswer() {
-    struct Trim {
-        ~Trim() { TrimBuffers(); }
-    } trim;
-    std::string& out = Buffers().head;
-    std::string& scratch = Buffers().scratch;
+void Connection::RunOnWorker(void* connection) { static_cast<Connection*>(connection)->Answer(); }
+
+void Connection::Answer() {
+    if (aborted_.load(std::memory_order_relaxed)) {
+        reader_.ReleaseBody();  // the server stopped while this request waited: no handler
+    } else {
+        try {
+            Dispatch();
+        } catch (...) {
+            broken_ = true;  // out of memory, most likely: the connection closes without an answer
+        }
+    }
+    // Hand the connection back. The I/O thread may end it as soon as the post
+    // is made, so nothing of it is touched afterwards.
+    ServerCore& core = core_;
+    try {
+        HandBack();
+    } catch (...) {
+        // Without memory for the post the connection cannot be handed back;
+        // it stays until the server stops.
+        core.log.Write("HTTP connection lost: no memory to hand its answer to the I/O thread");
+    }
+    core.handlers_out.fetch_sub(1);
+}
+
+void Connection::Dispatch() {
+    broken_ = false;
+    SessionStore* store = core_.sessions;
+    std::string_view cookie = store ? request_.session_cookie() : std::string_view();
+    bool live = !cookie.empty() && store->Touch(cookie, peer_.remote_ip());
+    request_.SetSession(store, live ? std::string(cookie) : std::string());
+
+    response_.Reset();
+    response_.set_sink(this);
+    head_request_ = request_.method() == "HEAD";
+    closing_ = !settings_.keep_alive || !reader_.keep_alive() || core_.stopping.load();
+    try {
+        if (core_.handler) {
+            core_.handler(peer_, request_, response_);
+        } else {
+            response_.set_status(404);
+        }
+    } catch (...) {
+        // A handler's failure ends here; the answer goes out as it stands.
+    }
+    // The body's memory and its share of the budget go back before the answer
+    // does, so a client that follows up at once finds them free.
+    reader_.ReleaseBody();
+    if (response_.close_connection()) closing_ = true;
+    if (response_.header_written()) {
+        // A body shorter than the length announced leaves the client waiting: close.
+        if (response_.content_length() && response_.body_bytes_written() != *response_.content_length()) {
+            closing_ = true;
+        }
+    } else {
+        BuildAnswer();
+    }
+    // An idle connection keeps no large content of the answer it sent.
+    response_.SetContentStream(nullptr);
+    if (response_.content().capacity() > 4096) std::string().swap(response_.mutable_content());
+}
+
+void Connection::BuildAnswer() {
     int status = response_.status();
     if (status < 100 || status > 999) response_.set_status(500);  // never answered: a failure
     if (response_.close_connection()) closing_ = true;
     bool body_allowed = StatusHasBody(response_.status());
+    bool with_body = body_allowed && !head_request_;
+
+    if (response_.content_file() >= 0) {
+        struct stat info {};
+        if (::fstat(response_.content_file(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            throw std::system_error(errno, std::generic_category(), "cannot read the content file");
+        }
+        uint64_t size = static_cast<uint64_t>(info.st_size);
+        AppendHead(response_, body_allowed, size);
+        if (!with_body) return;
+        if (size <= kSmallFile) {
+            if (!ReadWhole(response_.content_file(), size, outbox_.Tail())) closing_ = true;
+            return;
+        }
+        outbox_.AppendFile(response_.TakeContentFile(), 0, size);
+        return;
+    }
 
     if (std::istream* stream = response_.content_stream()) {
         stream->clear();
@@ -92,16 +173,17 @@ void Connection::WriteAnswer() {
         if (end < 0 || !*stream) {
             // Not seekable: read it whole to learn its length.
             stream->clear();
-            scratch.assign(std::istreambuf_iterator<char>(*stream), std::istreambuf_iterator<char>());
-            AppendHead(response_, body_allowed, scratch.size());
-            if (head_request_ || !body_allowed) return SendAll(out);
-            return SendAll(out, scratch);
+            std::string whole(std::istreambuf_iterator<char>(*stream), {});
+            AppendHead(response_, body_allowed, whole.size());
+            if (with_body) outbox_.AppendOwned(std::move(whole));
+            return;
         }
         uint64_t size = static_cast<uint64_t>(end);
         AppendHead(response_, body_allowed, size);
-        if (head_request_ || !body_allowed) return SendAll(out);
+        if (!with_body) return;
         if (size <= kSmallFile) {
             // A small stream goes out in the same write as the head.
+            std::string& out = outbox_.Tail();
             size_t head_size = out.size();
             out.resize(head_size + size);
             stream->read(out.data() + head_size, static_cast<std::streamsize>(size));
@@ -109,45 +191,35 @@ void Connection::WriteAnswer() {
                 out.resize(head_size + static_cast<size_t>(std::max<std::streamsize>(stream->gcount(), 0)));
                 closing_ = true;  // the stream shrank under us: the client sees a short body
             }
-            return SendAll(out);
+            return;
         }
-        SendAll(out);
-        scratch.resize(kStreamChunk);
-        uint64_t sent = 0;
-        while (sent < size) {
-            stream->read(scratch.data(), static_cast<std::streamsize>(std::min<uint64_t>(kStreamChunk, size - sent)));
-            std::streamsize got = stream->gcount();
-            if (got <= 0) break;
-            SendAll(std::string_view(scratch.data(), static_cast<size_t>(got)));
-            sent += static_cast<uint64_t>(got);
-        }
-        if (sent != size) closing_ = true;  // the stream shrank under us
+        // A large one is read a chunk at a time as the client takes it.
+        outbox_.AppendStream(response_.TakeContentStream(), size);
         return;
     }
 
-    std::string_view body;
     if (response_.ContentIsSentAsIs()) {
-        body = response_.content();
-    } else {
-        scratch.clear();
-        response_.AppendEncodedContent(scratch);
-        body = scratch;
+        size_t size = response_.content().size();
+        AppendHead(response_, body_allowed, size);
+        if (!with_body) return;
+        if (size <= kInlineBody) {
+            outbox_.Append(response_.content());
+        } else {
+            outbox_.AppendOwned(std::move(response_.mutable_content()));
+        }
+        return;
     }
-    AppendHead(response_, body_allowed, body.size());
-    if (head_request_ || !body_allowed) return SendAll(out);
-    if (body.size() <= kInlineBody) {
-        out.append(body);
-        return SendAll(out);
-    }
-    SendAll(out, body);
+    std::string encoded;
+    response_.AppendEncodedContent(encoded);
+    AppendHead(response_, body_allowed, encoded.size());
+    if (with_body) outbox_.AppendOwned(std::move(encoded));
 }
 
 // Status line and headers, in a fixed order: "Connection", "Content-Type",
 // "Last-Modified", "Content-Length", "Content-Disposition", "Location", "Date",
 // the custom headers in the order added, then one "Set-Cookie" per cookie.
 void Connection::AppendHead(const Response& response, bool with_length, uint64_t length) {
-    std::string& out = Buffers().head;
-    out.clear();
+    std::string& out = outbox_.Tail();
     out.append("HTTP/1.1 ");
     AppendNumber(out, static_cast<uint64_t>(response.status()));
     out.push_back(' ');
@@ -214,107 +286,39 @@ void Connection::AppendHead(const Response& response, bool with_length, uint64_t
     out.append("\r\n");
 }
 
-bool Connection::WaitWritable() {
-    pollfd waiting{fd_, POLLOUT, 0};
-    int ready;
-    do {
-        ready = ::poll(&waiting, 1, static_cast<int>(settings_.send_timeout.count()));
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
-}
-
-void Connection::SendAll(std::string_view first, std::string_view second) {
-    if (broken_) throw std::runtime_error("connection lost");
-    iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
-                      {const_cast<char*>(second.data()), second.size()}};
-    int count = second.empty() ? 1 : 2;
-    iovec* next = parts;
-    while (count > 0) {
-        msghdr message{};
-        message.msg_iov = next;
-        message.msg_iovlen = static_cast<size_t>(count);
-        ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitWritable()) continue;
-            broken_ = true;  // the client went away, or did not read within the send time-out
-            throw std::runtime_error("connection lost");
-        }
-        size_t written = static_cast<size_t>(n);
-        while (count > 0 && written >= next->iov_len) {
-            written -= next->iov_len;
-            ++next;
-            --count;
-        }
-        if (count > 0) {
-            next->iov_base = static_cast<char*>(next->iov_base) + written;
-            next->iov_len -= written;
-        }
-    }
-}
-
 void Connection::SendHead(Response& response) {
-    if (broken_) throw std::runtime_error("connection lost");
     if (response.close_connection()) closing_ = true;
     if (auto length = response.content_length()) {
         int status = response.status();
         if (status < 100 || status > 999) response.set_status(500);
         AppendHead(response, StatusHasBody(response.status()), *length);
-        SendAll(Buffers().head);
         return;
     }
-    WriteAnswer();  // without an explicit length the whole answer goes now
+    BuildAnswer();  // without an explicit length the whole answer goes now
 }
 
 void Connection::SendBody(std::string_view bytes) {
     if (head_request_ || bytes.empty()) return;
-    SendAll(bytes);
+    outbox_.Append(bytes);
 }
 
 void Connection::SendFile(int fd, uint64_t size) {
-    if (head_request_) return;
-    if (broken_) throw std::runtime_error("connection lost");
-    off_t offset = 0;
-    uint64_t left = size;
-    while (left > 0) {
-        ssize_t n = ::sendfile(fd_, fd, &offset, static_cast<size_t>(std::min<uint64_t>(left, 1u << 30)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitWritable()) continue;
-        if (n <= 0) {
-            broken_ = true;
-            throw std::runtime_error(n == 0 ? "file shorter than announced" : "connection lost");
-        }
-        left -= static_cast<uint64_t>(n);
+    if (head_request_ || size == 0) return;
+    if (size <= kSmallFile) {
+        if (!ReadWhole(fd, size, outbox_.Tail())) closing_ = true;  // a short body: the client must not wait
+        return;
     }
+    outbox_.AppendFile(Duplicate(fd), 0, size);
 }
 
 void Connection::SendHeadAndFile(Response& response, int fd, uint64_t size) {
-    if (broken_) throw std::runtime_error("connection lost");
     if (response.close_connection()) closing_ = true;
     int status = response.status();
     if (status < 100 || status > 999) response.set_status(500);
     bool body_allowed = StatusHasBody(response.status());
     AppendHead(response, body_allowed, size);
-    std::string& out = Buffers().head;
-    if (head_request_ || !body_allowed) return SendAll(out);
-    if (size > kSmallFile) {
-        SendAll(out);
-        return SendFile(fd, size);
-    }
-    // A small file goes out in the same write as the head.
-    size_t head_size = out.size();
-    out.resize(head_size + size);
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = ::pread(fd, out.data() + head_size + got, size - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            broken_ = true;  // nothing sent yet, but the answer cannot be completed
-            throw std::runtime_error("file shorter than announced");
-        }
-        got += static_cast<size_t>(n);
-    }
-    SendAll(out);
+    if (!body_allowed) return;
+    SendFile(fd, size);
 }
 
 void Connection::AppendRefusal(std::string& out, int status) {
