@@ -74,7 +74,6 @@ Connection::~Connection() {
 template <typename Step>
 void Connection::Enter(const char* step, Step&& action) {
     try {
-        FaultPoint(step);
         action();
     } catch (const std::exception& failure) {
         Close(std::string("failed on the I/O thread (") + step + "): " + failure.what());
@@ -86,6 +85,7 @@ void Connection::Enter(const char* step, Step&& action) {
 
 void Connection::Start() {
     Enter("receive", [&] {
+        FaultPoint("receive");
         // The first request's header must be complete within the time-out from
         // the connection's start; later ones from their first byte.
         header_deadline_ = Clock::now() + settings_.header_timeout;
@@ -112,7 +112,10 @@ void Connection::StopReading() {
 void Connection::Abort() {
     Enter("stop", [&] {
         aborted_.store(true, std::memory_order_relaxed);
-        if (phase_ != Phase::kClosed) Close(handler_out_ ? "closed by the server's stop while its handler ran" : "");
+        if (phase_ == Phase::kClosed) return;
+        if (handler_out_) return Close("closed by the server's stop while its handler ran");
+        if (phase_ == Phase::kWriting) return Close("its answer was still unsent when the server stopped");
+        Close();
     });
 }
 
@@ -121,8 +124,9 @@ void Connection::Wait(bool for_write, Clock::time_point deadline) {
     deadline_ = deadline.time_since_epoch().count();
     expired_ = false;
     auto ready = [this](const boost::system::error_code& error) {
+        wait_pending_ = false;
         Enter("ready", [&] {
-            wait_pending_ = false;
+            FaultPoint("ready");
             OnReady(error == boost::asio::error::operation_aborted);
         });
     };
@@ -360,6 +364,10 @@ void Connection::Close(std::string_view why) {
     if (!why.empty()) {
         core_.log.Write("HTTP client " + peer_.remote_address() + ":" + std::to_string(peer_.remote_port()) +
                         " disconnected: " + std::string(why));
+        // Cut off, not closed gently: what the kernel still holds for a
+        // client that does not read is dropped rather than trickled out.
+        linger reset{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     // A pending wait completes (cancelled) and only then may the connection end.
     boost::system::error_code ignored;
