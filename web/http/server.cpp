@@ -163,7 +163,9 @@ void HttpServer::Deactivate() {
     if (!handlers_done) {
         // What the stuck handlers use (their connections, the I/O threads,
         // the pool) stays allocated: they may return at any moment, and the
-        // process is about to exit.
+        // process is about to exit. The pool's housekeeping (the session
+        // sweep) and its idle workers end now all the same.
+        core.workers.Stop(std::chrono::milliseconds(0));
         core.log.Write("HTTP server stopped with " + std::to_string(core.handlers_out.load()) +
                        " handler(s) still running: abandoned");
         for (auto& io : impl.io_threads) io->Stop();
