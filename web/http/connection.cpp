@@ -264,9 +264,14 @@ void Connection::Refuse(int status) {
 void Connection::HandOver() {
     FaultPoint("submit");
     phase_ = Phase::kHandling;
+    route_key_ = QuickRoutes::KeyOf(request_.method(), request_.path());
     core_.handlers_out.fetch_add(1);
     try {
-        core_.workers.Submit(WorkerPool::Job{&Connection::RunOnWorker, this});
+        if (core_.quick_routes.IsQuick(route_key_)) {
+            owner_.AnswerHere(&Connection::RunOnWorker, this, route_key_);
+        } else {
+            core_.workers.Submit(WorkerPool::Job{&Connection::RunOnWorker, this});
+        }
     } catch (...) {
         core_.handlers_out.fetch_sub(1);
         phase_ = Phase::kReading;

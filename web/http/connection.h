@@ -10,7 +10,8 @@
 //
 // The life of a request: the I/O thread reads it as its bytes come (while the
 // client is silent the connection is a few hundred bytes and no thread);
-// once it is whole a worker runs the command handler, which builds the answer
+// once it is whole a worker (or, for a route that has proved quick, the I/O
+// thread itself: quick_routes.h) runs the command handler, which builds the answer
 // (text, a file to send from its descriptor, or a stream) into the outbox and
 // returns; the I/O thread then writes the outbox as the socket takes bytes.
 // A connection whose answer is still unsent reads nothing more: pipelined
@@ -42,10 +43,14 @@ namespace zelto::http {
 class Connection;
 struct ServerCore;
 
-// Who owns connections: told once that one has ended, it frees it.
+// Who owns connections: told once that one has ended, it frees it; asked to
+// answer a request of a quick route on its own thread.
 class ConnectionOwner {
 public:
     virtual void ConnectionEnded(Connection& connection) = 0;
+    // Calls answer(connection) soon on the owner's thread, as a worker would;
+    // `route_key` names its route (quick_routes.h).
+    virtual void AnswerHere(void (*answer)(void*), void* connection, size_t route_key) = 0;
 
 protected:
     ~ConnectionOwner() = default;
@@ -177,6 +182,7 @@ private:
     std::atomic<bool> aborted_{false};
 
     // The worker's, while it has the request.
+    size_t route_key_ = 0;  // of the request at hand (quick_routes.h)
     bool head_request_ = false;
     bool closing_ = false;  // "Connection: close" after this answer
     bool broken_ = false;   // the answer could not be built: close without it

@@ -3,6 +3,7 @@
 // thread writes afterwards: nothing here touches the socket or waits for the
 // client.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +117,13 @@ void Connection::Dispatch() {
     response_.set_sink(this);
     head_request_ = request_.method() == "HEAD";
     closing_ = !settings_.keep_alive || !reader_.keep_alive() || core_.stopping.load();
+    // Whether the route proves quick: how long the handler and the building
+    // of its answer take, and whether the thread slept meanwhile.
+    QuickRoutes& quick_routes = core_.quick_routes;
+    bool ask = quick_routes.AskWhetherItSleeps(route_key_);
+    rusage usage_before{};
+    if (ask) ::getrusage(RUSAGE_THREAD, &usage_before);
+    Clock::time_point started = Clock::now();
     try {
         if (core_.handler) {
             core_.handler(peer_, request_, response_);
@@ -137,6 +145,14 @@ void Connection::Dispatch() {
     } else {
         BuildAnswer();
     }
+    Clock::duration took = Clock::now() - started;
+    bool slept = false;
+    if (ask && took > QuickRoutes::kQuickAnyway) {
+        rusage usage_after{};
+        ::getrusage(RUSAGE_THREAD, &usage_after);
+        slept = usage_after.ru_nvcsw != usage_before.ru_nvcsw;
+    }
+    quick_routes.Record(route_key_, took, slept);
     // An idle connection keeps no large content of the answer it sent.
     response_.SetContentStream(nullptr);
     if (response_.content().capacity() > 4096) std::string().swap(response_.mutable_content());

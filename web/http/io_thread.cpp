@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <exception>
 #include <future>
+#include <thread>
 
 #include "web/http/server_core.h"
+#include "web/http/worker_pool.h"
 
 namespace zelto::http {
 
@@ -50,26 +52,112 @@ void IoThread::AddListener(int listen_fd, size_t binding_index, const ListenGrou
 void IoThread::Start() {
     for (auto& listener : listeners_) WaitForClients(*listener);
     ScheduleSweep();
-    thread_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "http-io");
-        for (;;) {
+    std::lock_guard lock(runners_mutex_);
+    StartRunner(0);
+    started_ = true;
+}
+
+void IoThread::StartRunner(uint64_t generation) {
+    std::thread runner([this, generation] { Run(generation); });
+    runner.detach();
+    ++runners_;
+}
+
+void IoThread::Run(uint64_t generation) {
+    pthread_setname_np(pthread_self(), "http-io");
+    std::unique_lock lock(runners_mutex_, std::defer_lock);
+    for (;;) {
+        try {
+            if (context_.run_one() == 0) break;  // stopped
+        } catch (const std::exception& failure) {
+            // Connection steps catch their own failures; this is one of the
+            // thread's own (accepting, sweeping): log it and go on.
+            core_.log.Write(std::string("HTTP I/O thread: ") + failure.what());
+        } catch (...) {
+            core_.log.Write("HTTP I/O thread: unknown failure");
+        }
+        if (generation_.load(std::memory_order_acquire) != generation) {
+            // Taken over, unless starting the new runner failed meanwhile.
+            lock.lock();
+            if (generation_.load(std::memory_order_relaxed) != generation) break;
+            lock.unlock();
+        }
+    }
+    if (!lock.owns_lock()) lock.lock();
+    // The last touch of this object: Stop waits for it under the same lock.
+    --runners_;
+    runners_ended_.notify_all();
+}
+
+void IoThread::AnswerHere(void (*answer)(void*), void* connection, size_t route_key) {
+    // Queued rather than called: the step that asked returns first, so that
+    // while the handler runs, this runner holds nothing of the connection's
+    // I/O state, and a runner that takes over meanwhile may use it.
+    boost::asio::post(context_, [this, answer, connection, route_key] {
+        if (!core_.quick_routes.IsQuick(route_key)) {
+            // The route blocked a runner while this request was queued: a
+            // worker answers it.
             try {
-                context_.run();
-                break;  // stopped
-            } catch (const std::exception& failure) {
-                // Connection steps catch their own failures; this is one of the
-                // thread's own (accepting, sweeping): log it and go on.
-                core_.log.Write(std::string("HTTP I/O thread: ") + failure.what());
+                return core_.workers.Submit(WorkerPool::Job{answer, connection});
             } catch (...) {
-                core_.log.Write("HTTP I/O thread: unknown failure");
+                // No memory to queue it: answered here after all.
             }
         }
+        thread_local const pid_t this_thread = ::gettid();
+        int64_t since = std::chrono::steady_clock::now().time_since_epoch().count();
+        served_here_.fetch_add(1, std::memory_order_relaxed);
+        serving_thread_.store(this_thread, std::memory_order_relaxed);
+        serving_route_.store(route_key, std::memory_order_relaxed);
+        serving_since_.store(since, std::memory_order_relaxed);
+        core_.workers.Watch();
+        answer(connection);  // hands the connection back by posting: nothing of it is touched after
+        // Unless housekeeping has started another runner meanwhile (which may
+        // be answering a request of its own by now).
+        serving_since_.compare_exchange_strong(since, 0, std::memory_order_relaxed);
     });
+}
+
+bool IoThread::TakeOverIfStuck(std::chrono::steady_clock::duration blocked, std::chrono::steady_clock::duration busy) {
+    int64_t since = serving_since_.load(std::memory_order_relaxed);
+    uint64_t served = served_here_.load(std::memory_order_relaxed);
+    bool active = since != 0 || served != served_seen_;
+    served_seen_ = served;
+    int64_t took = since == 0 ? 0 : std::chrono::steady_clock::now().time_since_epoch().count() - since;
+    if (since == 0 || took < blocked.count()) return active;
+    if (took < busy.count()) {
+        // A runner that computes (or waits for a processor) is not helped by
+        // another one as much as a runner that waits on something else is;
+        // and one seen waiting once may only be taking a lock in passing.
+        if (ThreadIsRunning(serving_thread_.load(std::memory_order_relaxed))) {
+            seen_waiting_since_ = 0;
+            return active;
+        }
+        if (seen_waiting_since_ != since) {
+            seen_waiting_since_ = since;
+            return active;
+        }
+    }
+    std::lock_guard lock(runners_mutex_);
+    // At the cap the connections wait for the stuck handler: threads stay bounded.
+    if (runners_ >= kMaxRunners || !started_) return active;
+    if (!serving_since_.compare_exchange_strong(since, 0, std::memory_order_relaxed)) return active;
+    // Its route goes back to the workers at once, before its slow answer is
+    // recorded: the next request of it must not block the new runner too.
+    core_.quick_routes.Demote(serving_route_.load(std::memory_order_relaxed));
+    uint64_t current = generation_.load(std::memory_order_relaxed);
+    generation_.store(current + 1, std::memory_order_release);
+    try {
+        StartRunner(current + 1);
+    } catch (...) {
+        // No thread to be had now: the stuck runner goes on when its handler returns.
+        generation_.store(current, std::memory_order_release);
+    }
+    return true;
 }
 
 template <typename Action>
 void IoThread::RunOnReactor(Action action) {
-    if (!thread_.joinable()) return;
+    if (!started_) return;
     std::promise<void> done;
     boost::asio::post(context_, [&] {
         try {
@@ -106,13 +194,19 @@ void IoThread::AbortConnections() {
     });
 }
 
-void IoThread::Stop() {
-    if (!thread_.joinable()) return;
+bool IoThread::Stop(std::chrono::milliseconds wait) {
+    if (!started_) return true;
     work_.reset();
     context_.stop();
-    thread_.join();
-    // What is left belongs to handlers that never returned: their connections
-    // go with the thread (the server leaves such an I/O thread undestroyed).
+    std::unique_lock lock(runners_mutex_);
+    auto ended = [&] { return runners_ == 0; };
+    if (wait == std::chrono::milliseconds::max()) {
+        runners_ended_.wait(lock, ended);
+    } else if (!runners_ended_.wait_for(lock, wait, ended)) {
+        return false;  // a runner is still in a handler
+    }
+    started_ = false;
+    return true;
 }
 
 void IoThread::ConnectionEnded(Connection& connection) {

@@ -7,9 +7,16 @@
 //
 // Connections are created where they are accepted and stay with their
 // reactor, so no connection is handed between I/O threads; the kernel spreads
-// new ones among the reactors' listening sockets. Handlers never run here:
-// the thread only reads requests and writes answers, never waiting on one
-// socket, so its other connections are never held up by one of them.
+// new ones among the reactors' listening sockets. The thread reads requests
+// and writes answers, never waiting on a socket.
+//
+// Handlers run on workers, except those of a route that has proved it never
+// waits on anything (quick_routes.h: static files, short texts), which the
+// reactor's thread answers itself, saving two thread switches. The reactor
+// is run by one thread at a time, its runner; should a quick handler block
+// after all, the server's housekeeping (TakeOverIfStuck) starts a new runner
+// for the other connections, and the stuck one ends once its handler returns.
+// At most kMaxRunners threads serve one I/O thread at any time.
 #pragma once
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -17,10 +24,15 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <thread>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +47,9 @@ struct ServerCore;
 
 class IoThread final : public ConnectionOwner {
 public:
+    // The runner and at most one that is finishing a quick handler that blocked.
+    static constexpr size_t kMaxRunners = 2;
+
     // `sweep_interval`: how often waits are checked against their deadlines.
     IoThread(ServerCore& core, std::chrono::milliseconds sweep_interval);
     ~IoThread();  // Stop()
@@ -52,13 +67,25 @@ public:
     // Closes every connection left; handlers still running keep theirs until
     // they return. Returns once done.
     void AbortConnections();
-    // Ends the thread. Connections left (abandoned handlers) are freed with it.
-    void Stop();
+    // Ends the runners, waiting up to `wait` for one still in a handler;
+    // false when one is (the server then leaves this object allocated).
+    bool Stop(std::chrono::milliseconds wait = std::chrono::milliseconds::max());
+
+    // Housekeeping: when the runner has been answering one request itself for
+    // longer than `blocked` and is seen asleep twice in a row (on a lock, the
+    // database), or for longer than `busy` whatever it does, a new runner
+    // takes the reactor over (while fewer than kMaxRunners exist). Returns
+    // whether the reactor answered requests itself since the last call (or
+    // is answering one).
+    bool TakeOverIfStuck(std::chrono::steady_clock::duration blocked, std::chrono::steady_clock::duration busy);
 
 private:
     struct Listener;
 
     void ConnectionEnded(Connection& connection) override;
+    void AnswerHere(void (*answer)(void*), void* connection, size_t route_key) override;
+    void StartRunner(uint64_t generation);
+    void Run(uint64_t generation);
     // Runs `action` on the reactor and waits for it (from another thread).
     template <typename Action>
     void RunOnReactor(Action action);
@@ -79,7 +106,23 @@ private:
     bool accepting_ = true;
     // The connections, each owned here until it ends (on the reactor only).
     std::unordered_map<Connection*, std::unique_ptr<Connection>> connections_;
-    std::thread thread_;
+
+    // The runner of the current generation runs the reactor; older ones end
+    // as soon as their handler returns.
+    std::atomic<uint64_t> generation_{0};
+    // When the request the runner answers itself began (steady clock ticks), 0 between.
+    std::atomic<int64_t> serving_since_{0};
+    std::atomic<pid_t> serving_thread_{0};
+    std::atomic<size_t> serving_route_{0};
+    std::atomic<uint64_t> served_here_{0};
+    // Housekeeping's own: the count of requests answered here it saw last, and
+    // the request whose runner it saw waiting (its start).
+    uint64_t served_seen_ = 0;
+    int64_t seen_waiting_since_ = 0;
+    std::mutex runners_mutex_;
+    std::condition_variable runners_ended_;
+    size_t runners_ = 0;
+    bool started_ = false;
 };
 
 }  // namespace zelto::http

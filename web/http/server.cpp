@@ -19,6 +19,11 @@ namespace {
 constexpr size_t kMaxAutomaticIoThreads = 4;
 // How often stopping looks whether the last connection or handler has gone.
 constexpr auto kStopPoll = std::chrono::milliseconds(10);
+// How long an I/O thread may answer one request itself before a new runner
+// takes its other connections over: while it sleeps (its handler waits on
+// something), and whatever it does.
+constexpr auto kStuckAfter = std::chrono::milliseconds(2);
+constexpr auto kBusyAfter = std::chrono::milliseconds(20);
 
 size_t UsableCpus() {
     cpu_set_t set;
@@ -104,6 +109,11 @@ void HttpServer::Activate() {
         pool.chore_interval = settings_.session_sweep_interval;
     }
     auto impl = std::make_unique<Impl>();
+    pool.watch = [io_threads = &impl->io_threads] {
+        bool active = false;
+        for (auto& io : *io_threads) active = io->TakeOverIfStuck(kStuckAfter, kBusyAfter) || active;
+        return active;
+    };
     impl->core = std::make_unique<ServerCore>(*this, settings_, bindings_, handler_,
                                               settings_.sessions ? sessions_.get() : nullptr, std::move(pool),
                                               log_ ? log_ : LogSink(&WriteToLogFile));
@@ -166,9 +176,9 @@ void HttpServer::Deactivate() {
         // process is about to exit. The pool's housekeeping (the session
         // sweep) and its idle workers end now all the same.
         core.workers.Stop(std::chrono::milliseconds(0));
+        for (auto& io : impl.io_threads) io->Stop(std::chrono::milliseconds(100));
         core.log.Write("HTTP server stopped with " + std::to_string(core.handlers_out.load()) +
                        " handler(s) still running: abandoned");
-        for (auto& io : impl.io_threads) io->Stop();
         impl_.release();  // deliberately left allocated
         active_ = false;
         return;

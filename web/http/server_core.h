@@ -12,6 +12,7 @@
 #include "web/http/connection_context.h"
 #include "web/http/event_log.h"
 #include "web/http/listen_socket.h"
+#include "web/http/quick_routes.h"
 #include "web/http/server_settings.h"
 #include "web/http/worker_pool.h"
 
@@ -45,6 +46,7 @@ struct ServerCore {
     WorkerPool workers;
     DescriptorReserve reserve;
     EventLog log;
+    QuickRoutes quick_routes;
 
     std::atomic<bool> stopping{false};
     // Client connections open, from accept to close.

@@ -1,5 +1,6 @@
-// Who runs what: handlers on workers (never on the I/O threads) that grow
-// while handlers block, stop at their cap and end when idle; connections
+// Who runs what: handlers on workers that grow while handlers block, stop at
+// their cap and end when idle; quick routes on the I/O threads, which hand
+// their connections on when such a handler blocks after all; connections
 // waiting for their client on no thread at all.
 #include <dirent.h>
 #include <pthread.h>
@@ -150,21 +151,37 @@ TEST_F(ServerWorkersTest, AQuickRouteThatBlocksAfterAllDoesNotHoldUpTheConnectio
     Start();
     ASSERT_EQ(server.io_thread_count(), 1u);
     RawClient first("127.0.0.1", port);
-    // However often a route has answered quickly, it is answered on a worker,
-    // so the day it blocks the I/O thread goes on serving the others.
-    for (int i = 0; i < 100; ++i) {
+    // Answered on workers until it has proved quick, then on the I/O thread;
+    // on a busy machine an answer may come out slow and start the proof over,
+    // so the blocking request is tried until it lands on the I/O thread.
+    bool on_io_thread = false;
+    for (int attempt = 0; attempt < 100 && !on_io_thread; ++attempt) {
+        for (int i = 0; i < 100 && AnsweredOn() != "http-io"; ++i) {
+            first.Send(Get("/sometimes"));
+            ASSERT_TRUE(first.ReadAnswer().ends_with("\r\n\r\n/sometimes")) << i;
+        }
+        gate.Close();
+        hold_sometimes = true;
         first.Send(Get("/sometimes"));
-        ASSERT_TRUE(first.ReadAnswer().ends_with("\r\n\r\n/sometimes")) << i;
-        ASSERT_EQ(AnsweredOn(), "http-worker") << i;
+        ASSERT_TRUE(Eventually([&] { return gate.Inside() == 1; }));
+        on_io_thread = AnsweredOn() == "http-io";
+        if (on_io_thread) {
+            // It waits for a request of another connection of that I/O thread.
+            EXPECT_TRUE(Exchange(port, Get("/open")).ends_with("\r\n\r\n/open"));
+        } else {
+            gate.Open();
+        }
+        hold_sometimes = false;
+        EXPECT_TRUE(first.ReadAnswer().ends_with("\r\n\r\n/sometimes"));
     }
+    ASSERT_TRUE(on_io_thread);
+    // Its slow answer sent the route back to the workers.
     gate.Close();
     hold_sometimes = true;
     first.Send(Get("/sometimes"));
     ASSERT_TRUE(Eventually([&] { return gate.Inside() == 1; }));
     EXPECT_EQ(AnsweredOn(), "http-worker");
-    // It waits for a request of another connection of that I/O thread.
     EXPECT_TRUE(Exchange(port, Get("/open")).ends_with("\r\n\r\n/open"));
-    hold_sometimes = false;
     EXPECT_TRUE(first.ReadAnswer().ends_with("\r\n\r\n/sometimes"));
 }
 

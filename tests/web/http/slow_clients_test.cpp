@@ -4,6 +4,7 @@
 // accepted sockets served at once, a bounded stop, failures on the I/O
 // thread's path, and workers that follow the clients while handlers block.
 #include <dirent.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,15 @@ protected:
                 released.wait();
                 stuck_returned = true;
             }
+            if (request.path() == "/quickhold") {
+                char name[32] = {};
+                pthread_getname_np(pthread_self(), name, sizeof name);
+                if (std::string_view(name) == "http-io") ++answered_on_io_thread;
+                if (quick_hold) {
+                    ++held_inside;
+                    released.wait();
+                }
+            }
             if (request.path() == "/nap") {
                 int now = ++napping;
                 for (int peak = nap_peak.load(); now > peak && !nap_peak.compare_exchange_weak(peak, now);) {
@@ -140,6 +150,8 @@ protected:
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> stuck_entered = false, stuck_returned = false;
     std::atomic<int> napping = 0, nap_peak = 0;
+    std::atomic<bool> quick_hold = false;
+    std::atomic<int> answered_on_io_thread = 0, held_inside = 0;
     std::mutex log_mutex;
     std::vector<std::string> log;
 };
@@ -176,7 +188,7 @@ TEST_F(SlowClientsTest, ClientsThatNeverReadHoldNoThreadAndNoOtherClientsAnswer)
         // the kernel's socket buffers took aside), and the threads stay within
         // their bounds, however many peers there are.
         if (c.pipelined > 1) EXPECT_LT(handled.load(), c.clients * c.pipelined) << c.name;
-        EXPECT_EQ(ThreadsNamed("http-io"), server.io_thread_count()) << c.name;
+        EXPECT_LE(ThreadsNamed("http-io"), 2 * server.io_thread_count()) << c.name;
         EXPECT_LE(server.worker_count(), 64u) << c.name;
         EXPECT_LE(ThreadsNamed(), threads_before + server.io_thread_count() + 64 + 1) << c.name;
         peers.clear();
@@ -290,6 +302,33 @@ TEST_F(SlowClientsTest, StopIsBoundedWithAStuckHandlerAndAClientThatDoesNotRead)
     std::this_thread::sleep_for(50ms);
 }
 
+TEST_F(SlowClientsTest, AQuickRouteThatBlocksOnManyConnectionsKeepsTheIoThreadsBoundedAndServing) {
+    server.settings().io_threads = 1;
+    Start();
+    RawClient prover("127.0.0.1", port);
+    for (int i = 0; i < 200 && answered_on_io_thread.load() < 3; ++i) {
+        prover.Send(Get("/quickhold"));
+        ASSERT_EQ(StatusOf(prover.ReadAnswer()), 200) << i;
+    }
+    ASSERT_GE(answered_on_io_thread.load(), 3) << "the route never proved quick";
+    quick_hold = true;
+    constexpr int kHolders = 10;
+    std::vector<std::unique_ptr<RawClient>> holders;
+    for (int i = 0; i < kHolders; ++i) {
+        holders.push_back(std::make_unique<RawClient>("127.0.0.1", port));
+        holders.back()->Send(Get("/quickhold"));
+    }
+    ASSERT_TRUE(Eventually([&] { return held_inside.load() == kHolders; })) << held_inside.load() << " held";
+    // The first blocked its runner and sent the route back to the workers;
+    // the others block workers, and the I/O thread goes on serving.
+    EXPECT_LE(ThreadsNamed("http-io"), 2u);
+    EXPECT_LT(SlowestOtherAnswer(10), 1s);
+    release.set_value();
+    release = std::promise<void>();
+    for (auto& holder : holders) EXPECT_EQ(StatusOf(holder->ReadAnswer()), 200);
+    EXPECT_TRUE(Eventually([&] { return ThreadsNamed("http-io") == 1; }));
+}
+
 // The step that fails, when the hook is armed.
 std::atomic<const char*> failing_step{nullptr};
 
@@ -303,6 +342,8 @@ TEST_F(SlowClientsTest, AFailureOnTheIoThreadsPathClosesItsConnectionAndIsLogged
     reactor_fault_for_tests = &FailAtStep;
     size_t failures = 0;
     for (const char* step : {"receive", "ready", "submit", "answered"}) {
+        // The connection of the last exchange is gone, so only this step's fails.
+        ASSERT_TRUE(Eventually([&] { return server.connection_count() == 0; })) << step;
         failing_step = step;
         RawClient client("127.0.0.1", port);
         if (std::string_view(step) == "ready") {
