@@ -1,6 +1,7 @@
-// One HTTP answer as handlers build it. The server writes it after the handler
-// returns, unless a handler wrote its header at once (WriteHeader), as the
-// file-serving routine does.
+// One HTTP answer as handlers build it. The server sends it after the handler
+// returns; a handler may also hand its header over early (WriteHeader), as the
+// file-serving routine does. Either way nothing here waits for the client:
+// the bytes are queued and the connection's I/O thread writes them.
 //
 // Content type and character set on the wire:
 //  - setting a content type of the "text/" family without a charset parameter
@@ -135,10 +136,10 @@ public:
     bool close_connection() const { return close_connection_; }
 
     // --- Writing before the handler returns ----------------------------------
-    // Writes the status line and headers at once; without an explicit content
+    // Queues the status line and headers at once; without an explicit content
     // length the current content goes with them and the answer is complete.
     // Nothing set afterwards (headers, content) reaches the client. A second call
-    // does nothing. Throws when the connection fails.
+    // does nothing.
     void WriteHeader();
     bool header_written() const { return header_written_; }
     // Body bytes after WriteHeader with an explicit content length.

@@ -13,7 +13,10 @@
 //  - io_threads I/O threads (fixed) wait on every socket at once, read
 //    requests as their bytes come and write answers as the sockets take them,
 //    never waiting on one socket; a connection waiting for its client holds
-//    no thread;
+//    no thread. Requests of a route that has proved quick (static files,
+//    short texts: quick_routes.h) are answered there too; should such a
+//    handler block after all, one spare thread takes the I/O thread's other
+//    connections over (at most two threads per I/O thread);
 //  - at most max_workers workers run the handlers, many at once; handlers may
 //    block (database calls, named locks) but never wait for a client: their
 //    answer (text, an open file, a stream) is queued and written by the I/O
