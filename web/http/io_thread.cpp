@@ -158,15 +158,18 @@ bool IoThread::TakeOverIfStuck(std::chrono::steady_clock::duration blocked, std:
 template <typename Action>
 void IoThread::RunOnReactor(Action action) {
     if (!started_) return;
-    std::promise<void> done;
-    boost::asio::post(context_, [&] {
+    // Bounded: a runner held by a handler (with no spare to take over) must
+    // not hold up the server's stop; the action then runs when it can.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    boost::asio::post(context_, [action, done] {
         try {
             action();
         } catch (...) {
         }
-        done.set_value();
+        done->set_value();
     });
-    done.get_future().wait();
+    finished.wait_for(core_.settings.stop_abandon_after);
 }
 
 void IoThread::StopAccepting() {

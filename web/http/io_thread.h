@@ -86,7 +86,8 @@ private:
     void AnswerHere(void (*answer)(void*), void* connection, size_t route_key) override;
     void StartRunner(uint64_t generation);
     void Run(uint64_t generation);
-    // Runs `action` on the reactor and waits for it (from another thread).
+    // Runs `action` on the reactor and waits for it (from another thread),
+    // up to stop_abandon_after.
     template <typename Action>
     void RunOnReactor(Action action);
     void WaitForClients(Listener& listener);
