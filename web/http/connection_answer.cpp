@@ -1,14 +1,17 @@
-// Answering: on the worker that has the request. The handler runs, and the
-// answer is built into the connection's outbox (connection.h), which its I/O
-// thread writes afterwards: nothing here touches the socket or waits for the
-// client.
+// Answering: on the worker that has the request (or the I/O thread, for a
+// quick route). The handler runs, and the answer is built into the
+// connection's outbox (connection.h), which its I/O thread writes afterwards:
+// nothing here touches the socket or waits for the client.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <istream>
+#include <iterator>
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
