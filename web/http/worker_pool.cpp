@@ -22,6 +22,8 @@ namespace {
 // runs before its worker counts as held up even while it computes.
 constexpr auto kTick = std::chrono::milliseconds(1);
 constexpr auto kBusyAfter = std::chrono::milliseconds(20);
+// Workers whose state one look reads at most (each costs a read of /proc).
+constexpr size_t kMostLooked = 64;
 
 int64_t Ticks(std::chrono::steady_clock::time_point when) { return when.time_since_epoch().count(); }
 
@@ -192,7 +194,11 @@ size_t WorkerPool::WorkersWanted() const {
     if (queue_.empty() || !idle_.empty() || workers_ >= settings_.max_workers) return 0;
     int64_t busy_before = Ticks(Clock::now() - kBusyAfter);
     size_t running = 0;
+    size_t looked = 0;
     for (const Worker* worker : all_) {
+        // A sample is enough to tell blocked workers from busy ones, and keeps
+        // each look cheap with hundreds of workers.
+        if (++looked > kMostLooked) break;
         int64_t started = worker->job_started.load(std::memory_order_relaxed);
         if (started == 0) {
             ++running;  // between two jobs: about to take the next
