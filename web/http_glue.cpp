@@ -1,8 +1,5 @@
 #include "web/http_glue.h"
 
-#include <ext/stdio_filebuf.h>
-
-#include <istream>
 #include <stdexcept>
 
 #include "web/http/file_serving.h"
@@ -33,7 +30,8 @@ int ResponseStatus(const Response& response) { return response.status(); }
 void SetResponseStatus(Response& response, int status) { response.set_status(status); }
 std::string ReasonPhrase(int status) { return std::string(http::ReasonPhrase(status)); }
 void SetResponseContentText(Response& response, std::string text) {
-    if (response.content_stream()) response.SetContentStream(nullptr);  // the text replaces a stream set before
+    // The text replaces a stream or a file set before.
+    if (response.content_stream() || response.content_file() >= 0) response.SetContentStream(nullptr);
     response.set_content(std::move(text));
 }
 void SetResponseContentType(Response& response, std::string_view content_type) {
@@ -65,28 +63,9 @@ void ServeFileNow(TServerContext&, Request& request, Response& response, int fd,
     http::ServeOpenFile(request, response, fd, file_name, info);
 }
 
-namespace {
-
-// A stream reading an open file; it closes the file when it goes.
-class OpenFileStream : public std::istream {
-public:
-    explicit OpenFileStream(FileDescriptor file)
-        : std::istream(nullptr), buffer_(file.get(), std::ios::in | std::ios::binary) {
-        if (buffer_.is_open()) file.release();  // the buffer closes it now
-        else setstate(std::ios::badbit);
-        rdbuf(&buffer_);
-    }
-
-private:
-    __gnu_cxx::stdio_filebuf<char> buffer_;
-};
-
-}  // namespace
-
 void SetResponseContentFile(Response& response, FileDescriptor file) {
-    auto stream = std::make_unique<OpenFileStream>(std::move(file));
-    if (!*stream) throw std::runtime_error("Cannot read the file");
-    response.SetContentStream(std::move(stream));
+    if (!file) throw std::runtime_error("Cannot read the file");
+    response.SetContentFile(std::move(file));
 }
 
 }  // namespace zelto::web

@@ -62,8 +62,8 @@ std::string MediaTypeOfFile(std::string_view file_name);
 // `file_name` is the name the client is offered.
 void ServeFileNow(TServerContext& context, Request& request, Response& response, int fd,
                   std::string_view file_name, const struct stat& info);
-// Makes a file open for reading the response's content, sent after the
-// handler chain; the response closes it when done.
+// Makes a file open for reading the response's content, sent from its
+// descriptor after the handler chain; the response closes it when done.
 void SetResponseContentFile(Response& response, FileDescriptor file);
 
 }  // namespace zelto::web

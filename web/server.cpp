@@ -1,5 +1,9 @@
 #include "web/server.h"
 
+#include <iterator>
+#include <system_error>
+#include <thread>
+
 #include "web/web_exception.h"
 
 namespace zelto::web {
@@ -48,8 +52,24 @@ void TServer::StartConnectors() {
     for (const auto& key : connector_list_) connector_map_.at(key)->Start();
 }
 
+// Each connector waits for its requests in flight for up to the grace period:
+// they wait side by side, so the server stops within one grace period
+// however many endpoints it has. The stops begin in reverse order.
 void TServer::StopConnectors() {
-    for (auto it = connector_list_.rbegin(); it != connector_list_.rend(); ++it) connector_map_.at(*it)->Stop();
+    std::vector<std::thread> stopping;
+    for (auto it = connector_list_.rbegin(); it != connector_list_.rend(); ++it) {
+        std::shared_ptr<IConnector> connector = connector_map_.at(*it);
+        if (std::next(it) == connector_list_.rend()) {
+            connector->Stop();  // the last one on this thread
+            break;
+        }
+        try {
+            stopping.emplace_back([connector] { connector->Stop(); });
+        } catch (const std::system_error&) {
+            connector->Stop();  // no thread to be had: one after the other
+        }
+    }
+    for (std::thread& thread : stopping) thread.join();
 }
 
 void TServer::DoStart() {

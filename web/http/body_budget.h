@@ -3,10 +3,10 @@
 // past what the machine holds, each body being within max_body_bytes on its
 // own.
 //
-// A reader takes a body's share before the bytes arrive: the whole
-// "Content-Length" up front, a chunked body chunk by chunk as it grows. The
-// share goes back once the handler is done with the body (BodyShare frees it
-// on every path out: the request ends, is refused, or the connection drops).
+// A reader takes a body's share as the bytes arrive (the room its buffer
+// needs, never the length a header announces). The share goes back once the
+// handler is done with the body (BodyShare frees it on every path out: the
+// request ends, is refused, or the connection drops).
 #pragma once
 
 #include <algorithm>
@@ -31,6 +31,7 @@ public:
     }
     void Give(uint64_t bytes) { held_.fetch_sub(bytes, std::memory_order_relaxed); }
     uint64_t held() const { return held_.load(std::memory_order_relaxed); }
+    uint64_t limit() const { return limit_; }
 
 private:
     const uint64_t limit_;
@@ -52,6 +53,8 @@ public:
         bytes_ += bytes;
         return true;
     }
+    // Whether `bytes` could ever be held, were the budget free.
+    bool CouldEverHold(uint64_t bytes) const { return budget_ == nullptr || bytes <= budget_->limit(); }
     void Shrink(uint64_t bytes) {
         bytes = std::min(bytes, bytes_);
         if (budget_ != nullptr && bytes > 0) budget_->Give(bytes);

@@ -1,16 +1,19 @@
+// Reading requests and writing answers: the I/O thread's side of a connection.
 #include "web/http/connection.h"
 
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <memory>
+#include <new>
 
-#include "web/http/io_thread.h"
-#include "web/http/server_internal.h"
+#include "web/http/server_core.h"
 
 namespace zelto::http {
 
@@ -31,77 +34,131 @@ char* ReadBuffer() {
     return buffer.get();
 }
 
+void FaultPoint(std::string_view step) {
+    if (auto hook = reactor_fault_for_tests.load(std::memory_order_relaxed)) hook(step);
+}
+
+// The time `bytes` take at `rate` bytes a second (none without a rate).
+std::chrono::milliseconds TimeFor(uint64_t bytes, uint64_t rate) {
+    if (rate == 0) return std::chrono::milliseconds::max() / 4;
+    return std::chrono::milliseconds(static_cast<int64_t>(std::min<uint64_t>(bytes / rate * 1000 + bytes % rate * 1000 / rate,
+                                                                             uint64_t{1} << 40)));
+}
+
 }  // namespace
 
-Connection::Connection(HttpServer& server, IoThread& io, const Binding& binding, int fd, const IpAddress& local,
-                       uint16_t local_port, const IpAddress& remote, uint16_t remote_port)
-    : server_(server),
-      io_(io),
-      settings_(server.settings_),
+Connection::Connection(ServerCore& core, ConnectionOwner& owner, boost::asio::io_context& context,
+                       const Binding& binding, int fd, const IpAddress& local, uint16_t local_port,
+                       const IpAddress& remote, uint16_t remote_port)
+    : core_(core),
+      owner_(owner),
+      context_(context),
+      settings_(core.settings),
       fd_(fd),
-      context_(server, binding, local, local_port, remote, remote_port),
-      reader_(server.settings_, &server.impl_->body_budget),
-      descriptor_(io.context()) {
+      peer_(core.owner, binding, local, local_port, remote, remote_port),
+      reader_(core.settings, &core.body_budget),
+      descriptor_(context) {
     request_.SetRemote(remote, remote_port);
     request_.SetLocal(local, local_port);
 }
 
 Connection::~Connection() {
-    if (fd_ >= 0 && !descriptor_.is_open()) ::close(fd_);
+    if (descriptor_.is_open()) {
+        boost::system::error_code ignored;
+        descriptor_.close(ignored);
+    } else if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+template <typename Step>
+void Connection::Enter(const char* step, Step&& action) {
+    try {
+        action();
+    } catch (const std::exception& failure) {
+        Close(std::string("failed on the I/O thread (") + step + "): " + failure.what());
+    } catch (...) {
+        Close(std::string("failed on the I/O thread (") + step + ")");
+    }
+    if (ended()) owner_.ConnectionEnded(*this);  // frees this connection
 }
 
 void Connection::Start() {
-    // The first request's header must be complete within the time-out from the
-    // connection's start; later ones from their first byte.
-    header_deadline_ = Clock::now() + settings_.header_timeout;
-    header_deadline_set_ = true;
-    reader_.Begin(request_);
-    // The client usually sends its request as soon as it is connected: try
-    // it before any wait.
-    ReceiveRequest();
+    Enter("receive", [&] {
+        FaultPoint("receive");
+        // The first request's header must be complete within the time-out from
+        // the connection's start; later ones from their first byte.
+        header_deadline_ = Clock::now() + settings_.header_timeout;
+        header_deadline_set_ = true;
+        reader_.Begin(request_);
+        // The client usually sends its request as soon as it is connected: try
+        // it before any wait.
+        ReceiveRequest();
+    });
 }
 
-void Connection::Shutdown(int how) { ::shutdown(fd_, how); }
+void Connection::StopReading() {
+    Enter("stop", [&] {
+        if (phase_ == Phase::kClosed) return;
+        ::shutdown(fd_, SHUT_RD);
+        // An idle connection (waiting for a request not begun) goes at once.
+        if (phase_ == Phase::kReading && !reader_.started() && !has_unread() && wait_pending_) {
+            boost::system::error_code ignored;
+            descriptor_.cancel(ignored);
+        }
+    });
+}
 
-void Connection::Wait(Waiting what, Clock::time_point deadline) {
-    waiting_ = what;
-    if (!descriptor_.is_open()) {
-        boost::system::error_code error;
-        descriptor_.assign(fd_, error);
-        if (error) return Close();
-    }
-    deadline_.store(deadline.time_since_epoch().count(), std::memory_order_relaxed);
-    // From here the I/O thread's sweep may cancel the wait. The reactor guards
-    // each descriptor's queue with a lock of its own, so a worker may queue the
-    // wait while the I/O thread runs; once queued, only the I/O thread acts.
-    armed_.store(true, std::memory_order_release);
+void Connection::Abort() {
+    Enter("stop", [&] {
+        aborted_.store(true, std::memory_order_relaxed);
+        if (phase_ == Phase::kClosed) return;
+        if (handler_out_) return Close("closed by the server's stop while its handler ran");
+        if (phase_ == Phase::kWriting) return Close("its answer was still unsent when the server stopped");
+        Close();
+    });
+}
+
+void Connection::Wait(bool for_write, Clock::time_point deadline) {
+    if (!descriptor_.is_open()) descriptor_.assign(fd_);  // throws: closes the connection
+    deadline_ = deadline.time_since_epoch().count();
+    expired_ = false;
     auto ready = [this](const boost::system::error_code& error) {
-        OnReady(error == boost::asio::error::operation_aborted);
+        wait_pending_ = false;
+        Enter("ready", [&] {
+            FaultPoint("ready");
+            OnReady(error == boost::asio::error::operation_aborted);
+        });
     };
-    if (what == Waiting::kWrite) {
-        descriptor_.async_wait(boost::asio::posix::descriptor_base::wait_write, ready);
-    } else {
-        descriptor_.async_wait(boost::asio::posix::descriptor_base::wait_read, ready);
-    }
+    descriptor_.async_wait(for_write ? boost::asio::posix::descriptor_base::wait_write
+                                     : boost::asio::posix::descriptor_base::wait_read,
+                           ready);
+    wait_pending_ = true;
 }
 
 void Connection::CancelWaitIfExpired(Clock::rep now) {
-    if (!armed_.load(std::memory_order_acquire)) return;
-    Clock::rep deadline = deadline_.load(std::memory_order_relaxed);
-    if (deadline == 0 || deadline > now) return;
-    // Cancelling before the wait is queued does nothing; the next sweep tries again.
+    if (!wait_pending_ || expired_ || deadline_ > now) return;
+    expired_ = true;
     boost::system::error_code ignored;
     descriptor_.cancel(ignored);
 }
 
 void Connection::OnReady(bool cancelled) {
-    armed_.store(false, std::memory_order_relaxed);
-    deadline_.store(0, std::memory_order_relaxed);
-    if (cancelled) return Close();  // past its deadline: no answer
-    switch (waiting_) {
-        case Waiting::kRequest: return ReceiveRequest();
-        case Waiting::kWrite: return ContinueWriting();
-        case Waiting::kClosing: return DrainBeforeClose();
+    deadline_ = 0;
+    if (phase_ == Phase::kClosed) return;
+    if (cancelled) {
+        // Past its deadline (the sweep), or stopping.
+        if (!expired_ || phase_ == Phase::kClosing) return Close();
+        if (phase_ == Phase::kWriting) return Close("did not read its answer in time");
+        if (reader_.header_done()) return Close("sent its request body too slowly");
+        if (reader_.started() || has_unread() || first_) return Close("sent no whole request header in time");
+        return Close();  // idle past the keep-alive time: nothing to report
+    }
+    switch (phase_) {
+        case Phase::kReading: return ReceiveRequest();
+        case Phase::kWriting: return Flush();
+        case Phase::kClosing: return DrainBeforeClose();
+        default: return;
     }
 }
 
@@ -159,6 +216,7 @@ RequestReader::State Connection::Offer(std::string_view fresh) {
 }
 
 void Connection::WaitForMore() {
+    phase_ = Phase::kReading;
     Clock::time_point now = Clock::now();
     Clock::time_point deadline;
     if (!reader_.header_done()) {
@@ -169,69 +227,121 @@ void Connection::WaitForMore() {
                 header_deadline_ = now + settings_.header_timeout;
                 header_deadline_set_ = true;
             }
-            if (header_deadline_ <= now) return Close();
+            if (header_deadline_ <= now) return Close("sent no whole request header in time");
             deadline = header_deadline_;
         }
     } else {
         if (reader_.expects_continue() && !continue_sent_) {
             continue_sent_ = true;
-            return WriteFromIo(kContinue, AfterWrite::kReadOn);
+            outbox_.Append(kContinue);
+            after_write_ = AfterWrite::kReadOn;
+            answer_started_ = now;
+            return Flush();
         }
-        deadline = now + settings_.body_read_timeout;
+        // Each read within its time-out, and the body as a whole at the
+        // least rate, so that a trickle cannot stretch it.
+        if (!body_started_set_) {
+            body_started_ = now;
+            body_started_set_ = true;
+        }
+        Clock::time_point whole = body_started_ + settings_.body_read_timeout +
+                                  TimeFor(request_.body().size(), settings_.min_receive_rate);
+        if (whole <= now) return Close("sent its request body too slowly");
+        deadline = std::min(now + settings_.body_read_timeout, whole);
     }
-    Wait(Waiting::kRequest, deadline);
+    Wait(false, deadline);
 }
 
 void Connection::Refuse(int status) {
-    thread_local std::string refusal;
-    refusal.clear();
-    AppendRefusal(refusal, status);
-    WriteFromIo(refusal, AfterWrite::kClose);
+    // The body read so far and its share of the budget go back at once.
+    reader_.ReleaseBody();
+    AppendRefusal(outbox_.Tail(), status);
+    after_write_ = AfterWrite::kClose;
+    answer_started_ = Clock::now();
+    Flush();
 }
 
-void Connection::WriteFromIo(std::string_view bytes, AfterWrite after) {
-    after_write_ = after;
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            unsent_.assign(bytes.substr(sent));
-            unsent_begin_ = 0;
-            return Wait(Waiting::kWrite, Clock::now() + settings_.send_timeout);
+void Connection::HandOver() {
+    FaultPoint("submit");
+    phase_ = Phase::kHandling;
+    route_key_ = QuickRoutes::KeyOf(request_.method(), request_.path());
+    core_.handlers_out.fetch_add(1);
+    try {
+        if (core_.quick_routes.IsQuick(route_key_)) {
+            owner_.AnswerHere(&Connection::RunOnWorker, this, route_key_);
+        } else {
+            core_.workers.Submit(WorkerPool::Job{&Connection::RunOnWorker, this});
         }
-        if (n < 0) {
-            broken_ = true;
-            return Close();
-        }
-        sent += static_cast<size_t>(n);
+    } catch (...) {
+        core_.handlers_out.fetch_sub(1);
+        phase_ = Phase::kReading;
+        throw;
     }
-    if (after == AfterWrite::kReadOn) return WaitForMore();
-    StartClosing();
+    // From here the worker has the request; the I/O thread waits for OnAnswered.
+    handler_out_ = true;
 }
 
-void Connection::ContinueWriting() {
-    while (unsent_begin_ < unsent_.size()) {
-        ssize_t n = ::send(fd_, unsent_.data() + unsent_begin_, unsent_.size() - unsent_begin_,
-                           MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return Wait(Waiting::kWrite, Clock::now() + settings_.send_timeout);
+void Connection::HandBack() {
+    boost::asio::post(context_, [this] { Enter("answered", [&] { OnAnswered(); }); });
+}
+
+void Connection::OnAnswered() {
+    handler_out_ = false;
+    FaultPoint("answered");
+    if (phase_ == Phase::kClosed) return;  // aborted meanwhile
+    if (broken_) return Close("its answer could not be built");
+    after_write_ = AfterWrite::kNextRequest;
+    answer_started_ = Clock::now();
+    Flush();
+}
+
+void Connection::Flush() {
+    phase_ = Phase::kWriting;
+    switch (outbox_.SendTo(fd_)) {
+        case Outbox::Progress::kDone:
+            break;
+        case Outbox::Progress::kBlocked: {
+            // Each wait within the send time-out, and the answer as a whole at
+            // the least rate.
+            Clock::time_point now = Clock::now();
+            Clock::time_point whole =
+                answer_started_ + settings_.send_timeout + TimeFor(outbox_.sent(), settings_.min_send_rate);
+            if (whole <= now) return Close("did not read its answer in time");
+            return Wait(true, std::min(now + settings_.send_timeout, whole));
         }
-        if (n < 0) {
-            broken_ = true;
-            return Close();
-        }
-        unsent_begin_ += static_cast<size_t>(n);
+        case Outbox::Progress::kFailed:
+            return Close();  // the client left, or a file ended before its length
     }
-    std::string().swap(unsent_);
-    unsent_begin_ = 0;
-    if (after_write_ == AfterWrite::kReadOn) return WaitForMore();
-    StartClosing();
+    outbox_.Clear();
+    switch (after_write_) {
+        case AfterWrite::kReadOn: return WaitForMore();
+        case AfterWrite::kNextRequest: return NextRequest();
+        case AfterWrite::kClose: return StartClosing();
+    }
+}
+
+void Connection::NextRequest() {
+    if (closing_) {
+        // The client meant to go on: let it read the answer before the socket goes.
+        if (reader_.keep_alive()) return StartClosing();
+        return Close();
+    }
+    first_ = false;
+    header_deadline_set_ = false;
+    body_started_set_ = false;
+    continue_sent_ = false;
+    reader_.Begin(request_);
+    phase_ = Phase::kReading;
+    if (!has_unread()) return WaitForMore();
+    // The client sent the next request already.
+    RequestReader::State state = Offer({});
+    if (state == RequestReader::State::kFailed) return Refuse(reader_.failure_status());
+    if (state == RequestReader::State::kNeedMore) return WaitForMore();
+    HandOver();
 }
 
 void Connection::StartClosing() {
-    if (broken_) return Close();
+    phase_ = Phase::kClosing;
     ::shutdown(fd_, SHUT_WR);
     closing_deadline_ = Clock::now() + kClosingTime;
     drained_ = 0;
@@ -245,7 +355,7 @@ void Connection::DrainBeforeClose() {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (closing_deadline_ <= Clock::now()) break;
-            return Wait(Waiting::kClosing, closing_deadline_);
+            return Wait(false, closing_deadline_);
         }
         if (n <= 0) break;
         drained_ += static_cast<size_t>(n);
@@ -253,119 +363,31 @@ void Connection::DrainBeforeClose() {
     Close();
 }
 
-void Connection::Close() {
-    armed_.store(false, std::memory_order_relaxed);
-    // The socket leaves the registry before it is closed, so that a stopping
-    // server never shuts down a descriptor number that was reused meanwhile.
-    io_.Unregister(*this);
+void Connection::Close(std::string_view why) {
+    if (phase_ == Phase::kClosed) return;
+    phase_ = Phase::kClosed;
+    if (!why.empty()) {
+        core_.log.Write("HTTP client " + peer_.remote_address() + ":" + std::to_string(peer_.remote_port()) +
+                        " disconnected: " + std::string(why));
+        // Cut off, not closed gently: what the kernel still holds for a
+        // client that does not read is dropped rather than trickled out.
+        linger reset{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    // A pending wait completes (cancelled) and only then may the connection end.
+    boost::system::error_code ignored;
     if (descriptor_.is_open()) {
-        boost::system::error_code ignored;
         descriptor_.close(ignored);
     } else {
         ::close(fd_);
     }
     fd_ = -1;
-    HttpServer::Impl& impl = *server_.impl_;
-    delete this;
-    impl.ConnectionEnded();
-}
-
-void Connection::HandOver() {
-    HttpServer::Impl& impl = *server_.impl_;
-    route_key_ = QuickRoutes::KeyOf(request_.method(), request_.path());
-    on_io_thread_ = impl.quick_routes.IsQuick(route_key_);
-    if (on_io_thread_) return io_.ServeInline(*this);
-    impl.workers.Submit(WorkerPool::Job{&Connection::RunOnWorker, this});
-}
-
-void Connection::RunOnWorker(void* connection) {
-    try {
-        static_cast<Connection*>(connection)->ServeRequests();
-    } catch (...) {
-        // Nothing escapes a worker; ServeRequests ends the connection on every path.
+    if (!handler_out_) {
+        // The body's share of the budget and the unsent answer go now; while
+        // a worker has them, it gives them back itself.
+        reader_.ReleaseBody();
+        outbox_.Clear();
     }
-}
-
-void Connection::ServeRequests() {
-    for (;;) {
-        Dispatch();
-        if (broken_) return Close();
-        if (closing_) {
-            // The client meant to go on: let it read the answer before the socket goes.
-            if (reader_.keep_alive()) return StartClosing();
-            return Close();
-        }
-        first_ = false;
-        header_deadline_set_ = false;
-        continue_sent_ = false;
-        reader_.Begin(request_);
-        if (!has_unread()) return WaitForMore();
-        // The client sent the next request already: it is served on this
-        // thread too, unless this is the I/O thread and the route is not quick.
-        RequestReader::State state = Offer({});
-        if (state == RequestReader::State::kFailed) return Refuse(reader_.failure_status());
-        if (state == RequestReader::State::kNeedMore) return WaitForMore();
-        route_key_ = QuickRoutes::KeyOf(request_.method(), request_.path());
-        if (on_io_thread_ && !server_.impl_->quick_routes.IsQuick(route_key_)) {
-            on_io_thread_ = false;
-            return server_.impl_->workers.Submit(WorkerPool::Job{&Connection::RunOnWorker, this});
-        }
-    }
-}
-
-void Connection::Dispatch() {
-    SessionStore* store = settings_.sessions ? server_.sessions_.get() : nullptr;
-    std::string_view cookie = store ? request_.session_cookie() : std::string_view();
-    bool live = !cookie.empty() && store->Touch(cookie, context_.remote_ip());
-    request_.SetSession(store, live ? std::string(cookie) : std::string());
-
-    response_.Reset();
-    response_.set_sink(this);
-    head_request_ = request_.method() == "HEAD";
-    closing_ = !settings_.keep_alive || !reader_.keep_alive() || server_.impl_->stopping.load();
-    QuickRoutes& quick_routes = server_.impl_->quick_routes;
-    bool ask = quick_routes.AskWhetherItSleeps(route_key_);
-    rusage usage_before{};
-    if (ask) ::getrusage(RUSAGE_THREAD, &usage_before);
-    Clock::time_point started = Clock::now();
-    try {
-        if (server_.handler_) {
-            server_.handler_(context_, request_, response_);
-        } else {
-            response_.set_status(404);
-        }
-    } catch (...) {
-        // A handler's failure ends here; the answer goes out as it stands.
-    }
-    // The body's memory and its share of the budget go back before the answer
-    // does, so a client that follows up at once finds them free.
-    reader_.ReleaseBody();
-    if (!broken_) {
-        if (response_.close_connection()) closing_ = true;
-        if (response_.header_written()) {
-            // A body shorter than the length announced leaves the client waiting: close.
-            if (response_.content_length() && response_.body_bytes_written() != *response_.content_length()) {
-                closing_ = true;
-            }
-        } else {
-            try {
-                WriteAnswer();
-            } catch (const std::exception&) {
-                broken_ = true;
-            }
-        }
-    }
-    Clock::duration took = Clock::now() - started;
-    bool slept = false;
-    if (ask && took > QuickRoutes::kQuickAnyway) {
-        rusage usage_after{};
-        ::getrusage(RUSAGE_THREAD, &usage_after);
-        slept = usage_after.ru_nvcsw != usage_before.ru_nvcsw;
-    }
-    quick_routes.Record(route_key_, took, slept);
-    // An idle connection keeps no large content of the answer it sent.
-    response_.SetContentStream(nullptr);
-    if (response_.content().capacity() > 4096) std::string().swap(response_.mutable_content());
 }
 
 }  // namespace zelto::http

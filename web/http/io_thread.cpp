@@ -7,11 +7,11 @@
 #include <boost/asio/post.hpp>
 
 #include <cerrno>
+#include <exception>
 #include <future>
 #include <thread>
 
-#include "web/http/connection.h"
-#include "web/http/server_internal.h"
+#include "web/http/server_core.h"
 #include "web/http/worker_pool.h"
 
 namespace zelto::http {
@@ -37,8 +37,8 @@ struct IoThread::Listener {
     uint16_t port;
 };
 
-IoThread::IoThread(HttpServer& server, std::chrono::milliseconds sweep_interval)
-    : server_(server),
+IoThread::IoThread(ServerCore& core, std::chrono::milliseconds sweep_interval)
+    : core_(core),
       sweep_interval_(sweep_interval),
       work_(context_.get_executor()),
       sweep_timer_(context_) {}
@@ -69,9 +69,12 @@ void IoThread::Run(uint64_t generation) {
     for (;;) {
         try {
             if (context_.run_one() == 0) break;  // stopped
+        } catch (const std::exception& failure) {
+            // Connection steps catch their own failures; this is one of the
+            // thread's own (accepting, sweeping): log it and go on.
+            core_.log.Write(std::string("HTTP I/O thread: ") + failure.what());
         } catch (...) {
-            // A failure of one connection's step must not end the thread
-            // that waits for all the others.
+            core_.log.Write("HTTP I/O thread: unknown failure");
         }
         if (generation_.load(std::memory_order_acquire) != generation) {
             // Taken over, unless starting the new runner failed meanwhile.
@@ -86,46 +89,37 @@ void IoThread::Run(uint64_t generation) {
     runners_ended_.notify_all();
 }
 
-void IoThread::StopAccepting() {
-    if (!started_) return;
-    std::promise<void> done;
-    boost::asio::post(context_, [this, &done] {
-        accepting_ = false;
-        for (auto& listener : listeners_) {
-            boost::system::error_code ignored;
-            listener->pause.cancel();
-            listener->socket.close(ignored);
+void IoThread::AnswerHere(void (*answer)(void*), void* connection, size_t route_key) {
+    // Queued rather than called: the step that asked returns first, so that
+    // while the handler runs, this runner holds nothing of the connection's
+    // I/O state, and a runner that takes over meanwhile may use it.
+    boost::asio::post(context_, [this, answer, connection, route_key] {
+        if (!core_.quick_routes.IsQuick(route_key)) {
+            // The route blocked a runner while this request was queued: a
+            // worker answers it.
+            try {
+                return core_.workers.Submit(WorkerPool::Job{answer, connection});
+            } catch (...) {
+                // No memory to queue it: answered here after all.
+            }
         }
-        done.set_value();
+        thread_local const pid_t this_thread = ::gettid();
+        int64_t since = std::chrono::steady_clock::now().time_since_epoch().count();
+        served_here_.fetch_add(1, std::memory_order_relaxed);
+        serving_thread_.store(this_thread, std::memory_order_relaxed);
+        serving_route_.store(route_key, std::memory_order_relaxed);
+        serving_since_.store(since, std::memory_order_relaxed);
+        core_.workers.Watch();
+        answer(connection);  // hands the connection back by posting: nothing of it is touched after
+        // Unless housekeeping has started another runner meanwhile (which may
+        // be answering a request of its own by now).
+        serving_since_.compare_exchange_strong(since, 0, std::memory_order_relaxed);
     });
-    done.get_future().wait();
-}
-
-void IoThread::Stop() {
-    if (!started_) return;
-    started_ = false;
-    work_.reset();
-    context_.stop();
-    std::unique_lock lock(runners_mutex_);
-    runners_ended_.wait(lock, [&] { return runners_ == 0; });
-}
-
-void IoThread::ServeInline(Connection& connection) {
-    thread_local const pid_t this_thread = ::gettid();
-    int64_t since = std::chrono::steady_clock::now().time_since_epoch().count();
-    served_inline_.fetch_add(1, std::memory_order_relaxed);
-    serving_thread_.store(this_thread, std::memory_order_relaxed);
-    serving_since_.store(since, std::memory_order_relaxed);
-    server_.impl_->workers.Watch();
-    connection.ServeRequests();  // the connection may be gone after it
-    // Unless housekeeping has started another runner meanwhile (which may be
-    // answering a request of its own by now).
-    serving_since_.compare_exchange_strong(since, 0, std::memory_order_relaxed);
 }
 
 bool IoThread::TakeOverIfStuck(std::chrono::steady_clock::duration blocked, std::chrono::steady_clock::duration busy) {
     int64_t since = serving_since_.load(std::memory_order_relaxed);
-    uint64_t served = served_inline_.load(std::memory_order_relaxed);
+    uint64_t served = served_here_.load(std::memory_order_relaxed);
     bool active = since != 0 || served != served_seen_;
     served_seen_ = served;
     int64_t took = since == 0 ? 0 : std::chrono::steady_clock::now().time_since_epoch().count() - since;
@@ -143,17 +137,88 @@ bool IoThread::TakeOverIfStuck(std::chrono::steady_clock::duration blocked, std:
             return active;
         }
     }
-    if (!serving_since_.compare_exchange_strong(since, 0, std::memory_order_relaxed)) return active;
     std::lock_guard lock(runners_mutex_);
+    // At the cap the connections wait for the stuck handler: threads stay bounded.
+    if (runners_ >= kMaxRunners || !started_) return active;
+    if (!serving_since_.compare_exchange_strong(since, 0, std::memory_order_relaxed)) return active;
+    // Its route goes back to the workers at once, before its slow answer is
+    // recorded: the next request of it must not block the new runner too.
+    core_.quick_routes.Demote(serving_route_.load(std::memory_order_relaxed));
     uint64_t current = generation_.load(std::memory_order_relaxed);
     generation_.store(current + 1, std::memory_order_release);
     try {
         StartRunner(current + 1);
     } catch (...) {
-        // No thread to be had now: the stuck runner goes on when its answer is done.
+        // No thread to be had now: the stuck runner goes on when its handler returns.
         generation_.store(current, std::memory_order_release);
     }
     return true;
+}
+
+template <typename Action>
+void IoThread::RunOnReactor(Action action) {
+    if (!started_) return;
+    // Bounded: a runner held by a handler (with no spare to take over) must
+    // not hold up the server's stop; the action then runs when it can.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    boost::asio::post(context_, [action, done] {
+        try {
+            action();
+        } catch (...) {
+        }
+        done->set_value();
+    });
+    finished.wait_for(core_.settings.stop_abandon_after);
+}
+
+void IoThread::StopAccepting() {
+    RunOnReactor([this] {
+        accepting_ = false;
+        for (auto& listener : listeners_) {
+            boost::system::error_code ignored;
+            listener->pause.cancel();
+            listener->socket.close(ignored);
+        }
+        // Each may end (and leave the map) as it is told: walk a copy.
+        std::vector<Connection*> all;
+        all.reserve(connections_.size());
+        for (auto& [connection, owned] : connections_) all.push_back(connection);
+        for (Connection* connection : all) connection->StopReading();
+    });
+}
+
+void IoThread::AbortConnections() {
+    RunOnReactor([this] {
+        std::vector<Connection*> all;
+        all.reserve(connections_.size());
+        for (auto& [connection, owned] : connections_) all.push_back(connection);
+        for (Connection* connection : all) connection->Abort();
+    });
+}
+
+bool IoThread::Stop(std::chrono::milliseconds wait) {
+    if (!started_) return true;
+    work_.reset();
+    context_.stop();
+    std::unique_lock lock(runners_mutex_);
+    auto ended = [&] { return runners_ == 0; };
+    if (wait == std::chrono::milliseconds::max()) {
+        runners_ended_.wait(lock, ended);
+    } else if (!runners_ended_.wait_for(lock, wait, ended)) {
+        return false;  // a runner is still in a handler
+    }
+    started_ = false;
+    return true;
+}
+
+void IoThread::ConnectionEnded(Connection& connection) {
+    auto found = connections_.find(&connection);
+    if (found == connections_.end()) return;
+    std::unique_ptr<Connection> owned = std::move(found->second);
+    connections_.erase(found);
+    owned.reset();
+    core_.live_connections.fetch_sub(1);
 }
 
 void IoThread::WaitForClients(Listener& listener) {
@@ -164,27 +229,25 @@ void IoThread::WaitForClients(Listener& listener) {
 }
 
 void IoThread::AcceptClients(Listener& listener) {
-    struct Accepted {
-        int fd;
-        sockaddr_storage remote;
-    };
-    Accepted accepted[kAcceptsPerWake];
-    int count = 0;
     int listen_fd = listener.socket.native_handle();
-    DescriptorReserve& reserve = server_.impl_->reserve;
+    DescriptorReserve& reserve = core_.reserve;
     enum { kWaitAgain, kPause, kClosed } next = kWaitAgain;
-    while (count < kAcceptsPerWake) {
-        Accepted& client = accepted[count];
-        socklen_t remote_length = sizeof client.remote;
+    for (int accepted = 0; accepted < kAcceptsPerWake;) {
+        sockaddr_storage remote;
+        socklen_t remote_length = sizeof remote;
+        int fd;
         int error;
         {
             auto accepting = reserve.Accepting();
-            client.fd = ::accept4(listen_fd, reinterpret_cast<sockaddr*>(&client.remote), &remote_length,
-                                  SOCK_CLOEXEC | SOCK_NONBLOCK);
+            fd = ::accept4(listen_fd, reinterpret_cast<sockaddr*>(&remote), &remote_length,
+                           SOCK_CLOEXEC | SOCK_NONBLOCK);
             error = errno;
         }
-        if (client.fd >= 0) {
-            ++count;
+        if (fd >= 0) {
+            // Registered, timed and served at once: no accepted socket waits
+            // for the others of its batch.
+            ++accepted;
+            StartConnection(listener, fd, reinterpret_cast<sockaddr*>(&remote));
             continue;
         }
         if (error == EAGAIN || error == EWOULDBLOCK) break;
@@ -205,13 +268,8 @@ void IoThread::AcceptClients(Listener& listener) {
         }
         // Otherwise a client that gave up before it was accepted: the next one.
     }
-    // Waiting again before the connections start: should one of them be
-    // answered here and block, the next runner goes on accepting.
-    if (next == kWaitAgain) WaitForClients(listener);
-    if (next == kPause) PauseAccepting(listener);
-    for (int i = 0; i < count; ++i) {
-        StartConnection(listener, accepted[i].fd, reinterpret_cast<sockaddr*>(&accepted[i].remote));
-    }
+    if (next == kWaitAgain && accepting_) WaitForClients(listener);
+    if (next == kPause && accepting_) PauseAccepting(listener);
 }
 
 void IoThread::PauseAccepting(Listener& listener) {
@@ -222,13 +280,12 @@ void IoThread::PauseAccepting(Listener& listener) {
 }
 
 void IoThread::StartConnection(const Listener& listener, int fd, const sockaddr* remote) {
-    HttpServer::Impl& impl = *server_.impl_;
-    if (impl.stopping.load()) {
+    if (core_.stopping.load()) {
         ::close(fd);  // accepted just before the listeners closed
         return;
     }
-    if (impl.live_connections.fetch_add(1) >= server_.settings_.max_connections) {
-        impl.live_connections.fetch_sub(1);
+    if (core_.live_connections.fetch_add(1) >= core_.settings.max_connections) {
+        core_.live_connections.fetch_sub(1);
         return TurnAway(fd);
     }
     IpAddress local_ip = listener.local_ip;
@@ -241,43 +298,19 @@ void IoThread::StartConnection(const Listener& listener, int fd, const sockaddr*
     }
     uint16_t remote_port = 0;
     IpAddress remote_ip = IpAddress::FromSockaddr(remote, &remote_port);
-    Connection* connection;
+    Connection* connection = nullptr;
     try {
-        connection = new Connection(server_, *this, server_.bindings_[listener.binding_index], fd, local_ip,
-                                    local_port, remote_ip, remote_port);
+        auto owned = std::make_unique<Connection>(core_, *this, context_, core_.bindings[listener.binding_index], fd,
+                                                  local_ip, local_port, remote_ip, remote_port);
+        connection = owned.get();
+        connections_.emplace(connection, std::move(owned));
     } catch (...) {
-        ::close(fd);
-        impl.ConnectionEnded();
+        // Out of memory: the connection (when it was made) closed its socket.
+        if (connection == nullptr) ::close(fd);
+        core_.live_connections.fetch_sub(1);
         return;
     }
-    Register(*connection);
-    connection->Start();
-}
-
-void IoThread::Register(Connection& connection) {
-    std::lock_guard lock(registry_mutex_);
-    connection.registry_prev = nullptr;
-    connection.registry_next = first_;
-    if (first_ != nullptr) first_->registry_prev = &connection;
-    first_ = &connection;
-}
-
-void IoThread::Unregister(Connection& connection) {
-    std::lock_guard lock(registry_mutex_);
-    if (connection.registry_prev != nullptr) {
-        connection.registry_prev->registry_next = connection.registry_next;
-    } else {
-        first_ = connection.registry_next;
-    }
-    if (connection.registry_next != nullptr) connection.registry_next->registry_prev = connection.registry_prev;
-    connection.registry_prev = connection.registry_next = nullptr;
-}
-
-void IoThread::ForEachConnection(const std::function<void(Connection&)>& action) {
-    std::lock_guard lock(registry_mutex_);
-    for (Connection* connection = first_; connection != nullptr; connection = connection->registry_next) {
-        action(*connection);
-    }
+    connection->Start();  // may end it
 }
 
 void IoThread::ScheduleSweep() {
@@ -291,7 +324,7 @@ void IoThread::ScheduleSweep() {
 
 void IoThread::Sweep() {
     auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    ForEachConnection([now](Connection& connection) { connection.CancelWaitIfExpired(now); });
+    for (auto& [connection, owned] : connections_) connection->CancelWaitIfExpired(now);
 }
 
 }  // namespace zelto::http

@@ -1,17 +1,22 @@
-// One I/O thread of the server: its reactor (an Asio io_context), the
-// listening sockets it accepts from (one per binding), the connections it
-// accepted, and the sweep that ends waits past their deadline. Internal to
-// the server.
+// One I/O thread of the server: its reactor (an Asio io_context run by this
+// one thread), the listening sockets it accepts from (one per binding), the
+// connections it accepted, and the sweep that ends waits past their deadline.
+// Internal to the server, which owns the I/O threads; an I/O thread owns its
+// listening sockets and its connections (connection.h), and knows of the
+// server only what the server core lends it (server_core.h).
 //
 // Connections are created where they are accepted and stay with their
 // reactor, so no connection is handed between I/O threads; the kernel spreads
-// new ones among the reactors' listening sockets.
+// new ones among the reactors' listening sockets. The thread reads requests
+// and writes answers, never waiting on a socket.
 //
-// The reactor is run by one thread at a time, its runner. A request of a
-// quick route is answered by the runner itself (quick_routes.h); should that
-// answer take longer than a moment after all, the server's housekeeping
-// (TakeOverIfStuck) starts a new runner for the other connections, and the
-// stuck one ends once its answer is done.
+// Handlers run on workers, except those of a route that has proved it never
+// waits on anything (quick_routes.h: static files, short texts), which the
+// reactor's thread answers itself, saving two thread switches. The reactor
+// is run by one thread at a time, its runner; should a quick handler block
+// after all, the server's housekeeping (TakeOverIfStuck) starts a new runner
+// for the other connections, and the stuck one ends once its handler returns.
+// At most kMaxRunners threads serve one I/O thread at any time.
 #pragma once
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -26,60 +31,65 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
+#include "web/http/connection.h"
 #include "web/http/listen_socket.h"
 
 struct sockaddr;
 
 namespace zelto::http {
 
-class Connection;
-class HttpServer;
+struct ServerCore;
 
-class IoThread {
+class IoThread final : public ConnectionOwner {
 public:
+    // The runner and at most one that is finishing a quick handler that blocked.
+    static constexpr size_t kMaxRunners = 2;
+
     // `sweep_interval`: how often waits are checked against their deadlines.
-    IoThread(HttpServer& server, std::chrono::milliseconds sweep_interval);
+    IoThread(ServerCore& core, std::chrono::milliseconds sweep_interval);
     ~IoThread();  // Stop()
     IoThread(const IoThread&) = delete;
     IoThread& operator=(const IoThread&) = delete;
 
-    boost::asio::io_context& context() { return context_; }
-
     // Accepts from `listen_fd` (which it then owns), one of the group of
     // binding `binding_index`. Before Start only.
     void AddListener(int listen_fd, size_t binding_index, const ListenGroup& group);
-    // Starts the runner; throws std::system_error when it cannot.
+    // Starts the thread; throws std::system_error when it cannot.
     void Start();
-    // Closes the listening sockets (on the reactor) and returns once they are.
+    // Closes the listening sockets and has every connection read no more
+    // (idle ones end at once); returns once done.
     void StopAccepting();
-    // Ends the runners; the connections must be gone.
-    void Stop();
+    // Closes every connection left; handlers still running keep theirs until
+    // they return. Returns once done.
+    void AbortConnections();
+    // Ends the runners, waiting up to `wait` for one still in a handler;
+    // false when one is (the server then leaves this object allocated).
+    bool Stop(std::chrono::milliseconds wait = std::chrono::milliseconds::max());
 
-    // Serves `connection`'s request on the runner (it may end the connection).
-    void ServeInline(Connection& connection);
-    // Housekeeping: when the runner has been answering one request for longer
-    // than `blocked` and is seen asleep twice in a row (on a lock, the
-    // database, a slow client), or for longer than `busy` whatever it does, a
-    // new runner takes the reactor over. Returns whether the reactor answered requests itself since
-    // the last call (or is answering one).
+    // Housekeeping: when the runner has been answering one request itself for
+    // longer than `blocked` and is seen asleep twice in a row (on a lock, the
+    // database), or for longer than `busy` whatever it does, a new runner
+    // takes the reactor over (while fewer than kMaxRunners exist). Returns
+    // whether the reactor answered requests itself since the last call (or
+    // is answering one).
     bool TakeOverIfStuck(std::chrono::steady_clock::duration blocked, std::chrono::steady_clock::duration busy);
-
-    // The registry of live connections (any thread).
-    void Register(Connection& connection);
-    void Unregister(Connection& connection);
-    // Calls `action` for every live connection, under the registry's lock.
-    void ForEachConnection(const std::function<void(Connection&)>& action);
 
 private:
     struct Listener;
 
+    void ConnectionEnded(Connection& connection) override;
+    void AnswerHere(void (*answer)(void*), void* connection, size_t route_key) override;
     void StartRunner(uint64_t generation);
     void Run(uint64_t generation);
+    // Runs `action` on the reactor and waits for it (from another thread),
+    // up to stop_abandon_after.
+    template <typename Action>
+    void RunOnReactor(Action action);
     void WaitForClients(Listener& listener);
     void AcceptClients(Listener& listener);
     // Stops accepting on `listener` for a moment (out of descriptors or memory).
@@ -88,21 +98,24 @@ private:
     void ScheduleSweep();
     void Sweep();
 
-    HttpServer& server_;
+    ServerCore& core_;
     const std::chrono::milliseconds sweep_interval_;
     boost::asio::io_context context_;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
     boost::asio::steady_timer sweep_timer_;
     std::vector<std::unique_ptr<Listener>> listeners_;
-    bool accepting_ = true;  // on the reactor
+    bool accepting_ = true;
+    // The connections, each owned here until it ends (on the reactor only).
+    std::unordered_map<Connection*, std::unique_ptr<Connection>> connections_;
 
     // The runner of the current generation runs the reactor; older ones end
-    // as soon as their answer is done.
+    // as soon as their handler returns.
     std::atomic<uint64_t> generation_{0};
     // When the request the runner answers itself began (steady clock ticks), 0 between.
     std::atomic<int64_t> serving_since_{0};
     std::atomic<pid_t> serving_thread_{0};
-    std::atomic<uint64_t> served_inline_{0};
+    std::atomic<size_t> serving_route_{0};
+    std::atomic<uint64_t> served_here_{0};
     // Housekeeping's own: the count of requests answered here it saw last, and
     // the request whose runner it saw waiting (its start).
     uint64_t served_seen_ = 0;
@@ -111,9 +124,6 @@ private:
     std::condition_variable runners_ended_;
     size_t runners_ = 0;
     bool started_ = false;
-
-    std::mutex registry_mutex_;
-    Connection* first_ = nullptr;
 };
 
 }  // namespace zelto::http

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "web/http/server.h"
+#include "web/http/server_settings.h"
 
 namespace zelto::http {
 

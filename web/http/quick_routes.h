@@ -9,9 +9,11 @@
 // thread itself; one slow or sleeping answer sends that route back to the
 // workers until it proves quick again there. Whether a thread slept costs a
 // system call to learn: it is asked while a route proves itself, and of one
-// answer in kRecheck after that. Should a quick route block after all, the I/O thread's other
-// connections are handed to a new thread (io_thread.h), so a blocking handler
-// still never holds up the others for long.
+// answer in kRecheck after that. The answer itself is never written by the
+// handler (the I/O thread writes it as the client reads), so a slow client
+// cannot make a quick route block; should its handler block after all, the
+// I/O thread's other connections are handed to a new thread (io_thread.h,
+// at most one at a time), so it never holds up the others for long.
 //
 // Routes share slots by a hash of their key: at worst a slow route runs once
 // on the I/O thread on the record of a quick one, and its slow answer sends
@@ -51,6 +53,9 @@ public:
         thread_local unsigned answers = 0;
         return !IsQuick(key) || ++answers % kRecheck == 0;
     }
+
+    // The route blocked: it is answered by workers until it proves quick again.
+    void Demote(size_t key) { Slot(key).store(0, std::memory_order_relaxed); }
 
     void Record(size_t key, std::chrono::steady_clock::duration took, bool slept) {
         std::atomic<uint8_t>& slot = Slot(key);

@@ -10,7 +10,7 @@
 
 #include "util/text.h"
 #include "web/http/request.h"
-#include "web/http/server.h"
+#include "web/http/server_settings.h"
 
 namespace zelto::http {
 
@@ -142,51 +142,67 @@ private:
         request_.AddHeader(name, value);
     }
 
-    // A body of known length is counted whole, and its room made, as soon as the
-    // header is complete (the parser has already held it to max_body_bytes): a
-    // body past the cap is refused before the client sends it.
+    // A body counts against the server's budget as its bytes arrive, never by
+    // the length its header announces: clients that announce large bodies and
+    // send them slowly must not crowd out the small ones. Only a length that
+    // could never fit is refused at once.
     void on_header_impl(beast::error_code& ec) override {
         header_seen_ = true;
         if (version_ == 11 && host_count_ == 0) return Refuse(400, ec);
         if (has_transfer_encoding_ && (has_content_length_ || version_ == 10)) return Refuse(400, ec);
-        if (content_length_ > 0) {
-            if (!share_.Grow(content_length_)) return Refuse(503, ec);
-            request_.mutable_body().reserve(static_cast<size_t>(content_length_));
-        }
+        if (content_length_ > 0 && !share_.CouldEverHold(content_length_)) return Refuse(503, ec);
     }
 
     void on_body_init_impl(boost::optional<std::uint64_t> const& content_length, beast::error_code& ec) override {
         if (content_length && *content_length > settings_.max_body_bytes) return Refuse(413, ec);
     }
 
-    std::size_t on_body_impl(beast::string_view body, beast::error_code&) override {
+    std::size_t on_body_impl(beast::string_view body, beast::error_code& ec) override {
+        if (!MakeRoom(body.size(), content_length_)) {
+            Refuse(503, ec);
+            return 0;
+        }
         request_.mutable_body().append(body.data(), body.size());
         return body.size();
     }
 
-    // A chunked body is counted chunk by chunk; the room for each chunk is made
-    // once from its announced size rather than piece by piece as it arrives.
-    // Making room copies the bytes so far into a larger buffer, and for that
-    // moment both buffers are held: the copy is counted too while it lasts.
     void on_chunk_header_impl(std::uint64_t size, beast::string_view, beast::error_code& ec) override {
-        std::string& body = request_.mutable_body();
+        const std::string& body = request_.body();
         if (size > settings_.max_body_bytes - std::min<uint64_t>(settings_.max_body_bytes, body.size())) {
             return Refuse(413, ec);
         }
-        uint64_t copied = body.size() + size > body.capacity() ? body.size() : 0;
-        if (!share_.Grow(size + copied)) return Refuse(503, ec);
-        body.reserve(body.size() + static_cast<size_t>(size));
-        share_.Shrink(copied);
         if (size > 0) {
             chunk_left = size;
             after_chunk_data = true;
         }
     }
 
-    std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body, beast::error_code&) override {
+    std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body, beast::error_code& ec) override {
+        if (!MakeRoom(body.size(), request_.body().size() + chunk_left)) {
+            Refuse(503, ec);
+            return 0;
+        }
         request_.mutable_body().append(body.data(), body.size());
         chunk_left -= body.size();
         return body.size();
+    }
+
+    // Makes room for `more` bytes behind the body, which ends at `bound` at
+    // most, and counts the room against the budget. The room grows with the
+    // bytes that arrive (at first the whole of a small body, then doubling up
+    // to the bound), and while a larger buffer takes over from the old one
+    // both are held: the old one counts too for that moment.
+    bool MakeRoom(size_t more, uint64_t bound) {
+        std::string& body = request_.mutable_body();
+        uint64_t needed = body.size() + more;
+        if (needed <= room_) return true;
+        uint64_t room = std::max({needed, room_ * 2, kFirstRoom});
+        room = std::min(room, std::max(bound, needed));
+        if (!share_.Grow(room)) return false;
+        body.reserve(static_cast<size_t>(room));
+        share_.Shrink(room_);
+        room_ = room;
+        return true;
     }
 
     void on_finish_impl(beast::error_code&) override {}
@@ -199,6 +215,9 @@ private:
     bool header_seen_ = false;  // the fields after it are trailers
     bool has_content_length_ = false;
     uint64_t content_length_ = 0;  // as the header gives it
+    // A body's first room: a small body is held whole from its first byte.
+    static constexpr uint64_t kFirstRoom = 64 * 1024;
+    uint64_t room_ = 0;  // counted against the budget for the body's buffer
     bool has_transfer_encoding_ = false;
 };
 

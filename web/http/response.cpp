@@ -100,6 +100,7 @@ void Response::Reset() {
     reason_.clear();
     content_.clear();
     content_stream_.reset();
+    content_file_ = FileDescriptor();
     content_type_.clear();
     char_set_.clear();
     last_modified_.reset();
@@ -117,6 +118,13 @@ std::string_view Response::reason() const { return reason_.empty() ? ReasonPhras
 
 void Response::SetContentStream(std::unique_ptr<std::istream> stream) {
     content_stream_ = std::move(stream);
+    content_file_ = FileDescriptor();
+    content_.clear();
+}
+
+void Response::SetContentFile(FileDescriptor file) {
+    content_file_ = std::move(file);
+    content_stream_.reset();
     content_.clear();
 }
 

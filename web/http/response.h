@@ -1,6 +1,7 @@
-// One HTTP answer as handlers build it. The server writes it after the handler
-// returns, unless a handler wrote its header at once (WriteHeader), as the
-// file-serving routine does.
+// One HTTP answer as handlers build it. The server sends it after the handler
+// returns; a handler may also hand its header over early (WriteHeader), as the
+// file-serving routine does. Either way nothing here waits for the client:
+// the bytes are queued and the connection's I/O thread writes them.
 //
 // Content type and character set on the wire:
 //  - setting a content type of the "text/" family without a charset parameter
@@ -23,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/file_descriptor.h"
+
 namespace zelto::http {
 
 struct Cookie {
@@ -33,16 +36,19 @@ struct Cookie {
 };
 
 // Where a response goes when its header is written before the handler returns.
-// The connection implements it; a response without one only records the state.
+// The connection implements it by queueing the bytes (the handler never waits
+// for the client: its I/O thread writes them later); a response without one
+// only records the state.
 class ResponseSink {
 public:
     virtual ~ResponseSink() = default;
-    // Writes the status line and headers (and, when the response has no explicit
-    // content length, its whole content). Throws on a failed write.
+    // Queues the status line and headers (and, when the response has no explicit
+    // content length, its whole content). Throws when out of memory.
     virtual void SendHead(class Response& response) = 0;
-    // Writes body bytes after the head. Throws on a failed write.
+    // Queues body bytes after the head.
     virtual void SendBody(std::string_view bytes) = 0;
-    // Writes `size` bytes of an open file from its start. Throws on failure.
+    // Queues `size` bytes of an open file from its start (the caller keeps
+    // the descriptor: the file is sent from a duplicate of it).
     virtual void SendFile(int fd, uint64_t size) = 0;
     // Writes the head (with the response's explicit content length) and then
     // `size` bytes of an open file from its start, in as few writes as it can.
@@ -74,7 +80,15 @@ public:
     // the content text. Its bytes go out as they are.
     void SetContentStream(std::unique_ptr<std::istream> stream);
     std::istream* content_stream() const { return content_stream_.get(); }
-    bool has_content() const { return !content_.empty() || content_stream_ != nullptr; }
+    // The server's side: takes the stream over to send it.
+    std::unique_ptr<std::istream> TakeContentStream() { return std::move(content_stream_); }
+    // An open regular file, read from its start, as the content: the server
+    // sends it from the descriptor (never loading it) and closes it when done.
+    // It replaces the content text and a stream set before.
+    void SetContentFile(FileDescriptor file);
+    int content_file() const { return content_file_.get(); }
+    FileDescriptor TakeContentFile() { return std::move(content_file_); }
+    bool has_content() const { return !content_.empty() || content_stream_ != nullptr || content_file_; }
 
     // --- Content type and character set --------------------------------------
     const std::string& content_type() const { return content_type_; }
@@ -123,10 +137,10 @@ public:
     bool close_connection() const { return close_connection_; }
 
     // --- Writing before the handler returns ----------------------------------
-    // Writes the status line and headers at once; without an explicit content
+    // Queues the status line and headers at once; without an explicit content
     // length the current content goes with them and the answer is complete.
     // Nothing set afterwards (headers, content) reaches the client. A second call
-    // does nothing. Throws when the connection fails.
+    // does nothing.
     void WriteHeader();
     bool header_written() const { return header_written_; }
     // Body bytes after WriteHeader with an explicit content length.
@@ -150,6 +164,7 @@ private:
     std::string reason_;
     std::string content_;
     std::unique_ptr<std::istream> content_stream_;
+    FileDescriptor content_file_;
     std::string content_type_;
     std::string char_set_;
     std::optional<std::time_t> last_modified_;

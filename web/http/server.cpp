@@ -1,7 +1,6 @@
 #include "web/http/server.h"
 
 #include <sched.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <csignal>
@@ -9,17 +8,18 @@
 #include <system_error>
 #include <thread>
 
-#include "web/http/connection.h"
-#include "web/http/server_internal.h"
+#include "util/log.h"
+#include "web/http/io_thread.h"
+#include "web/http/server_core.h"
 
 namespace zelto::http {
 
 namespace {
 
 constexpr size_t kMaxAutomaticIoThreads = 4;
-// How often stopping looks whether the last connection has gone.
+// How often stopping looks whether the last connection or handler has gone.
 constexpr auto kStopPoll = std::chrono::milliseconds(10);
-// How long an I/O thread may answer one request itself before a new thread
+// How long an I/O thread may answer one request itself before a new runner
 // takes its other connections over: while it sleeps (its handler waits on
 // something), and whatever it does.
 constexpr auto kStuckAfter = std::chrono::milliseconds(2);
@@ -41,18 +41,32 @@ std::chrono::milliseconds SweepInterval(const ServerSettings& settings) {
     return std::clamp(shortest / 10, std::chrono::milliseconds(5), std::chrono::milliseconds(100));
 }
 
+void WriteToLogFile(std::string_view line) {
+    try {
+        WriteLog(line);
+    } catch (...) {
+        // A log that cannot be written must not take the server down with it.
+    }
+}
+
+template <typename Predicate>
+bool WaitUntil(Predicate done, std::chrono::steady_clock::time_point deadline) {
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kStopPoll);
+    }
+    return true;
+}
+
 }  // namespace
 
-ConnectionContext::ConnectionContext(HttpServer& server, const Binding& binding, const IpAddress& local,
-                                     uint16_t local_port, const IpAddress& remote, uint16_t remote_port)
-    : server_(server),
-      binding_(binding),
-      local_ip_(local),
-      local_address_(local.ToString()),
-      local_port_(local_port),
-      remote_ip_(remote),
-      remote_address_(remote.ToString()),
-      remote_port_(remote_port) {}
+// Destroyed in reverse: the I/O threads (and their connections) before the
+// core they use.
+struct HttpServer::Impl {
+    std::unique_ptr<ServerCore> core;
+    std::vector<std::unique_ptr<IoThread>> io_threads;
+    std::vector<uint16_t> bound_ports;
+};
 
 HttpServer::HttpServer() : sessions_(std::make_unique<SessionStore>(settings_.session_timeout)) {}
 
@@ -67,11 +81,11 @@ uint16_t HttpServer::bound_port(size_t index) const {
     return impl_->bound_ports[index];
 }
 
-size_t HttpServer::connection_count() const { return impl_ ? impl_->live_connections.load() : 0; }
+size_t HttpServer::connection_count() const { return impl_ ? impl_->core->live_connections.load() : 0; }
 
-size_t HttpServer::worker_count() const { return impl_ ? impl_->workers.worker_count() : 0; }
+size_t HttpServer::worker_count() const { return impl_ ? impl_->core->workers.worker_count() : 0; }
 
-size_t HttpServer::idle_worker_count() const { return impl_ ? impl_->workers.idle_count() : 0; }
+size_t HttpServer::idle_worker_count() const { return impl_ ? impl_->core->workers.idle_count() : 0; }
 
 size_t HttpServer::io_thread_count() const { return impl_ ? impl_->io_threads.size() : 0; }
 
@@ -91,17 +105,22 @@ void HttpServer::Activate() {
     pool.idle_lifetime = settings_.worker_idle_time;
     pool.stack_bytes = settings_.thread_stack_bytes;
     if (settings_.sessions) {
-        pool.chore = [this] { SweepSessions(); };
+        pool.chore = [store = sessions_.get()] { store->Sweep(); };
         pool.chore_interval = settings_.session_sweep_interval;
     }
-    pool.watch = [this] {
+    auto impl = std::make_unique<Impl>();
+    pool.watch = [io_threads = &impl->io_threads] {
         bool active = false;
-        for (auto& io : impl_->io_threads) active = io->TakeOverIfStuck(kStuckAfter, kBusyAfter) || active;
+        for (auto& io : *io_threads) active = io->TakeOverIfStuck(kStuckAfter, kBusyAfter) || active;
         return active;
     };
-    auto impl = std::make_unique<Impl>(settings_, std::move(pool));
+    impl->core = std::make_unique<ServerCore>(*this, settings_, bindings_, handler_,
+                                              settings_.sessions ? sessions_.get() : nullptr, std::move(pool),
+                                              log_ ? log_ : LogSink(&WriteToLogFile));
     std::chrono::milliseconds sweep = SweepInterval(settings_);
-    for (size_t i = 0; i < io_count; ++i) impl->io_threads.push_back(std::make_unique<IoThread>(*this, sweep));
+    for (size_t i = 0; i < io_count; ++i) {
+        impl->io_threads.push_back(std::make_unique<IoThread>(*impl->core, sweep));
+    }
 
     // Every binding is bound before anything starts: a failure leaves nothing
     // bound (the I/O threads own the sockets handed to them).
@@ -128,7 +147,7 @@ void HttpServer::Activate() {
     impl_ = std::move(impl);
     active_ = true;
     try {
-        impl_->workers.Start();
+        impl_->core->workers.Start();
         for (auto& io : impl_->io_threads) io->Start();
     } catch (...) {
         Deactivate();  // stop what started and unbind
@@ -136,36 +155,35 @@ void HttpServer::Activate() {
     }
 }
 
-void HttpServer::SweepSessions() { sessions_->Sweep(); }
-
 void HttpServer::Deactivate() {
     if (!active_) return;
     Impl& impl = *impl_;
-    impl.stopping = true;
+    ServerCore& core = *impl.core;
+    core.stopping = true;
+    // Requests in flight finish and their answers go out; nothing more is
+    // read, so idle connections end at once and busy ones after their answer.
     for (auto& io : impl.io_threads) io->StopAccepting();
-    auto shutdown_all = [&](int how) {
-        for (auto& io : impl.io_threads) io->ForEachConnection([how](Connection& c) { c.Shutdown(how); });
-    };
-    {
-        // Requests in flight finish and their answers go out: closing only the
-        // reading side ends every connection at its next read (idle ones at
-        // once), while a handler still running writes its answer whole. Past
-        // the grace period the writing side is closed too.
-        shutdown_all(SHUT_RD);
-        std::unique_lock lock(impl.live_mutex);
-        auto deadline = std::chrono::steady_clock::now() + settings_.stop_grace;
-        while (impl.live_connections.load() > 0 && std::chrono::steady_clock::now() < deadline) {
-            impl.live_changed.wait_for(lock, kStopPoll);
-        }
-        if (impl.live_connections.load() > 0) {
-            lock.unlock();
-            shutdown_all(SHUT_RDWR);
-            lock.lock();
-            while (impl.live_connections.load() > 0) impl.live_changed.wait_for(lock, kStopPoll);
-        }
+    auto now = std::chrono::steady_clock::now;
+    if (!WaitUntil([&] { return core.live_connections.load() == 0; }, now() + settings_.stop_grace)) {
+        for (auto& io : impl.io_threads) io->AbortConnections();
+    }
+    bool handlers_done = WaitUntil([&] { return core.live_connections.load() == 0 && core.handlers_out.load() == 0; },
+                                   now() + core.settings.stop_abandon_after);
+    if (handlers_done) handlers_done = core.workers.Stop(core.settings.stop_abandon_after);
+    if (!handlers_done) {
+        // What the stuck handlers use (their connections, the I/O threads,
+        // the pool) stays allocated: they may return at any moment, and the
+        // process is about to exit. The pool's housekeeping (the session
+        // sweep) and its idle workers end now all the same.
+        core.workers.Stop(std::chrono::milliseconds(0));
+        for (auto& io : impl.io_threads) io->Stop(std::chrono::milliseconds(100));
+        core.log.Write("HTTP server stopped with " + std::to_string(core.handlers_out.load()) +
+                       " handler(s) still running: abandoned");
+        impl_.release();  // deliberately left allocated
+        active_ = false;
+        return;
     }
     for (auto& io : impl.io_threads) io->Stop();
-    impl.workers.Stop();
     impl_.reset();
     active_ = false;
 }

@@ -3,17 +3,29 @@
 // Keep-alive, HTTP/1.0 and 1.1, sessions kept per server (one server per
 // listening endpoint).
 //
-// Threads: a few I/O threads wait on every socket at once and read requests
-// as their bytes come, so a connection waiting for its client holds no
-// thread. A request read whole runs its handler on a worker thread, many at
-// once; handlers may block (database calls, named locks) and may write their
-// answer themselves (Response::WriteHeader and the like), blocking their worker
-// while the client reads. Workers start as requests need them, up to
-// max_workers, and end after worker_idle_time without work. Requests of a
-// route that has proved quick (static files, short texts) are answered on the
-// I/O thread itself, which saves the hand-over; should such a handler block
-// after all, another thread takes the I/O thread's other connections over
-// within milliseconds (io_thread.h, worker_pool.h, quick_routes.h).
+// Layers, each knowing only those beneath it: the server (this file) owns its
+// I/O threads (io_thread.h) and the core it lends them (server_core.h: the
+// settings, the handler, the worker pool, the body budget); an I/O thread
+// owns its connections (connection.h); a connection owns its request, its
+// answer and the outbox that answer waits in (outbox.h).
+//
+// Threads, bounded whatever the clients do:
+//  - io_threads I/O threads (fixed) wait on every socket at once, read
+//    requests as their bytes come and write answers as the sockets take them,
+//    never waiting on one socket; a connection waiting for its client holds
+//    no thread. Requests of a route that has proved quick (static files,
+//    short texts: quick_routes.h) are answered there too; should such a
+//    handler block after all, one spare thread takes the I/O thread's other
+//    connections over (at most two threads per I/O thread);
+//  - at most max_workers workers run the handlers, many at once; handlers may
+//    block (database calls, named locks) but never wait for a client: their
+//    answer (text, an open file, a stream) is queued and written by the I/O
+//    thread. Workers start as requests need them and end after
+//    worker_idle_time without work (worker_pool.h);
+//  - one housekeeping thread (worker growth, the session sweep).
+// A client that does not read holds one unsent answer and no thread; a client
+// that sends or reads too slowly is cut off by the deadlines below (and the
+// log says who and why, rate-limited).
 //
 // What it refuses before any handler runs (and then closes the connection):
 //  400  malformed request line or header, folded header lines, an HTTP/1.1
@@ -29,7 +41,12 @@
 //       limit (turned away at once rather than left waiting); a body that would
 //       take the bodies held at once past max_total_body_bytes
 //  505  an HTTP version other than 1.0 and 1.1
-// A client that stays silent past the time-outs is disconnected without answer.
+// A client that stays silent past the time-outs, or sends or reads slower
+// than the least rates, is disconnected without answer.
+//
+// Stopping is bounded: requests in flight get stop_grace to finish, then the
+// connections left are closed, and handlers still running after
+// stop_abandon_after more are abandoned with a log line.
 #pragma once
 
 #include <chrono>
@@ -38,98 +55,23 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "web/http/connection_context.h"
 #include "web/http/ip_address.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
+#include "web/http/server_settings.h"
 #include "web/http/session_store.h"
 
 namespace zelto::http {
 
-class Connection;
-class HttpServer;
-
-struct ServerSettings {
-    // A connection serves further requests unless the client asks to close it.
-    bool keep_alive = true;
-    // HTTP sessions (cookie "IDHTTPSESSIONID"); created only by StartSession.
-    bool sessions = true;
-    std::chrono::milliseconds session_timeout{600000};
-    std::chrono::milliseconds session_sweep_interval{1000};
-
-    size_t max_header_lines = 1024;
-    size_t max_header_bytes = 64 * 1024;       // request line and header lines together
-    uint64_t max_body_bytes = 64ull << 20;
-    // The memory request bodies may hold at once across the server: a body of
-    // known length counts whole from its header on, a chunked one as it grows,
-    // each until its handler returns.
-    uint64_t max_total_body_bytes = 256ull << 20;
-    size_t max_connections = 10000;
-
-    // For the whole header of a request, from its first byte (from the
-    // connection's start for the first request).
-    std::chrono::milliseconds header_timeout{30000};
-    // For each read of a body.
-    std::chrono::milliseconds body_read_timeout{30000};
-    // Between two requests of a kept-alive connection.
-    std::chrono::milliseconds idle_timeout{60000};
-    // For each write of an answer to a client that does not read.
-    std::chrono::milliseconds send_timeout{60000};
-    // How long stopping waits for requests in flight before it cuts them off.
-    std::chrono::milliseconds stop_grace{30000};
-
-    // Stack of each worker thread (virtual; pages are committed as used).
-    // Handlers run on it, so it matches the usual 8 MiB of a thread.
-    size_t thread_stack_bytes = 8u << 20;
-    // Threads that wait on the sockets; 0 = one per CPU the process may use, at most 4.
-    size_t io_threads = 0;
-    // The most worker threads (handlers running or waiting at once). A
-    // handler that blocks makes room for another worker rather than holding
-    // the requests behind it.
-    size_t max_workers = 256;
-    // A worker without a request for this long ends.
-    std::chrono::milliseconds worker_idle_time{30000};
-};
-
-struct Binding {
-    // An IP address literal or a host name; empty = every IPv4 address; an
-    // address containing ":" is IPv6.
-    std::string host;
-    uint16_t port = 0;
-};
-
-// What a handler knows of the connection that carries its request.
-class ConnectionContext {
-public:
-    ConnectionContext(HttpServer& server, const Binding& binding, const IpAddress& local, uint16_t local_port,
-                      const IpAddress& remote, uint16_t remote_port);
-
-    HttpServer& server() const { return server_; }
-    // The listening endpoint's binding as configured (host may be empty).
-    const std::string& binding_host() const { return binding_.host; }
-    uint16_t binding_port() const { return binding_.port; }
-    const IpAddress& local_ip() const { return local_ip_; }
-    const std::string& local_address() const { return local_address_; }
-    uint16_t local_port() const { return local_port_; }
-    const IpAddress& remote_ip() const { return remote_ip_; }
-    const std::string& remote_address() const { return remote_address_; }
-    uint16_t remote_port() const { return remote_port_; }
-
-private:
-    HttpServer& server_;
-    const Binding& binding_;
-    IpAddress local_ip_;
-    std::string local_address_;
-    uint16_t local_port_;
-    IpAddress remote_ip_;
-    std::string remote_address_;
-    uint16_t remote_port_;
-};
-
 class HttpServer {
 public:
-    using CommandHandler = std::function<void(ConnectionContext&, Request&, Response&)>;
+    using CommandHandler = http::CommandHandler;
+    // Where the server's own lines go (see EventLog); WriteLog unless set.
+    using LogSink = std::function<void(std::string_view line)>;
 
     HttpServer();
     ~HttpServer();  // deactivates
@@ -146,16 +88,21 @@ public:
     void AddBinding(std::string host, uint16_t port);
     const std::vector<Binding>& bindings() const { return bindings_; }
 
-    // Called for every request (all methods), on a worker or an I/O thread,
-    // many at once.
+    // Called for every request (all methods), on a worker thread, many at once.
     // Exceptions that escape it are swallowed; the answer then goes out as it stands.
     void SetCommandHandler(CommandHandler handler) { handler_ = std::move(handler); }
+    // Before Activate. The sink must not throw.
+    void SetLog(LogSink log) { log_ = std::move(log); }
 
     // Starts listening on every binding. Throws std::system_error when a binding
     // fails (address in use, not on this machine); nothing stays bound then.
     void Activate();
-    // Stops listening, closes every client connection and waits until every
-    // handler has returned. Never call it from a handler.
+    // Stops listening and reads no more requests; waits up to stop_grace for
+    // the requests in flight and their answers, then closes the connections
+    // left and waits up to stop_abandon_after for handlers still running.
+    // Handlers that have not returned by then are abandoned with a log line:
+    // what they use is left allocated, and the process is expected to exit.
+    // Never call it from a handler.
     void Deactivate();
     bool active() const { return active_; }
 
@@ -175,14 +122,11 @@ public:
 
 private:
     struct Impl;
-    friend class Connection;
-    friend class IoThread;
-
-    void SweepSessions();
 
     ServerSettings settings_;
     std::vector<Binding> bindings_;
     CommandHandler handler_;
+    LogSink log_;
     std::unique_ptr<SessionStore> sessions_;
     std::unique_ptr<Impl> impl_;
     bool active_ = false;

@@ -19,10 +19,11 @@ namespace zelto::http {
 namespace {
 
 // How often the housekeeping thread looks while jobs wait, and how long a job
-// runs before its worker counts as held up rather than busy.
+// runs before its worker counts as held up even while it computes.
 constexpr auto kTick = std::chrono::milliseconds(1);
-constexpr auto kHeldAfter = std::chrono::milliseconds(2);
 constexpr auto kBusyAfter = std::chrono::milliseconds(20);
+// Workers whose state one look reads at most (each costs a read of /proc).
+constexpr size_t kMostLooked = 64;
 
 int64_t Ticks(std::chrono::steady_clock::time_point when) { return when.time_since_epoch().count(); }
 
@@ -191,18 +192,24 @@ void WorkerPool::RunWorker() {
 
 size_t WorkerPool::WorkersWanted() const {
     if (queue_.empty() || !idle_.empty() || workers_ >= settings_.max_workers) return 0;
-    Clock::time_point now = Clock::now();
-    int64_t held_before = Ticks(now - kHeldAfter);
-    int64_t busy_before = Ticks(now - kBusyAfter);
-    size_t held = 0;
+    int64_t busy_before = Ticks(Clock::now() - kBusyAfter);
+    size_t running = 0;
+    size_t looked = 0;
     for (const Worker* worker : all_) {
+        // A sample is enough to tell blocked workers from busy ones, and keeps
+        // each look cheap with hundreds of workers.
+        if (++looked > kMostLooked) break;
         int64_t started = worker->job_started.load(std::memory_order_relaxed);
-        if (started == 0 || started >= held_before) continue;
-        if (started < busy_before || !ThreadIsRunning(worker->thread)) ++held;
+        if (started == 0) {
+            ++running;  // between two jobs: about to take the next
+        } else if (started >= busy_before && ThreadIsRunning(worker->thread)) {
+            ++running;
+        }
+        if (running >= settings_.eager_workers) return 0;
     }
-    size_t running = workers_ - std::min(held, workers_);
-    if (running >= settings_.eager_workers) return 0;
-    return std::min({settings_.eager_workers - running, queue_.size(), settings_.max_workers - workers_});
+    // The processors are not all in use while requests wait: the workers are
+    // blocked, and each waiting request gets a worker of its own.
+    return std::min(queue_.size(), settings_.max_workers - workers_);
 }
 
 void WorkerPool::Watch() {
@@ -217,14 +224,14 @@ void WorkerPool::Supervise() {
     while (!stopping_) {
         bool starved = stalled_ && !queue_.empty() && idle_.empty();
         if (starved || watching_.load()) {
-            supervisor_wake_.wait_for(lock, kTick, [&] { return stopping_; });
-            if (stopping_) break;
-            if (size_t wanted = WorkersWanted(); wanted > 0) {
+            if (size_t wanted = starved ? WorkersWanted() : 0; wanted > 0) {
                 workers_ += wanted;
                 lock.unlock();
                 StartWorkers(wanted);
                 lock.lock();
             }
+            supervisor_wake_.wait_for(lock, kTick, [&] { return stopping_; });
+            if (stopping_) break;
             if (watching_.load() && settings_.watch) {
                 lock.unlock();
                 // Watching stops after a tick without activity; what starts
@@ -245,7 +252,7 @@ void WorkerPool::Supervise() {
                 supervisor_wake_.wait(lock, wake);
             }
         }
-        if (settings_.chore && Clock::now() >= next_chore) {
+        if (settings_.chore && !stopping_ && Clock::now() >= next_chore) {
             lock.unlock();
             settings_.chore();
             lock.lock();
@@ -254,7 +261,7 @@ void WorkerPool::Supervise() {
     }
 }
 
-void WorkerPool::Stop() {
+bool WorkerPool::Stop(std::chrono::milliseconds wait) {
     std::unique_lock lock(mutex_);
     stopping_ = true;
     // Idle workers leave the list and are woken without a job: they end.
@@ -275,7 +282,12 @@ void WorkerPool::Stop() {
         StartWorkers(1);
         lock.lock();
     }
-    all_ended_.wait(lock, [&] { return workers_ == 0; });
+    auto ended = [&] { return workers_ == 0; };
+    if (wait == std::chrono::milliseconds::max()) {
+        all_ended_.wait(lock, ended);
+    } else if (!all_ended_.wait_for(lock, wait, ended)) {
+        return false;
+    }
     // Only when no worker could be started at all: the jobs run here.
     while (!queue_.empty()) {
         Job job = queue_.front();
@@ -284,6 +296,7 @@ void WorkerPool::Stop() {
         job.run(job.argument);
         lock.lock();
     }
+    return true;
 }
 
 size_t WorkerPool::worker_count() const {

@@ -1,18 +1,18 @@
-// The threads that run request handlers. Internal to the server.
+// The threads that run request handlers. Internal to the server; it knows
+// nothing of connections or sockets: a job is a function and its argument.
 //
 // A job goes to the worker that went idle last (the others age out and end
-// after the idle time); with none idle it waits in a queue. The pool grows in
-// two ways:
+// after the idle time); with none idle it waits in a queue. The pool grows:
 //  - at once, while it has fewer workers than the CPUs the process may use;
-//  - past that, only while jobs wait and workers are held up: a housekeeping
-//    thread looks every millisecond while jobs wait, and counts a worker
-//    whose job has run for a few milliseconds and that sleeps (on the
-//    database, a lock, a slow client) as held, as it does one whose job has
-//    run for tens of milliseconds whatever it does; it adds workers until as
-//    many run freely as there are CPUs.
-// So a flood of short requests is served by about one worker per CPU, which
-// rarely sleeps, while handlers that block never starve the ones behind them
-// (not even one that waits for a request still queued).
+//  - past that, while jobs wait and fewer workers run on a processor than
+//    there are CPUs (the others are blocked: on the database, a lock): a
+//    housekeeping thread looks as soon as a job waits and then every
+//    millisecond, and starts a worker for every waiting job at once, up to
+//    max_workers, however short the handlers are. A worker whose job has
+//    run for tens of milliseconds counts as held whatever it does.
+// So requests in flight follow the clients when handlers wait on something,
+// while a flood of short requests that keep the processors busy is served by
+// about one worker per CPU.
 // The same thread runs a periodic chore (the server's session sweep), and
 // watches the I/O threads while they answer quick requests themselves.
 #pragma once
@@ -71,8 +71,10 @@ public:
     // it answers that there is nothing to watch (cheap when it already does).
     void Watch();
     // Runs what is queued, then ends every worker and the housekeeping thread,
-    // waiting for jobs still running. Submit no more jobs once it is called.
-    void Stop();
+    // waiting up to `wait` for jobs still running. False when some still run
+    // then: the pool must then outlive them (its owner abandons it). Submit no
+    // more jobs once it is called.
+    bool Stop(std::chrono::milliseconds wait = std::chrono::milliseconds::max());
 
     size_t worker_count() const;
     size_t idle_count() const;
@@ -84,7 +86,7 @@ private:
     static void* WorkerEntry(void* pool);
     void RunWorker();
     void Supervise();
-    // How many workers to add while jobs wait (lock held).
+    // How many workers to start while jobs wait (lock held).
     size_t WorkersWanted() const;
     // Starts `count` workers already counted in workers_ (lock not held).
     void StartWorkers(size_t count);
@@ -96,8 +98,8 @@ private:
     std::deque<Job> queue_;
     std::vector<Worker*> all_;   // the workers running
     std::vector<Worker*> idle_;  // the last to go idle at the back
-    std::atomic<bool> watching_{false};
     size_t workers_ = 0;         // threads started and not ended
+    std::atomic<bool> watching_{false};
     bool stalled_ = false;       // jobs wait and no worker is idle: the supervisor watches
     bool stopping_ = false;
     bool supervisor_running_ = false;

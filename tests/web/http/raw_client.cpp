@@ -32,12 +32,13 @@ socklen_t MakeAddress(const std::string& host, uint16_t port, sockaddr_storage& 
 
 }  // namespace
 
-RawClient::RawClient(const std::string& host, uint16_t port, const std::string& source) {
+RawClient::RawClient(const std::string& host, uint16_t port, const std::string& source, int receive_buffer) {
     sockaddr_storage address;
     socklen_t length = MakeAddress(host, port, address);
     fd_ = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     if (!source.empty()) {
         sockaddr_storage local;
         socklen_t local_length = MakeAddress(source, 0, local);
@@ -66,6 +67,14 @@ void RawClient::Send(std::string_view bytes) {
 }
 
 void RawClient::ShutdownWrite() { ::shutdown(fd_, SHUT_WR); }
+
+long RawClient::ReadSome(size_t max, std::chrono::milliseconds timeout) {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (::poll(&waiting, 1, static_cast<int>(timeout.count())) <= 0) return -1;
+    char buffer[16384];
+    ssize_t n = ::recv(fd_, buffer, std::min(max, sizeof buffer), 0);
+    return n < 0 ? 0 : static_cast<long>(n);
+}
 
 bool RawClient::Fill(std::chrono::steady_clock::time_point deadline) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

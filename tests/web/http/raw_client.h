@@ -12,8 +12,10 @@ namespace zelto::http::test {
 class RawClient {
 public:
     // Connects to host:port (IPv4 or IPv6 literal); `source` binds the local
-    // address first (for example "127.0.0.2").
-    RawClient(const std::string& host, uint16_t port, const std::string& source = "");
+    // address first (for example "127.0.0.2"); `receive_buffer` (bytes, when
+    // not 0) shrinks the socket's receive buffer, as a client that reads
+    // slowly on a thin link has.
+    RawClient(const std::string& host, uint16_t port, const std::string& source = "", int receive_buffer = 0);
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
@@ -28,6 +30,9 @@ public:
     // True when the server closed the connection (end of stream within the time-out).
     bool WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void ShutdownWrite();
+    // Reads at most `max` bytes (discarded) once some arrive: how many, 0 when
+    // the server closed, -1 when nothing came within the time-out.
+    long ReadSome(size_t max, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     bool Fill(std::chrono::steady_clock::time_point deadline);

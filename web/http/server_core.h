@@ -1,0 +1,58 @@
+// What a running server lends to the layers beneath it: its I/O threads and
+// their connections read these, and never see the server itself. The server
+// creates one when it starts and owns it; everything beneath holds a
+// reference that is valid while the server is active.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+#include "web/http/body_budget.h"
+#include "web/http/connection_context.h"
+#include "web/http/event_log.h"
+#include "web/http/listen_socket.h"
+#include "web/http/quick_routes.h"
+#include "web/http/server_settings.h"
+#include "web/http/worker_pool.h"
+
+namespace zelto::http {
+
+class SessionStore;
+
+struct ServerCore {
+    ServerCore(HttpServer& owner, const ServerSettings& settings, std::vector<Binding> bindings, CommandHandler handler,
+               SessionStore* sessions, WorkerPoolSettings pool, EventLog::Sink log)
+        : owner(owner),
+          settings(settings),
+          bindings(std::move(bindings)),
+          handler(std::move(handler)),
+          sessions(sessions),
+          body_budget(settings.max_total_body_bytes),
+          workers(std::move(pool)),
+          log(std::move(log)) {}
+    ServerCore(const ServerCore&) = delete;
+    ServerCore& operator=(const ServerCore&) = delete;
+
+    // Only handed to handlers (ConnectionContext); the layers here never use it.
+    HttpServer& owner;
+    // Copies taken when the server started: fixed while it runs.
+    const ServerSettings settings;
+    const std::vector<Binding> bindings;
+    const CommandHandler handler;
+    SessionStore* const sessions;  // null when the server keeps no sessions
+
+    BodyBudget body_budget;
+    WorkerPool workers;
+    DescriptorReserve reserve;
+    EventLog log;
+    QuickRoutes quick_routes;
+
+    std::atomic<bool> stopping{false};
+    // Client connections open, from accept to close.
+    std::atomic<size_t> live_connections{0};
+    // Handlers handed to a worker and not yet returned.
+    std::atomic<size_t> handlers_out{0};
+};
+
+}  // namespace zelto::http
