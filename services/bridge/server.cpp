@@ -12,12 +12,6 @@ namespace zelto {
 
 using namespace bridge;
 
-namespace {
-
-constexpr std::string_view kHtml = "text/html";
-
-}  // namespace
-
 void TBridgeServer::Init(const web::IWebComponentConfig& config) {
     TRestfulComponent::Init(config);
     using R = const web::Request&;

@@ -18,12 +18,6 @@ namespace zelto {
 
 using namespace core;
 
-namespace {
-
-constexpr std::string_view kHtml = "text/html";
-
-}  // namespace
-
 void TCoreServer::Init(const web::IWebComponentConfig& config) {
     TRestfulComponent::Init(config);
     using R = const web::Request&;

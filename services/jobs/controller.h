@@ -1,6 +1,6 @@
 // The employee app's operations. Each opens its own database connection,
 // frees it and its datasets on every path, and returns its whole reply.
-// Token rules: `IsSessionTokenValid` (services/secure/session_token.h) unless
+// Token rules: `IsSessionTokenValid` (services/endpoint_kit/session_token.h) unless
 // an operation says otherwise; a refused token answers the route's own text
 // with status 200, except on the GET record routes, where RequireSessionToken
 // raises "Token inválido" (the 500 answer and its log line).

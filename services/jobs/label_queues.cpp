@@ -9,7 +9,7 @@
 #include "data/shared_connection.h"
 #include "services/jobs/field_operations.h"
 #include "services/jobs/field_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 

@@ -12,7 +12,7 @@
 #include "data/query.h"
 #include "data/sql_literals.h"
 #include "services/jobs/controller.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/cipher.h"
 #include "util/text.h"
 

@@ -5,7 +5,7 @@
 #include "services/jobs/controller.h"
 #include "services/jobs/notifications_sql.h"
 #include "services/jobs/token_user.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 

@@ -11,7 +11,7 @@
 #include "data/sequence.h"
 #include "data/sql_literals.h"
 #include "services/jobs/controller.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 

@@ -5,7 +5,7 @@
 #include "data/query.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/controller.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 

@@ -7,7 +7,7 @@
 #include "data/record_helpers.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/controller.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/text.h"
 
 namespace zelto::jobs {

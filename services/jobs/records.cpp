@@ -6,7 +6,7 @@
 #include "data/query.h"
 #include "services/jobs/controller.h"
 #include "services/jobs/records_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 

@@ -5,7 +5,7 @@
 #include "services/jobs/results.h"
 #include "services/jobs/results_common.h"
 #include "services/jobs/results_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 

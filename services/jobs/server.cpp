@@ -19,8 +19,6 @@ using namespace jobs;
 
 namespace {
 
-constexpr std::string_view kHtml = "text/html";
-
 // The GET record routes: a refused token is a failure (the 500 answer).
 web::TRouteProc Gated(std::function<std::string(const web::Request&)> operation) {
     return Text([operation = std::move(operation)](const web::Request& request) {

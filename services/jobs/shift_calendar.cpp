@@ -6,7 +6,7 @@
 #include "data/query.h"
 #include "services/jobs/field_operations.h"
 #include "services/jobs/field_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/datetime.h"
 #include "util/files.h"
 #include "util/log.h"

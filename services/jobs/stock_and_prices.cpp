@@ -3,7 +3,7 @@
 #include "data/sql_literals.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/controller.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 

@@ -20,6 +20,8 @@ std::string ListPreSales(std::string_view token);
 // The "prevenda" and "prevendaproduto" envelope, or the failure's message.
 std::string GetPreSale(std::string_view prevenda_id);
 std::string SearchProductSummary(std::string_view busca);
+// Every product summary for sale (dataset "produto").
+std::string ListProductSummaries();
 std::string ListPriceTables();
 // By id, phone, CPF or CNPJ (one text).
 std::string FindCustomer(std::string_view text);

@@ -10,7 +10,7 @@
 #include "services/prevenda/controller.h"
 #include "services/prevenda/write_transaction.h"
 #include "services/prevenda/writes_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/text.h"
 #include "util/text_format.h"
 

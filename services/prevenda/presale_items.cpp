@@ -12,8 +12,8 @@
 #include "services/prevenda/presale_lock.h"
 #include "services/prevenda/write_transaction.h"
 #include "services/prevenda/writes_sql.h"
-#include "services/restaurante/order_input.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/order_input.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::prevenda {
 
@@ -23,7 +23,6 @@ constexpr std::string_view kNoCompany = "Filial não configurada";
 constexpr std::string_view kUnknownProduct = "Produto não encontrado";
 constexpr std::string_view kMixedBasket = "O pedido deve ser exclusivamente de produtos ou serviços";
 constexpr std::string_view kUnknownItem = "Item da Pré-Venda não encontrado";
-using restaurante::kInvalidQuantity;
 
 nlohmann::ordered_json ParseBody(std::string_view body) {
     auto parsed = ParseJson(body);
@@ -60,7 +59,7 @@ std::string AddPreSaleItem(std::string_view token, std::string_view body) {
     const std::string produto_id = JsonMemberText(input, "produto_id");
     // Checked before any money is worked out with it: a quantity that does
     // not fit the column, or that adds nothing, is refused outright.
-    const auto quantidade = restaurante::DecimalValue(JsonMember(input, "quantidade"));
+    const auto quantidade = DecimalValue(JsonMember(input, "quantidade"));
     if (!quantidade || *quantidade <= Money()) return std::string(kInvalidQuantity);
 
     auto connection = NewDatabaseConnection();

@@ -14,7 +14,7 @@
 #include "services/prevenda/closing_sql.h"
 #include "services/prevenda/controller.h"
 #include "services/prevenda/presale_lock.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/log.h"
 
 namespace zelto::prevenda {

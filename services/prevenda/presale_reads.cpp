@@ -98,6 +98,8 @@ std::string SearchProductSummary(std::string_view busca) {
     return LookupEnvelope(ProductSummarySearchSql(busca), "produtos");
 }
 
+std::string ListProductSummaries() { return LookupEnvelope(ProductSummariesSql(), "produto"); }
+
 std::string ListPriceTables() { return LookupEnvelope(PriceTablesSql(), "tabelapreco"); }
 
 std::string FindCustomer(std::string_view text) { return LookupEnvelope(CustomerLookupSql(text), "pessoa"); }

@@ -65,6 +65,14 @@ std::string ProductSummarySearchSql(std::string_view busca) {
            std::to_string(kProductSearchLimit) + " ";
 }
 
+std::string ProductSummariesSql() {
+    return "select p.produto_id, p.codigo, p.nome, concat('/zelto/public/img/',pr.imagem_id, '.jpg') imagem,"
+           " c.nome categoria, tpreco01 preco, 0 estoque from produtoresumo p"
+           " inner join produto pr on (pr.produto_id = p.produto_id)"
+           " inner join categoria c on (c.categoria_id = pr.categoria_id)"
+           " where coalesce(pr.flagtipoproduto,'00')='00' and coalesce(pr.flagexcluido,'0')='0'";
+}
+
 std::string PriceTablesSql() {
     return "select tabelapreco_id, codigo, nome from tabelapreco where coalesce(flagexcluido,'0')='0'"
            " order by codigo";

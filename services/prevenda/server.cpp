@@ -8,7 +8,6 @@
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/request_body.h"
 #include "services/prevenda/controller.h"
-#include "services/restaurante/controller.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
 
@@ -17,8 +16,6 @@ namespace zelto {
 using namespace prevenda;
 
 namespace {
-
-constexpr std::string_view kDone = "Ação efetuada com sucesso";
 
 // The operation's text as it is.
 web::TRouteProc Envelope(std::function<std::string(web::Request&)> operation) {
@@ -31,8 +28,7 @@ web::TRouteProc Envelope(std::function<std::string(web::Request&)> operation) {
 // the failure, (false, text).
 web::TRouteProc Wrapped(std::function<std::string(web::Request&)> operation) {
     return [operation = std::move(operation)](web::Request& request, web::Response& response) {
-        const std::string error = operation(request);
-        ReplyUtf8(response, error.empty() ? JsonResultMessage2(true, kDone) : JsonResultMessage2(false, error));
+        ReplyUtf8(response, DoneOrFailureReply(operation(request)));
     };
 }
 

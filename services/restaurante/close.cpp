@@ -8,10 +8,10 @@
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/endpoint_kit/write_locks.h"
 #include "services/restaurante/controller.h"
-#include "services/restaurante/order_input.h"
+#include "services/endpoint_kit/order_input.h"
 #include "services/restaurante/order_rows.h"
 #include "services/restaurante/sql_texts.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/rounding.h"
 
 namespace zelto {

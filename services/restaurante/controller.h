@@ -29,8 +29,6 @@ std::string GetTableOrder(std::string_view id);
 std::string GetTabOrder(std::string_view id);
 // The product list (dataset "produto").
 std::string ListProducts();
-// The product summaries (dataset "produto"), also the pre-sale app's product list.
-std::string ListProductSummaries();
 // The category browser: children, breadcrumb and in-stock products of a category.
 std::string GetCategoryNavigation(std::string_view categoria_id);
 // The in-stock products of a category and its descendants (all categories when empty).

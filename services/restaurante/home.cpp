@@ -3,21 +3,10 @@
 
 #include "data/html_page.h"
 #include "data/query.h"
+#include "services/endpoint_kit/replies.h"
 #include "services/restaurante/controller.h"
-#include "util/version.h"
 
 namespace zelto {
-
-namespace {
-
-// Shown instead of the list when anything fails, the database being
-// unreachable included; the message is escaped like every value on a page.
-std::string HomeErrorPage(std::string_view message) {
-    return "<html><heading/><body><h2>Zelto - Controle de Mesas e Comandas</h2><br/><font color=\"red\">Erro: " +
-           HtmlEscape(message) + " </font><br/>Versão: " + ProgramVersion() + "</body></html>";
-}
-
-}  // namespace
 
 std::string GetRestaurantHomePage() {
     try {
@@ -29,9 +18,9 @@ std::string GetRestaurantHomePage() {
                   connection.get());
         return DataSetToHtmlPage(companies, "Zelto - Restaurante", "");
     } catch (const std::exception& e) {
-        return HomeErrorPage(e.what());
+        return StartPageErrorPage("Zelto - Controle de Mesas e Comandas", e.what());
     } catch (...) {
-        return HomeErrorPage("");
+        return StartPageErrorPage("Zelto - Controle de Mesas e Comandas", "");
     }
 }
 

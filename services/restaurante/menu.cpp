@@ -1,4 +1,4 @@
-// The product lists of the waiter app (and of the pre-sale app).
+// The product list of the waiter app.
 #include "data/envelope.h"
 #include "data/query.h"
 #include "services/restaurante/controller.h"
@@ -26,15 +26,6 @@ std::string ListProducts() {
         " c.nome categoria, tpreco01 preco, testoque01 estoque from produto p"
         " left join categoria c on (c.categoria_id = p.categoria_id)"
         " where coalesce(p.flagexcluido,0)=0 order by c.nome, p.nome");
-}
-
-std::string ListProductSummaries() {
-    return ProductEnvelope(
-        "select p.produto_id, p.codigo, p.nome, concat('/zelto/public/img/',pr.imagem_id, '.jpg') imagem,"
-        " c.nome categoria, tpreco01 preco, 0 estoque from produtoresumo p"
-        " inner join produto pr on (pr.produto_id = p.produto_id)"
-        " inner join categoria c on (c.categoria_id = pr.categoria_id)"
-        " where coalesce(pr.flagtipoproduto,'00')='00' and coalesce(pr.flagexcluido,'0')='0'");
 }
 
 }  // namespace zelto

@@ -12,8 +12,8 @@
 #include "services/endpoint_kit/write_locks.h"
 #include "services/restaurante/controller.h"
 #include "services/restaurante/order_rows.h"
-#include "services/restaurante/order_input.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/order_input.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto {
 

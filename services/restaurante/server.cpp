@@ -2,11 +2,11 @@
 
 #include "data/json_reader.h"
 #include "data/json_status.h"
-#include "services/restaurante/order_input.h"
+#include "services/endpoint_kit/order_input.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/request_body.h"
 #include "services/restaurante/controller.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
 
@@ -29,17 +29,6 @@ void TRestauranteServer::Init(const web::IWebComponentConfig& config) {
         {"impressao/{id}",     "",          "GET",  Handler(&TRestauranteServer::Impressao)},
     });
 }
-
-namespace {
-
-// The item routes answer the boolean status reply around the operation's
-// error text (empty on success).
-std::string ItemReply(const std::string& error) {
-    if (error.empty()) return JsonResultMessage2(true, "Ação efetuada com sucesso");
-    return JsonResultMessage2(false, error);
-}
-
-}  // namespace
 
 void TRestauranteServer::Inicio(web::Request&, web::Response& response) { ReplyUtf8(response, GetRestaurantHomePage()); }
 
@@ -66,12 +55,12 @@ void TRestauranteServer::Pedido(web::Request& request, web::Response& response) 
     const std::string error =
         AddOrderItem(AuthToken(request), JsonMemberText(item, "numeromesa"), JsonMemberText(item, "numerocomanda"),
                      JsonMemberText(item, "produto_id"), JsonMemberText(item, "complemento"),
-                     restaurante::WholeQuantity(JsonMember(item, "quantidade")));
-    ReplyUtf8(response, ItemReply(error));
+                     WholeQuantity(JsonMember(item, "quantidade")));
+    ReplyUtf8(response, DoneOrFailureReply(error));
 }
 
 void TRestauranteServer::Pedidos(web::Request& request, web::Response& response) {
-    ReplyUtf8(response, ItemReply(AddOrderItems(AuthToken(request), ReadStreamText(request))));
+    ReplyUtf8(response, DoneOrFailureReply(AddOrderItems(AuthToken(request), ReadStreamText(request))));
 }
 
 void TRestauranteServer::Pagamento(web::Request& request, web::Response& response) {

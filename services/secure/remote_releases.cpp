@@ -10,7 +10,7 @@
 #include "data/sql_literals.h"
 #include "services/secure/manager_app.h"
 #include "services/secure/remote_releases_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/datetime.h"
 
 namespace zelto {

@@ -7,7 +7,7 @@
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/request_body.h"
 #include "services/secure/manager_app.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/text.h"
 #include "web/http/request.h"
 #include "web/http/response.h"

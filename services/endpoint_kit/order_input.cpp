@@ -1,10 +1,10 @@
-#include "services/restaurante/order_input.h"
+#include "services/endpoint_kit/order_input.h"
 
 #include <cmath>
 
 #include "data/json_reader.h"
 
-namespace zelto::restaurante {
+namespace zelto {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::optional<Money> DecimalValue(const nlohmann::ordered_json& value) {
     return money;
 }
 
-}  // namespace zelto::restaurante
+}  // namespace zelto

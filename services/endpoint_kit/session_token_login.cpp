@@ -6,8 +6,8 @@
 #include "data/query.h"
 #include "data/sequence.h"
 #include "data/sql_literals.h"
-#include "services/secure/session_token.h"
-#include "services/secure/session_token_reply.h"
+#include "services/endpoint_kit/session_token.h"
+#include "services/endpoint_kit/session_token_reply.h"
 #include "util/cipher.h"
 #include "util/text.h"
 

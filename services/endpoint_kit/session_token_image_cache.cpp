@@ -3,7 +3,7 @@
 
 #include "data/query.h"
 #include "data/sql_literals.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/atomic_file.h"
 #include "util/program_folder.h"
 

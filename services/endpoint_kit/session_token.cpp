@@ -1,9 +1,9 @@
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 #include "data/json_status.h"
 #include "data/query.h"
 #include "data/sql_literals.h"
-#include "services/secure/session_token_reply.h"
+#include "services/endpoint_kit/session_token_reply.h"
 
 namespace zelto {
 
