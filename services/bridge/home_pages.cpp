@@ -12,7 +12,7 @@
 #include "data/query.h"
 #include "data/record_helpers.h"
 #include "data/shared_connection.h"
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "services/bridge/load_lock.h"
 #include "services/bridge/route_sql.h"
 #include "services/endpoint_kit/replies.h"

@@ -5,7 +5,7 @@
 #include "data/json_reader.h"
 #include "data/query.h"
 #include "data/shared_connection.h"
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "services/bridge/route_sql.h"
 #include "services/endpoint_kit/terminal_status_sql.h"
 

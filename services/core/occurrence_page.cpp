@@ -3,7 +3,7 @@
 // typed in by people and must never become markup.
 #include "data/html_page.h"
 #include "data/query.h"
-#include "services/core/stock_counts.h"
+#include "services/core/operations.h"
 #include "services/core/stock_counts_sql.h"
 
 namespace zelto::core {

@@ -3,7 +3,7 @@
 // escaped where it lands, so a name with markup shows as text.
 #include "data/html_page.h"
 #include "data/query.h"
-#include "services/core/store_pages.h"
+#include "services/core/operations.h"
 #include "services/core/store_pages_sql.h"
 #include "services/endpoint_kit/session_token.h"
 

@@ -13,12 +13,6 @@ void ReplyUtf8(web::Response& response, std::string text) {
     response.set_char_set("utf-8");
 }
 
-web::TRouteProc Text(std::function<std::string(const web::Request&)> operation) {
-    return [operation = std::move(operation)](web::Request& request, web::Response& response) {
-        ReplyUtf8(response, operation(request));
-    };
-}
-
 std::string DoneOrFailureReply(std::string_view error) {
     if (error.empty()) return JsonResultMessage2(true, "Ação efetuada com sucesso");
     return JsonResultMessage2(false, error);

@@ -16,10 +16,6 @@ namespace zelto {
 // "utf-8", as every app and store route answers.
 void ReplyUtf8(web::Response& response, std::string text);
 
-// A route table's one-line handler: calls the operation with the request
-// (its parameters, headers and body) and answers its text with ReplyUtf8.
-web::TRouteProc Text(std::function<std::string(const web::Request&)> operation);
-
 // The produced type of the routes that browsers and tills read as HTML.
 inline constexpr std::string_view kHtml = "text/html";
 

@@ -94,5 +94,4 @@ private:
     bool complete_ = false;
 };
 
-
 }  // namespace zelto

@@ -2,7 +2,7 @@
 // and the whole list.
 #include "data/record_helpers.h"
 #include "services/jobs/catalogue_sql.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 #include "util/text.h"
 
 namespace zelto::jobs {

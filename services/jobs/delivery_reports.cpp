@@ -5,7 +5,7 @@
 #include "data/json_reader.h"
 #include "data/query.h"
 #include "data/row_state_saver.h"
-#include "services/jobs/field_operations.h"
+#include "services/jobs/operations.h"
 
 namespace zelto::jobs {
 

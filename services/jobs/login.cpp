@@ -5,13 +5,12 @@
 // digest nor the password can reach a trace file), writes one session row and
 // answers that row's user: the app sends the answered token back on every
 // later call, so the answer never names a token that was not stored.
-#include <stdexcept>
 
 #include "data/envelope.h"
 #include "data/json_status.h"
 #include "data/query.h"
 #include "data/sql_literals.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 #include "services/endpoint_kit/session_token.h"
 #include "util/cipher.h"
 #include "util/text.h"
@@ -89,10 +88,6 @@ std::string EmployeeLogin(std::string_view username, std::string_view password) 
                connection.get(), SqlTrace::kSecret);
     transaction.Commit();
     return DataSetToJsonText(user, "usuario", true, "", true, false);
-}
-
-void RequireSessionToken(std::string_view token) {
-    if (!IsSessionTokenValid(token)) throw std::runtime_error("Token inválido");
 }
 
 }  // namespace zelto::jobs

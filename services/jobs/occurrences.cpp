@@ -10,7 +10,7 @@
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
 #include "data/sql_literals.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 #include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
@@ -84,8 +84,6 @@ bool OccurrenceExists(const std::string& ocorrenciaproduto_id, Connection& conne
 }  // namespace
 
 std::string SaveAppOccurrence(std::string_view token, std::string_view data) {
-    if (!IsSessionTokenValid(token)) return std::string(kRefused);
-
     auto connection = NewDatabaseConnection();
     DataSet session;
     OpenQuery(session,

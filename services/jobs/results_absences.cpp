@@ -2,7 +2,7 @@
 // the staff with the most absences this month. Both are open to any token:
 // they name people and counts, no money.
 #include "data/dataset.h"
-#include "services/jobs/results.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/results_common.h"
 #include "services/jobs/results_terms.h"
 

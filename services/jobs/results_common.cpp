@@ -9,8 +9,6 @@
 
 namespace zelto::jobs::results {
 
-std::string ExpiredReply() { return JsonResultMessage(-1, "Sessão expirada."); }
-
 DataSet QueryRows(Connection& connection, const std::string& sql) {
     DataSet rows;
     OpenQuery(rows, sql, &connection);

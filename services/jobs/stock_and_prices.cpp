@@ -2,7 +2,7 @@
 // to work offline.
 #include "data/sql_literals.h"
 #include "services/jobs/catalogue_sql.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 #include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {

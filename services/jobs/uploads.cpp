@@ -7,7 +7,7 @@
 
 #include "data/html_page.h"
 #include "services/endpoint_kit/upload_files.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 #include "util/program_folder.h"
 #include "web/file_upload_helper.h"
 #include "web/http/response.h"

@@ -7,15 +7,13 @@
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
 #include "data/value_text.h"
-#include "services/prevenda/controller.h"
+#include "services/prevenda/operations.h"
 #include "services/prevenda/write_transaction.h"
 #include "services/prevenda/writes_sql.h"
-#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::prevenda {
 
 namespace {
-
 
 bool DigitsAt(std::string_view text, std::initializer_list<size_t> positions) {
     for (size_t at : positions)
@@ -40,8 +38,7 @@ void SetBirthDate(DataSet& pet, std::string_view text) {
 
 }  // namespace
 
-std::string SavePet(std::string_view token, const PetInput& input) {
-    if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
+std::string SavePet(const PetInput& input) {
     try {
         if (input.nome.empty() && input.animal_id.empty()) return "Nome do animal não informado";
 

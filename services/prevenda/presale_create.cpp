@@ -2,7 +2,7 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
-#include "services/prevenda/controller.h"
+#include "services/prevenda/operations.h"
 #include "services/prevenda/presale_lock.h"
 #include "services/prevenda/write_transaction.h"
 #include "services/prevenda/writes_sql.h"
@@ -25,7 +25,6 @@ std::string FirstValue(DataSet& rows, std::string_view field) {
 
 std::string CreatePreSale(std::string_view token, std::string_view cpf, std::string_view nome,
                           std::string_view telefone, std::string_view pessoa_id, std::string_view tabelapreco_id) {
-    if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
 
     auto connection = NewDatabaseConnection();
     const std::string empresa_id = SessionContext(token, "empresa_id");
@@ -65,11 +64,8 @@ std::string CreatePreSale(std::string_view token, std::string_view cpf, std::str
     });
 }
 
-std::string UpdatePreSaleCustomer(std::string_view token, std::string_view cpf, std::string_view nome,
-                                  std::string_view telefone, std::string_view pessoa_id,
-                                  std::string_view prevenda_id) {
-    if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
-
+std::string UpdatePreSaleCustomer(std::string_view cpf, std::string_view nome, std::string_view telefone,
+                                  std::string_view pessoa_id, std::string_view prevenda_id) {
     auto connection = NewDatabaseConnection();
     LockedPreSale presale(*connection, prevenda_id);
     if (!presale.Found()) return std::string(kCustomerPreSaleNotFound);

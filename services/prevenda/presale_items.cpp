@@ -8,7 +8,7 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
-#include "services/prevenda/controller.h"
+#include "services/prevenda/operations.h"
 #include "services/prevenda/presale_lock.h"
 #include "services/prevenda/write_transaction.h"
 #include "services/prevenda/writes_sql.h"
@@ -52,7 +52,6 @@ std::optional<ItemAmounts> AmountsOf(Money preco, Money quantidade, Money presal
 }  // namespace
 
 std::string AddPreSaleItem(std::string_view token, std::string_view body) {
-    if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
     const std::string empresa_id = SessionContext(token, "empresa_id");
     const auto input = ParseBody(body);
     const std::string prevenda_id = JsonMemberText(input, "prevenda_id");
@@ -118,8 +117,7 @@ std::string AddPreSaleItem(std::string_view token, std::string_view body) {
     });
 }
 
-std::string RemovePreSaleItem(std::string_view token, std::string_view body) {
-    if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
+std::string RemovePreSaleItem(std::string_view body) {
     const auto input = ParseBody(body);
     const std::string prevenda_id = JsonMemberText(input, "prevenda_id");
     const std::string prevendaproduto_id = JsonMemberText(input, "prevendaproduto_id");

@@ -8,7 +8,7 @@
 #include "data/query.h"
 #include "data/record_helpers.h"
 #include "services/endpoint_kit/desktop_lock.h"
-#include "services/prevenda/controller.h"
+#include "services/prevenda/operations.h"
 #include "services/prevenda/reads_sql.h"
 
 namespace zelto::prevenda {

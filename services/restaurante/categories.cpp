@@ -5,7 +5,7 @@
 #include "data/query.h"
 #include "data/record_helpers.h"
 #include "data/sql_literals.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
 #include "util/text.h"
 
 namespace zelto {

@@ -7,11 +7,10 @@
 #include "data/sql_literals.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/endpoint_kit/write_locks.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
 #include "services/endpoint_kit/order_input.h"
 #include "services/restaurante/order_rows.h"
 #include "services/restaurante/sql_texts.h"
-#include "services/endpoint_kit/session_token.h"
 #include "util/rounding.h"
 
 namespace zelto {
@@ -48,9 +47,7 @@ ServiceFee ComputeServiceFee(DataSet& order, DataSet& company) {
 
 }  // namespace
 
-std::string CloseTable(std::string_view token, std::string_view numeromesa) {
-    if (!IsSessionTokenValid(token)) return "Token Inválido";
-
+std::string CloseTable(std::string_view numeromesa) {
     const auto mesa = NormalizeOrderNumber(numeromesa);
     if (!mesa || mesa->empty()) return JsonResultMessage2(false, kInvalidTableNumber);
 

@@ -12,7 +12,7 @@
 
 #include "data/envelope.h"
 #include "data/query.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
 #include "services/restaurante/sql_texts.h"
 #include "util/text.h"
 

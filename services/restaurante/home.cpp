@@ -4,7 +4,7 @@
 #include "data/html_page.h"
 #include "data/query.h"
 #include "services/endpoint_kit/replies.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
 
 namespace zelto {
 

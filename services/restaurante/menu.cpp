@@ -1,7 +1,7 @@
 // The product list of the waiter app.
 #include "data/envelope.h"
 #include "data/query.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
 
 namespace zelto {
 

@@ -10,7 +10,7 @@
 #include "data/sql_literals.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/endpoint_kit/write_locks.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
 #include "services/restaurante/order_rows.h"
 #include "services/endpoint_kit/order_input.h"
 #include "services/endpoint_kit/session_token.h"
@@ -21,7 +21,6 @@ using namespace restaurante;
 
 namespace {
 
-constexpr std::string_view kInvalidToken = "Token Inválido";
 constexpr std::string_view kLockedOrder = "Este pedido está aberto no terminal";
 constexpr std::string_view kSeveralOrders = "Existe mais de 1 pedido aberto para esta mesa";
 constexpr std::string_view kClosedTable = "Esta mesa já está fechada";
@@ -68,7 +67,6 @@ bool AppendLines(DataSet& lines, DataSet& order, std::vector<NewLine>& items, in
 std::string AddOrderItem(std::string_view token, std::string_view numeromesa, std::string_view numerocomanda,
                          std::string_view produto_id, std::string_view complemento,
                          std::optional<Money> quantidade) {
-    if (!IsSessionTokenValid(token)) return std::string(kInvalidToken);
     const auto mesa = NormalizeOrderNumber(numeromesa);
     if (!mesa) return std::string(kInvalidTableNumber);
     const auto comanda = NormalizeOrderNumber(numerocomanda);
@@ -113,7 +111,6 @@ std::string AddOrderItem(std::string_view token, std::string_view numeromesa, st
 }
 
 std::string AddOrderItems(std::string_view token, std::string_view body) {
-    if (!IsSessionTokenValid(token)) return std::string(kInvalidToken);
     OrderOwner owner;
     owner.batch = true;
     owner.empresa_id = SessionContext(token, "empresa_id");

@@ -2,7 +2,7 @@
 #include "data/envelope.h"
 #include "data/query.h"
 #include "data/sql_literals.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
 #include "services/restaurante/sql_texts.h"
 
 namespace zelto {

@@ -12,11 +12,10 @@
 #include "data/sql_literals.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/endpoint_kit/write_locks.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
 #include "services/endpoint_kit/order_input.h"
 #include "services/restaurante/order_rows.h"
 #include "services/restaurante/sql_texts.h"
-#include "services/endpoint_kit/session_token.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -56,9 +55,7 @@ bool ChoosePaymentCondition(DataSet& conditions, const std::string& type) {
 
 }  // namespace
 
-std::string RecordOrderPayment(std::string_view token, std::string_view body) {
-    if (!IsSessionTokenValid(token)) return JsonResultMessage2(false, "Token Inválido");
-
+std::string RecordOrderPayment(std::string_view body) {
     const auto payment = ParseJson(body);
     const std::string pedido_id = JsonMemberText(payment, "pedido_id");
     const std::string authorization = JsonMemberText(payment, "authorization_code");

@@ -4,7 +4,7 @@
 #include "data/query.h"
 #include "data/sql_literals.h"
 #include "services/endpoint_kit/ticket_lines.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
 #include "util/text.h"
 
 namespace zelto {

@@ -12,7 +12,7 @@
 #include "data/query.h"
 #include "data/sequence.h"
 #include "data/sql_literals.h"
-#include "services/secure/manager_app.h"
+#include "services/secure/operations.h"
 #include "util/datetime.h"
 #include "util/money.h"
 

@@ -8,7 +8,7 @@
 #include "data/query.h"
 #include "data/record_helpers.h"
 #include "data/sql_literals.h"
-#include "services/secure/manager_app.h"
+#include "services/secure/operations.h"
 #include "services/secure/remote_releases_sql.h"
 #include "services/endpoint_kit/session_token.h"
 #include "util/datetime.h"
