@@ -4,13 +4,12 @@
 
 #include "data/json_status.h"
 #include "data/query.h"
-#include "data/sql_literals.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/endpoint_kit/write_locks.h"
 #include "services/restaurante/operations.h"
 #include "services/endpoint_kit/order_input.h"
 #include "services/restaurante/order_rows.h"
-#include "services/restaurante/sql_texts.h"
+#include "services/restaurante/orders_sql.h"
 #include "util/rounding.h"
 
 namespace zelto {
@@ -65,8 +64,7 @@ std::string CloseTable(std::string_view numeromesa) {
     if (order["flagmesafechada"].AsString() == "1") return JsonResultMessage2(false, "Esta mesa já está fechada");
 
     DataSet company;
-    OpenQuery(company, "select e.* from empresa e where e.empresa_id = " + SqlQuoted(order["empresa_id"].AsString()),
-              connection.get());
+    OpenQuery(company, CompanySql(order["empresa_id"].AsString()), connection.get());
     company.First();
     const ServiceFee fee = ComputeServiceFee(order, company);
 

@@ -13,7 +13,7 @@
 #include "data/envelope.h"
 #include "data/query.h"
 #include "services/restaurante/operations.h"
-#include "services/restaurante/sql_texts.h"
+#include "services/restaurante/reads_sql.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -21,22 +21,13 @@ namespace zelto {
 namespace {
 
 struct GridKind {
-    const char* select_list;
-    const char* number_filter;
     const char* number_column;  // the column the open orders are found by, and the grid's number
     int rows;
     bool tabs;
 };
 
-constexpr GridKind kTables{
-    "select pedido_id, numero, numeromesa, flagmesafechada,'green' statusmesa, curdate() dataalterado,"
-    " valortotal, nomepessoa, 'Garçom: Teste' nomevendedor from pedido where 1=1",
-    "and coalesce(numeromesa, '0')> '0' ", "numeromesa", 240, false};
-
-constexpr GridKind kTabs{
-    "select pedido_id, numero, numeromesa, numerocomanda, flagmesafechada,'green' statusmesa,"
-    " curdate() dataalterado, valortotal, nomepessoa, 'Garçom: Teste' nomevendedor from pedido where 1=1",
-    "and coalesce(numerocomanda, '0')> '0' ", "numerocomanda", 999, true};
+constexpr GridKind kTables{"numeromesa", 240, false};
+constexpr GridKind kTabs{"numerocomanda", 999, true};
 
 // Stands for the number in the free row that serves as the template.
 constexpr std::string_view kNumberMark = "\x01";
@@ -133,10 +124,7 @@ std::string BuildGrid(const GridKind& kind) {
     DataSet orders;
     {
         auto connection = NewDatabaseConnection();
-        std::string sql = kind.select_list;
-        sql += restaurante::kOpenOrderTests;
-        sql += kind.number_filter;
-        OpenQuery(orders, sql, connection.get());
+        OpenQuery(orders, restaurante::GridOrdersSql(kind.tabs), connection.get());
     }
 
     // The first open order of each number, in the order the database returned them.

@@ -5,6 +5,7 @@
 #include "data/query.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/restaurante/operations.h"
+#include "services/restaurante/reads_sql.h"
 
 namespace zelto {
 
@@ -12,10 +13,7 @@ std::string GetRestaurantHomePage() {
     try {
         DataSet companies;
         auto connection = NewDatabaseConnection();
-        OpenQuery(companies,
-                  "select p.codigo, p.nome from empresa e inner join pessoa p on (e.pessoa_id = p.pessoa_id)"
-                  " where e.flagexcluido = '0' ",
-                  connection.get());
+        OpenQuery(companies, restaurante::CompaniesSql(), connection.get());
         return DataSetToHtmlPage(companies, "Zelto - Restaurante", "");
     } catch (const std::exception& e) {
         return StartPageErrorPage("Zelto - Controle de Mesas e Comandas", e.what());

@@ -31,7 +31,7 @@ std::string GetTabOrder(std::string_view id);
 std::string ListProducts();
 // The category browser: children, breadcrumb and in-stock products of a category.
 std::string GetCategoryNavigation(std::string_view categoria_id);
-// The in-stock products of a category and its descendants (all categories when empty).
+// The in-stock products of a category and its descendants (all categories when blank).
 std::string BuildCategoryProductsSql(std::string_view categoria_id);
 
 // ---- tokens and locks ----

@@ -7,11 +7,11 @@
 #include "data/json_reader.h"
 #include "data/query.h"
 #include "data/row_state_saver.h"
-#include "data/sql_literals.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/endpoint_kit/write_locks.h"
 #include "services/restaurante/operations.h"
 #include "services/restaurante/order_rows.h"
+#include "services/restaurante/orders_sql.h"
 #include "services/endpoint_kit/order_input.h"
 #include "services/endpoint_kit/session_token.h"
 
@@ -31,7 +31,7 @@ bool IsClosedForPayment(DataSet& orders) {
 }
 
 void LoadCompany(DataSet& company, std::string_view empresa_id, Connection& connection) {
-    OpenQuery(company, "select * from empresa e where e.empresa_id = " + SqlQuoted(empresa_id), &connection);
+    OpenQuery(company, CompanySql(empresa_id), &connection);
     company.First();
 }
 
@@ -85,7 +85,7 @@ std::string AddOrderItem(std::string_view token, std::string_view numeromesa, st
     if (IsClosedForPayment(order)) return std::string(kClosedTable);
 
     DataSet lines, company, product;
-    OpenQuery(lines, "select * from pedidoproduto pp where (1<>1)", connection.get());
+    OpenQuery(lines, EmptyOrderLinesSql(), connection.get());
     LoadCompany(company, owner.empresa_id, *connection);
     LoadItemProduct(product, produto_id, company, false, *connection);
     if (product.IsEmpty()) return std::string(kUnknownProduct);
@@ -143,7 +143,7 @@ std::string AddOrderItems(std::string_view token, std::string_view body) {
     if (IsClosedForPayment(order)) return std::string(kClosedTable);
 
     DataSet lines, company;
-    OpenQuery(lines, "select * from pedidoproduto pp where (1<>1)", connection.get());
+    OpenQuery(lines, EmptyOrderLinesSql(), connection.get());
     LoadCompany(company, owner.empresa_id, *connection);
     owner.company = &company;
     const int64_t highest = HighestItemNumber(pedido_id, *connection);
@@ -167,8 +167,7 @@ std::string AddOrderItems(std::string_view token, std::string_view body) {
         SaveOrderHeader(order, is_new, order["valortotal"].AsMoney() - before, *connection);
         SaveDataSetToTable(lines, "pedidoproduto", false, connection.get(), true, false);
         DataSet mode;
-        OpenQuery(mode, "select coalesce(valor,'0') valor from configuracao where nome = 'MOD_RESTAURANTE_REQUISICAO' ",
-                  connection.get());
+        OpenQuery(mode, RequisitionModeSql(), connection.get());
         mode.First();
         const std::string value = mode.IsEmpty() ? std::string() : mode["valor"].AsString();
         if (value != "0" && !value.empty()) {

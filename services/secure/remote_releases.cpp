@@ -7,7 +7,6 @@
 #include "data/json_writer.h"
 #include "data/query.h"
 #include "data/record_helpers.h"
-#include "data/sql_literals.h"
 #include "services/secure/operations.h"
 #include "services/secure/remote_releases_sql.h"
 #include "services/endpoint_kit/session_token.h"
@@ -63,7 +62,7 @@ Decision Answer(std::string_view token, std::string_view id, std::string_view me
 
     Transaction transaction = BeginConnectionTransaction(*connection);
     ExecuteSQL(secure_sql::StoreAnswer(release["liberacaoremota_id"].AsString(), user["usuario_id"].AsString(), message,
-                                       SqlDateTime(DateTime::Now()), refuse),
+                                       DateTime::Now(), refuse),
                connection.get());
     transaction.Commit();
     return decision;
@@ -115,11 +114,11 @@ std::string DashboardSummaryJson() {
     std::string out;
     JsonWriter w(out);
     w.BeginObject();
-    w.Key("solicitacoesremotas").Int(QueryCount(secure_sql::kOpenRequestCount, *connection));
-    w.Key("vendadia").Money(value(secure_sql::kSalesOfToday));
-    w.Key("vendadiaanterior").Money(value(secure_sql::kSalesOfYesterday));
-    w.Key("vendasemana").Money(value(secure_sql::kSalesOfWeek));
-    w.Key("vendames").Money(value(secure_sql::kSalesOfMonth));
+    w.Key("solicitacoesremotas").Int(QueryCount(secure_sql::OpenRequestCountSql(), *connection));
+    w.Key("vendadia").Money(value(secure_sql::SalesOfTodaySql()));
+    w.Key("vendadiaanterior").Money(value(secure_sql::SalesOfYesterdaySql()));
+    w.Key("vendasemana").Money(value(secure_sql::SalesOfWeekSql()));
+    w.Key("vendames").Money(value(secure_sql::SalesOfMonthSql()));
     w.EndObject();
     return out;
 }

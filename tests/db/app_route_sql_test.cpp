@@ -5,7 +5,7 @@
 #include "data/dataset.h"
 #include "data/saver_statements.h"
 #include "services/endpoint_kit/desktop_lock.h"
-#include "services/restaurante/sql_texts.h"
+#include "services/restaurante/orders_sql.h"
 #include "tests/db/demo_ids_support.h"
 #include "tests/db/sql_session_support.h"
 #include "tests/support/test_database.h"
