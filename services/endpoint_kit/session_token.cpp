@@ -2,8 +2,8 @@
 
 #include "data/json_status.h"
 #include "data/query.h"
-#include "data/sql_literals.h"
 #include "services/endpoint_kit/session_token_reply.h"
+#include "services/endpoint_kit/session_token_sql.h"
 
 namespace zelto {
 
@@ -14,11 +14,7 @@ bool IsSessionTokenValid(std::string_view token) {
     DataSet user;
     {
         auto connection = NewDatabaseConnection();
-        OpenQuery(user,
-                  "select u.usuario_id, u.flagexcluido from usuariosessaotoken s"
-                  " left join usuario u on (u.usuario_id = s.usuario_id) where usuariosessaotoken_id = " +
-                      SqlQuoted(token),
-                  connection.get(), SqlTrace::kSecret);
+        OpenQuery(user, TokenUserStateSql(token), connection.get(), SqlTrace::kSecret);
     }
     if (user.IsEmpty()) return false;
     user.First();
@@ -31,24 +27,14 @@ bool IsSessionTokenOfToday(std::string_view token) {
     if (token.empty()) return false;
     auto connection = NewDatabaseConnection();
     DataSet rows;
-    OpenQuery(rows,
-              "select t.usuariosessaotoken_id from usuariosessaotoken t"
-              " inner join usuario u on (u.usuario_id = t.usuario_id)"
-              " where coalesce(u.flagexcluido,'0')='0' and date(t.datahoralogin) = CURDATE()"
-              " and t.usuariosessaotoken_id = " + SqlQuoted(token),
-              connection.get(), SqlTrace::kSecret);
+    OpenQuery(rows, TokenOfTodaySql(token), connection.get(), SqlTrace::kSecret);
     return rows.Active() && !rows.IsEmpty();
 }
 
 std::string SessionUserJson(std::string_view token) {
     auto connection = NewDatabaseConnection();
     DataSet user;
-    OpenQuery(user,
-              "select u.*, coalesce(u.email,p.emailcontato) emailcontato, p.imagem_id"
-              " from usuariosessaotoken t inner join usuario u on (u.usuario_id = t.usuario_id)"
-              " left join pessoa p on (p.pessoa_id = u.pessoa_id)"
-              " where coalesce(u.flagexcluido,'0')='0' and t.usuariosessaotoken_id = " + SqlQuoted(token),
-              connection.get(), SqlTrace::kSecret);
+    OpenQuery(user, TokenUserReplySql(token), connection.get(), SqlTrace::kSecret);
     if (!user.Active() || user.IsEmpty()) return JsonResultMessage2(false, "Token expirado");
     user.First();
     return UserReplyJson(user, token, *connection);
@@ -57,12 +43,7 @@ std::string SessionUserJson(std::string_view token) {
 std::string SessionContext(std::string_view token, std::string_view column) {
     auto connection = NewDatabaseConnection();
     DataSet context;
-    OpenQuery(context,
-              "select e.empresa_id, u.usuario_id, u.pessoa_id from usuariosessaotoken t"
-              " inner join usuario u on (u.usuario_id = t.usuario_id)"
-              " left join empresa e on (e.empresa_id = u.empresa_id)"
-              " where coalesce(u.flagexcluido,'0')='0' and t.usuariosessaotoken_id = " + SqlQuoted(token),
-              connection.get(), SqlTrace::kSecret);
+    OpenQuery(context, TokenContextSql(token), connection.get(), SqlTrace::kSecret);
     Field field = context.FieldByName(column);
     if (context.IsEmpty()) return "";
     context.First();

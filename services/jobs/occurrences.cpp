@@ -9,9 +9,9 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
-#include "data/sql_literals.h"
 #include "services/jobs/operations.h"
-#include "services/endpoint_kit/session_token.h"
+#include "services/jobs/records_sql.h"
+#include "services/jobs/session_sql.h"
 
 namespace zelto::jobs {
 
@@ -75,9 +75,7 @@ void PrepareLines(DataSet& lines, const std::string& ocorrenciaproduto_id) {
 
 bool OccurrenceExists(const std::string& ocorrenciaproduto_id, Connection& connection) {
     DataSet found;
-    OpenQuery(found,
-              "select 1 from ocorrenciaproduto where ocorrenciaproduto_id = " + SqlQuoted(ocorrenciaproduto_id),
-              &connection);
+    OpenQuery(found, OccurrenceExistsSql(ocorrenciaproduto_id), &connection);
     return !found.IsEmpty();
 }
 
@@ -86,10 +84,7 @@ bool OccurrenceExists(const std::string& ocorrenciaproduto_id, Connection& conne
 std::string SaveAppOccurrence(std::string_view token, std::string_view data) {
     auto connection = NewDatabaseConnection();
     DataSet session;
-    OpenQuery(session,
-              "select usuario_id, now() agora from usuariosessaotoken where usuariosessaotoken_id = " +
-                  SqlQuoted(token),
-              connection.get());
+    OpenQuery(session, SessionOfTokenSql(token), connection.get());
     if (session.IsEmpty()) return std::string(kRefused);  // the session ended since the check
     session.First();
 

@@ -5,7 +5,7 @@
 #include "data/query.h"
 #include "data/sql_literals.h"
 #include "services/jobs/results_sql.h"
-#include "services/jobs/results_terms.h"
+#include "services/jobs/results_terms_sql.h"
 
 namespace zelto::jobs::results {
 

@@ -107,4 +107,11 @@ std::string PetSql(std::string_view animal_id) {
            SqlQuoted(animal_id);
 }
 
+std::string LivePreSaleSql(std::string_view prevenda_id) {
+    return "select p.* from prevenda p where 1=1 and coalesce(p.flagexcluido, '0')= '0'"
+           " and coalesce(p.flagprocessado, '0')= '0' and coalesce(p.flagcancelado, '0')= '0'"
+           " and p.prevenda_id = " +
+           SqlQuoted(prevenda_id);
+}
+
 }  // namespace zelto::prevenda

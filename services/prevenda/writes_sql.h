@@ -47,4 +47,8 @@ std::string EmptyPersonSql();
 std::string CityByIbgeCodeSql(std::string_view codigoibge);
 std::string PetSql(std::string_view animal_id);
 
+// The live header of a pre-sale: "select p.* from prevenda p" with the tests
+// that it is neither processed, cancelled nor deleted.
+std::string LivePreSaleSql(std::string_view prevenda_id);
+
 }  // namespace zelto::prevenda
