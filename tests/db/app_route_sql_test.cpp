@@ -5,7 +5,13 @@
 #include "data/dataset.h"
 #include "data/saver_statements.h"
 #include "services/endpoint_kit/desktop_lock.h"
+#include "services/endpoint_kit/session_token_sql.h"
+#include "services/prevenda/reads_sql.h"
 #include "services/restaurante/orders_sql.h"
+#include "services/restaurante/reads_sql.h"
+#include "services/secure/data_collection_sql.h"
+#include "services/secure/remote_releases_sql.h"
+#include "services/secure/sales_monitor_sql.h"
 #include "tests/db/demo_ids_support.h"
 #include "tests/db/sql_session_support.h"
 #include "tests/support/test_database.h"
@@ -14,6 +20,105 @@
 
 namespace zelto::test {
 namespace {
+
+// The statements of one case, in the order the route runs them.
+std::string Statements(std::initializer_list<std::string> statements) {
+    std::string joined;
+    for (const std::string& statement : statements) joined += (joined.empty() ? "" : ";\n") + statement;
+    return joined;
+}
+
+// The session tokens every app endpoint checks, and the manager app's routes.
+std::vector<RouteSql> ManagerAppCases() {
+    const SalesMonitorPeriod& last_month = SalesMonitorPeriodFor("MESANT");
+    const SalesMonitorPeriod& today = SalesMonitorPeriodFor("HOJE");
+    return {
+        {"sessions: token of today", TokenOfTodaySql("{TK1}"), 1},
+        {"sessions: token of yesterday is not of today", TokenOfTodaySql("{TK3}"), 0},
+        {"sessions: user behind a token", TokenUserReplySql("{TK1}"), 1,
+         std::string("00000003-0000-0000-0000-000000000001")},
+        {"sessions: company, user and person of a token", TokenContextSql("{TK2}"), 1,
+         std::string("9093BBCA-39BC-40D2-859F-17E1FC18B726")},
+        {"sessions: a deleted user's token gives no context", TokenContextSql("{TK4}"), 0},
+        {"manager app: users of a login (the password is compared in the service)", LoginUsersSql("admin"), 1},
+        {"manager app: login writes a token",
+         Statements({InsertManagerTokenSql("0C7B2D4E-1111-2222-3333-444455556666", "{U1}", "ANA ADMIN"),
+                     "select count(*) from usuariosessaotoken where usuario_id = '{U1}'"}),
+         1, std::string("2")},
+        {"manager app: picture cache of a person", PictureSql("{IMG3}"), 1},
+        {"manager app and pre-sales: record open on another device", RecordLockSql("prevenda", "{PV4}"), 1},
+        {"manager app: pending remote approvals of today", secure_sql::PendingReleases(), 4},
+        {"manager app: one remote approval", secure_sql::ReleaseById("{LR1}"), 1},
+        {"manager app: answer a remote approval",
+         Statements({secure_sql::TokenUser("{TK2}"), secure_sql::ReleaseRow("{LR1}"),
+                     secure_sql::StoreAnswer("{LR1}", "{U2}", "Pode dar", DateTime::Now(), false),
+                     "select descontosolicitado <= 15 from liberacaoremota where liberacaoremota_id = '{LR1}'"
+                     " and flagliberado = '1'"}),
+         1, std::string("1")},
+        {"manager app: dashboard counters",
+         Statements({secure_sql::OpenRequestCountSql(), secure_sql::SalesOfYesterdaySql(), secure_sql::SalesOfWeekSql(),
+                     secure_sql::SalesOfMonthSql(), secure_sql::SalesOfTodaySql()}),
+         1, std::string("165.0000")},
+        {"manager app: sales monitor from the daily totals", SalesSummarySql(last_month.summary_where), 1,
+         std::string("01")},
+        {"manager app: sales monitor live", SalesLiveSql(today.live_where), 2, std::string("01")},
+        {"manager app: data collection of a device",
+         Statements({secure_sql::UserCodeSql("{U2}"),
+                     secure_sql::InsertCollectionSql("COLETA-1", "1245140309", "GONDOLA 2", 12),
+                     secure_sql::InsertCollectionItemSql("COLETA-1-1", "COLETA-1", "000001", *Money::Parse("3")),
+                     "select flagexcluido from coletadados where coletadados_id = 'COLETA-1'"}),
+         1, std::string("0")},
+    };
+}
+
+// The waiter app's routes.
+std::vector<RouteSql> WaiterCases() {
+    using namespace restaurante;
+    return {
+        {"waiter: home page companies", CompaniesSql(), 2},
+        {"waiter: open orders on tables", GridOrdersSql(false), 3},
+        {"waiter: open orders on tabs", GridOrdersSql(true), 1, std::string("00000055-0000-0000-0000-000000000002")},
+        {"waiter: lines of a table's open order", OrderLinesSql("p.numeromesa", "p.numeromesa", "5"), 3},
+        {"waiter: lines of an open order by its id",
+         OrderLinesSql("p.numeromesa, p.numerocomanda", "p.numerocomanda", "{PD2}"), 1},
+        {"waiter: an invoiced table has no open order", OrderLinesSql("p.numeromesa", "p.numeromesa", "3"), 0},
+        {"waiter: product list", MenuProductsSql(), 7},
+        {"waiter and pre-sales: product summaries", prevenda::ProductSummariesSql(), 9},
+        {"waiter: top categories", TopCategoriesSql(), 3, std::string("00000005-0000-0000-0000-000000000004")},
+        {"waiter: sub-categories and breadcrumb",
+         Statements({CategoryListSql("{C1}"), CategoryCrumbSql("{C3}"), CategorySql("{C2}")}), 1,
+         std::string("00000005-0000-0000-0000-000000000002")},
+        {"waiter: children of a category", Statements({ChildCategoriesSql("{C1}"), ChildCategoriesSql("{C2}")}), 1,
+         std::string("00000005-0000-0000-0000-000000000003")},
+        {"waiter: in-stock products of a category subtree", CategoryProductsSql("{C1}", "('{C1}','{C2}','{C3}')"), 2},
+        {"waiter: in-stock products of every category", CategoryProductsSql("", ""), -1},
+        {"waiter: open order of a table, company, shapes and settings",
+         Statements({OpenOrdersOfSql("numeromesa", "5"), EmptyOrderLinesSql(), CompanySql("{E1}"),
+                     SettingSql("EST_OPERACAOVENDA"), OpenOrderSql("{PD1}"), HighestItemNumberSql("{PD1}")}),
+         1, std::string("3")},
+        {"waiter: product of an order line with price and cost",
+         Statements({ItemProductSql("{PR3}", "{EC1}", "{T1}", "{E1}", false),
+                     ItemProductSql("{PR3}", "{EC1}", "{T1}", "{E1}", true)}),
+         1, std::string("00000004-0000-0000-0000-000000000003")},
+        {"waiter: kitchen print requests and an add's totals",
+         Statements({PrintRequestSql("requisicao", "{PP1}"), RaiseOrderTotalsSql("{PD1}", *Money::Parse("10.5")),
+                     RequisitionModeSql()}),
+         1, std::string("0")},
+        {"waiter: order held by a desktop session", RecordLockSql("pedido", "{PD5}"), 1},
+        {"waiter: payment conditions", PaymentConditionsSql(), 6},
+        {"waiter: the order's totals for a payment", PaymentTotalsSql("{PD3}"), 1},
+        {"waiter: close a table into a pre-sale",
+         Statements({CompanySql("{E1}"), CloseOrderSql("{PD1}", *Money::Parse("4.5"), *Money::Parse("49.5")),
+                     LineFeesSql("{PD1}", *Money::Parse("0.1")), DeletePreSaleSql("{PD1}"),
+                     DeletePreSaleLinesSql("{PD1}"), PreSaleSql("{PD1}"), PreSaleLinesSql("{PD1}"),
+                     PrintRequestSql("pedido", "{PD1}"),
+                     "select concat(nomepessoa, ' ', valoracrescimo, ' ', (select count(*) from prevendaproduto x"
+                     " where x.prevenda_id = '{PD1}')) from prevenda where prevenda_id = '{PD1}'"}),
+         1, std::string("MESA 5 4.5000 2")},  // the cancelled line stays out of the pre-sale
+        {"waiter: ticket of an order",
+         Statements({ReceiptOrderSql("{PD3}"), ReceiptLinesSql("{PD3}"), ReceiptPaymentsSql("{PD3}")}), 2},
+    };
+}
 
 // Shared terms of the results queries.
 const char* const kMonthStart = "ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH)),1)";
@@ -89,250 +194,9 @@ std::string SaverStatements() {
 }
 
 std::vector<RouteSql> AppCases() {
-    const std::string open_order(restaurante::kOpenOrderTests);
     const std::string valid_sale =
         "coalesce(s.flagcancelado,'0')= '0' and coalesce(s.flagexcluido,'0')='0' and n.flagtipooperacao = '1'";
     return {
-        // ---------------------------------------------------------------- sessions and manager app
-        {"sessions: token of today",
-         "select u.* from usuariosessaotoken u where date(u.datahoralogin) = CURDATE() and u.usuariosessaotoken_id = "
-         "'{TK1}'",
-         1},
-        {"sessions: token of yesterday is not of today",
-         "select u.* from usuariosessaotoken u where date(u.datahoralogin) = CURDATE() and u.usuariosessaotoken_id = "
-         "'{TK3}'",
-         0},
-        {"sessions: user behind a token", R"(
-select u.*, coalesce(u.email,p.emailcontato) emailcontato, p.imagem_id from usuariosessaotoken t
- inner join usuario u on (u.usuario_id = t.usuario_id) left join pessoa p on (p.pessoa_id = u.pessoa_id)
- where coalesce(u.flagexcluido,'0')='0' and t.usuariosessaotoken_id = '{TK1}')",
-         1, std::string("00000003-0000-0000-0000-000000000001")},
-        {"sessions: company, user and person of a token", R"(
-select e.empresa_id, u.usuario_id, u.pessoa_id from usuariosessaotoken t inner join usuario u on (u.usuario_id = t.usuario_id)
-  left join empresa e on (e.empresa_id = u.empresa_id) where coalesce(u.flagexcluido,'0')='0' and t.usuariosessaotoken_id = '{TK2}')",
-         1, std::string("9093BBCA-39BC-40D2-859F-17E1FC18B726")},
-        {"sessions: a deleted user's token gives no context", R"(
-select e.empresa_id from usuariosessaotoken t inner join usuario u on (u.usuario_id = t.usuario_id)
-  left join empresa e on (e.empresa_id = u.empresa_id) where coalesce(u.flagexcluido,'0')='0' and t.usuariosessaotoken_id = '{TK4}')",
-         0},
-        {"manager app: login by login and password or its MD5", R"(
-select u.*, coalesce(u.email,p.emailcontato) emailcontato, p.imagem_id from usuario u left join pessoa p on (p.pessoa_id = u.pessoa_id)
- where coalesce(u.flagexcluido,'0')='0' and u.login = 'admin' and ((u.senha = 'admin') or (u.senha = '21232f297a57a5a743894a0e4a801fc3')))",
-         1},
-        {"manager app: login writes a token", R"(
-insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login, maquina, conn_id, datahoralogin, flagwebservice, flagpersistente)
-value ('0C7B2D4E-1111-2222-3333-444455556666', '{U1}', 'ZeltoWebToken', '0', 'ANA ADMIN', '', 0, '2025-03-10', 1, 1);
-select count(*) from usuariosessaotoken where usuario_id = '{U1}')",
-         1, std::string("2")},
-        {"manager app: picture cache of a person", "select * from imagem where imagem_id = '{IMG3}'", 1},
-        {"manager app and pre-sales: record open on another device", R"(
-select s.*, r.datahora from usuariosessaoregistro r inner join usuariosessao s on (s.usuariosessao_id = r.usuariosessao_id)
- where r.tabela = 'prevenda' and r.id = '{PV4}' and s.conn_id <> connection_id())",
-         1},
-        {"manager app: pending remote approvals of today", R"(
-select liberacaoremota_id, u.usuario_id, e.empresa_id, pe.codigo empresa_codigo, pe.nome empresa_nome, u.login usuario_login,
-       u.codigo usuario_codigo, cast("" as char(200)) imagem, pu.imagem_id, cast(l.mensagem as char(200)) mensagem,
-       mensagemoperador, mensagemresposta, descontosolicitado
-  from liberacaoremota l inner join usuario u on (u.usuario_id = l.usuario_id) left join pessoa pu on (pu.pessoa_id = u.pessoa_id)
-  left join empresa e on (l.empresa_id = e.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where l.datahora >= CURDATE() and coalesce(l.flagliberado,'0')='0' and coalesce(l.flagexcluido,'0')='0')",
-         4},
-        {"manager app: one remote approval", R"(
-select l.liberacaoremota_id, u.usuario_id, e.empresa_id, pe.codigo empresa_codigo, pe.nome empresa_nome, u.login usuario_login,
-       u.codigo usuario_codigo, cast("" as char(200)) imagem, pu.imagem_id, l.mensagem, l.mensagemoperador, l.mensagemresposta
-  from liberacaoremota l inner join usuario u on (u.usuario_id = l.usuario_id) left join pessoa pu on (pu.pessoa_id = u.pessoa_id)
- inner join empresa e on (l.empresa_id = e.empresa_id) inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where l.liberacaoremota_id = '{LR1}')",
-         1},
-        {"manager app: answer a remote approval", R"(
-select coalesce(u.flagprivilegiado,0) flagprivilegiado, u.perfil_id, u.descontomaximopermitido, t.* from usuariosessaotoken t
- inner join usuario u on (u.usuario_id = t.usuario_id) where t.usuariosessaotoken_id = '{TK2}';
-select * from liberacaoremota l where l.liberacaoremota_id = '{LR1}';
-update liberacaoremota set datahoraliberacao = '2025-03-10 10:00:00', liberacao_usuario_id = '{U2}', mensagemresposta = 'Pode dar', flagliberado = '1' where liberacaoremota_id = '{LR1}';
-select descontosolicitado <= 15 from liberacaoremota where liberacaoremota_id = '{LR1}' and flagliberado = '1')",
-         1, std::string("1")},
-        {"manager app: permission of a profile for an action", R"(
-select ps.*, p.flag, if(p.compname is null,'X','N') myflagoperacao, p.permissao_id, '{PERFIL}' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
-  from permissaosistema ps left join permissao p on ((ps.compname = p.compname) and (p.formname=ps.formname) and (p.usuario_id = '{PERFIL}'))
- where (1=1) and ps.compname = 'actCancelarItem' order by ps.numero, ps.categoria, ps.caption;
-select p.flag from permissaosistema ps left join permissao p on ((ps.compname = p.compname) and (p.formname=ps.formname) and (p.usuario_id = '{PERFIL}'))
- where (1=1) and ps.compname = 'actCancelarItem' order by ps.numero, ps.categoria, ps.caption)",
-         1, std::string("1")},
-        {"data layer: user permission by form and component", R"(
-select usuario_id, perfil_id, flagprivilegiado from usuario where usuario_id = '{U3}';
-select 1 from permissaosistema where formname = '4002' and compname = 'actAcessarPedidosUsuarios' limit 1;
-select p.flag, ps.*, if(p.permissao_id is null,'X','N') myflagoperacao, p.permissao_id, '{U3}' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
-  from permissaosistema ps left join permissao p on (p.compname = ps.compname and p.formname = ps.formname and p.usuario_id = '{U3}')
- where ps.formname = '4002' and ps.compname = 'actAcessarPedidosUsuarios' order by ps.numero, ps.categoria, ps.caption)",
-         1, std::string("0")},
-        {"data layer: a user that is not privileged but may list every user's pre-sales", R"(
-select flagprivilegiado, perfil_id from usuario where usuario_id = '00000003-0000-0000-0000-000000000006' and flagprivilegiado = '0' and perfil_id is null;
-select p.flag, ps.*, if(p.permissao_id is null,'X','N') myflagoperacao, p.permissao_id, '00000003-0000-0000-0000-000000000006' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
-  from permissaosistema ps left join permissao p on (p.compname = ps.compname and p.formname = ps.formname and p.usuario_id = '00000003-0000-0000-0000-000000000006')
- where ps.formname = '4002' and ps.compname = 'actAcessarPedidosUsuarios' order by ps.numero, ps.categoria, ps.caption)",
-         1, std::string("1")},
-        {"manager app: dashboard counters", R"(
-select count(*) from liberacaoremota where datahora > CURDATE() and coalesce(flagliberado,'0')='0' and coalesce(flagexcluido,'0')='0';
-select sum(m.valortotal) from movimentosaida_resumo_dia m where m.data = ADDDATE(CURDATE(),INTERVAL -1 day);
-select sum(m.valortotal) from movimentosaida_resumo_dia m where m.data >= ADDDATE(CURDATE(),INTERVAL (DAYOFWEEK(CURDATE())-1)*(-1) day);
-select sum(m.valortotal) from movimentosaida_resumo_dia m where m.data >= ADDDATE(CURDATE(),INTERVAL (DAYOFMONTH(CURDATE())-1)*(-1) day);
-select sum(m.valortotal) from movimentosaida m where m.data = CURDATE() and flagtipooperacao='1' and coalesce(flagcancelado,0) = 0)",
-         1, std::string("165.0000")},
-        {"manager app: sales monitor from the daily totals", R"(
-select e.empresa_codigo, e.empresa_nome, sum(valortotal) valortotal, sum(valortotal_canceladas) valorcancelamentos,
-       sum(quantidadevendas) ticket, sum(quantidadevendas_canceladas) cancelamentos, sum(valortotalcmv) valortotalcmv,
-       cast(0000.0000 as decimal(15,4)) ticket_medio, cast(0000.0000 as decimal(15,4)) margem, sum(meta) meta
-  from movimentosaida_resumo_dia m inner join empresa e on (e.empresa_id = m.empresa_id)
- where m.data between ADDDATE(LAST_DAY(SUBDATE(CURDATE(), INTERVAL 2 MONTH)),1) and LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 MONTH)) GROUP BY 1,2)",
-         1, std::string("01")},
-        {"manager app: sales monitor live", R"(
-select e.empresa_codigo, e.empresa_nome, sum(if(coalesce(m.flagcancelado,0)=0, m.valortotal, 0)) valortotal,
-       sum(if(coalesce(m.flagcancelado,0)=1, m.valortotal, 0)) valorcancelamentos, sum(if(coalesce(m.flagcancelado,0)=0, 1, 0)) ticket,
-       sum(if(coalesce(m.flagcancelado,0)=1, 1, 0)) cancelamentos, sum(if(coalesce(m.flagcancelado,0)=0, m.valortotalcmv, 0)) valortotalcmv,
-       cast(0.0000 as decimal(15,4)) ticket_medio, cast(0.0000 as decimal(15,4)) margem,
-       (select valor from metavenda mv where mv.data=m.data and mv.empresa_id=m.empresa_id) meta
-  from movimentosaida m inner join empresa e on (e.empresa_id = m.empresa_id)
- where m.data = CURDATE() and m.flagtipooperacao='1' group by e.empresa_codigo, e.empresa_nome order by 1)",
-         2, std::string("01")},
-        {"manager app: data collection of a device", R"(
-select * from coletadados where (1<>1);
-select * from coletadadositem where (1<>1);
-select codigo from usuario u where usuario_id = '{U2}';
-insert into coletadados(coletadados_id, codigo, nome, datacadastro, id) values ('COLETA-1', '1245140309', 'GONDOLA 2', now(), '12');
-insert into coletadadositem(coletadadositem_id, coletadados_id, produto_codigo, quantidadeinformada, quantidadeembalagem, quantidade)
-values ('COLETA-1-1', 'COLETA-1', '000001', '3.0000', '1.0000', '3.0000');
-select flagexcluido from coletadados where coletadados_id = 'COLETA-1')",
-         1, std::string("0")},
-        // ---------------------------------------------------------------- waiter app
-        {"waiter: home page companies",
-         "select p.codigo, p.nome from empresa e inner join pessoa p on (e.pessoa_id = p.pessoa_id) where "
-         "e.flagexcluido = '0' ",
-         2},
-        {"waiter: open orders on tables",
-         "select pedido_id, numero, numeromesa, flagmesafechada,'green' statusmesa, curdate() dataalterado, valortotal, "
-         "nomepessoa, 'Garcom: Teste' nomevendedor from pedido where 1=1" + open_order +
-             "and coalesce(numeromesa, '0')> '0' ",
-         3},
-        {"waiter: empty grid of tables",
-         "select pedido_id, numero, numeromesa, flagmesafechada,'green' statusmesa, curdate() dataalterado, valortotal, "
-         "nomepessoa, 'Garcom: Teste' nomevendedor from pedido where 1<>1",
-         0},
-        {"waiter: open orders on tabs",
-         "select pedido_id, numero, numeromesa, numerocomanda, flagmesafechada,'green' statusmesa, curdate() "
-         "dataalterado, valortotal, nomepessoa, 'Garcom: Teste' nomevendedor from pedido where 1=1" + open_order +
-             "and coalesce(numerocomanda, '0')> '0' ",
-         1, std::string("00000055-0000-0000-0000-000000000002")},
-        {"waiter: lines of a table's open order", R"(
-select p.pedido_id, pp.pedidoproduto_id, pr.produto_id, p.numero, p.numeromesa, p.flagmesafechada, p.valortotal valortotalpedido,
-       pp.quantidadetributaria quantidade, pp.valorunitariofinal valorunitario, pp.valortotal valortotalitem, pr.codigo, pr.nome
-  from pedido p left join pedidoproduto pp on (pp.pedido_id = p.pedido_id) left join produto pr on (pp.produto_id = pr.produto_id)
- where coalesce(p.flagcancelado,'0')= '0' and coalesce(p.flagexcluido, '0')= '0' and coalesce(p.flagfaturado, '0')= '0'
-   and ((coalesce(p.numeromesa, '0') = '5') or (p.pedido_id = '5')))",
-         3},
-        {"waiter: lines of an open order by its id", R"(
-select p.pedido_id, pp.pedidoproduto_id, p.numero, p.numeromesa, p.numerocomanda
-  from pedido p left join pedidoproduto pp on (pp.pedido_id = p.pedido_id) left join produto pr on (pp.produto_id = pr.produto_id)
- where coalesce(p.flagcancelado,'0')= '0' and coalesce(p.flagexcluido, '0')= '0' and coalesce(p.flagfaturado, '0')= '0'
-   and ((coalesce(p.numerocomanda, '0') = '{PD2}') or (p.pedido_id = '{PD2}')))",
-         1},
-        {"waiter: an invoiced table has no open order", R"(
-select p.pedido_id from pedido p left join pedidoproduto pp on (pp.pedido_id = p.pedido_id)
- where coalesce(p.flagcancelado,'0')= '0' and coalesce(p.flagexcluido, '0')= '0' and coalesce(p.flagfaturado, '0')= '0'
-   and ((coalesce(p.numeromesa, '0') = '3') or (p.pedido_id = '3')))",
-         0},
-        {"waiter: product list",
-         "select p.produto_id, p.codigo, p.nome, concat('/zelto/public/',p.imagem_id, '.jpg') imagem, c.nome "
-         "categoria, tpreco01 preco, testoque01 estoque from produto p left join categoria c on (c.categoria_id = "
-         "p.categoria_id) where coalesce(p.flagexcluido,0)=0 order by c.nome, p.nome",
-         7},
-        {"waiter and pre-sales: product summaries",
-         "select p.produto_id, p.codigo, p.nome, concat('/zelto/public/',pr.imagem_id, '.jpg') imagem, c.nome "
-         "categoria, tpreco01 preco, 0 estoque from produtoresumo p inner join produto pr on (pr.produto_id = "
-         "p.produto_id) inner join categoria c on (c.categoria_id = pr.categoria_id) where "
-         "coalesce(pr.flagtipoproduto,'00')='00' and coalesce(pr.flagexcluido,'0')='0'",
-         9},
-        {"waiter: top categories", R"(
-select c.* from categoria c where c.parent_id is null ;
-select c.categoria_id, c.codigo categoria_codigo, c.nome, c.parent_id, c.hierarquia_codigo, hierarquia_nome from categoria c
- where coalesce(c.flagexcluido,'0')='0' and c.parent_id is null order by c.nome)",
-         3, std::string("00000005-0000-0000-0000-000000000004")},
-        {"waiter: sub-categories and breadcrumb", R"(
-select c.categoria_id, c.codigo categoria_codigo, c.nome, c.parent_id, c.hierarquia_codigo, hierarquia_nivel, hierarquia_nome from categoria c
- where coalesce(c.flagexcluido,'0')='0'  and (c.parent_id ='{C1}') order by c.nome;
-select c.categoria_id, c.parent_id, c.nome, hierarquia_nivel from categoria c where c.categoria_id='{C3}';
-select c.* from categoria c where categoria_id = '{C2}')",
-         1, std::string("00000005-0000-0000-0000-000000000002")},
-        {"waiter and employee app: a category and its descendants", R"(
-select categoria_id  from categoria where (parent_id = '{C1}');
-select categoria_id  from categoria where (parent_id = '{C2}'))",
-         1, std::string("00000005-0000-0000-0000-000000000003")},
-        {"waiter: in-stock products of a category subtree", R"(
-Select DISTINCT p.produto_id, coalesce(p.imagem_id,"semimagem") imagem_id, p.codigo produto_codigo, p.nome produto_nome,
-       p.nome produto_nome_completo, CONCAT("../public/img/", p.imagem_id, ".jpg") urlimg, hierarquia_nome, m.nome marca_nome,
-       coalesce(p.eancomercial,p.codigo) codigo_ean, p.tpreco01 precofinal, p.categoria_id, p.datacadastro, p.dataalterado,
-       pe.quantidade estoqueatual, 0.0000 quantidade_informada, 0.0000 quantidadeestoque
-  from produto p left join categoria c on (c.categoria_id = p.categoria_id) left join marca m on (m.marca_id = p.marca_id)
-  left join produtopessoa pp on (pp.produto_id = p.produto_id) left join produtoestoque pe on (pe.produto_id = pp.produto_id)
- where coalesce(p.flagexcluido, "0" ) = "0" and pe.quantidade >=1 and pp.produto_id = p.produto_id and pp.produto_id = pe.produto_id
-   and p.categoria_id in ('{C1}','{C2}','{C3}')
- GROUP BY 1 ORDER BY produto_nome_completo)",
-         2},
-        {"waiter: open order of a table, company, shapes and settings",
-         restaurante::OpenOrdersOfSql("numeromesa", "5") + ";\n" +
-             "select * from pedidoproduto pp where (1<>1);\n"
-             "select * from empresa e where e.empresa_id = '{E1}';\n"
-             "select valor nat_op from configuracao c where c.nome = 'EST_OPERACAOVENDA';\n"
-             "select id, documento, datarequisicao from filaimpressaodocumento where 1<>1;\n" +
-             restaurante::OpenOrderSql("{PD1}") + ";\n" + restaurante::HighestItemNumberSql("{PD1}"),
-         1, std::string("3")},
-        {"waiter: product of an order line with price and cost",
-         restaurante::ItemProductSql("{PR3}", "{EC1}", "{T1}", "{E1}", false) + ";\n" +
-             restaurante::ItemProductSql("{PR3}", "{EC1}", "{T1}", "{E1}", true) + ";\n" +
-             "select getPrecoCustoCMV(p.produto_id, '{EC1}') * 2, getPrecoEmpresa(p.produto_id, '{T1}', '{E1}') * 2"
-             " from produto p where p.produto_id = '{PR3}'",
-         1, std::string("24.0000")},
-        {"waiter: order numbers from the counter", R"(
-update sequencia set tabela = tabela where tabela = 'pedido' and campo = 'numero';
-select valor, prefixo from sequencia where tabela = 'pedido' and campo = 'numero' FOR UPDATE;
-insert into sequencia(tabela, campo, valor)  values ('pedido','numero','106') on duplicate key   update valor = '106';
-select valor from sequencia where tabela = 'pedido' and campo = 'numero';
-select 1   from pedido where numero='000106';
-select valor from sequencia where tabela = 'pedido' and campo = 'numero')",
-         1, std::string("106")},
-        {"waiter: a counter that does not exist yet", R"(
-insert into sequencia(tabela, campo, valor)  values ('produto','codigo','1') on duplicate key   update valor = '1';
-select valor from sequencia where tabela = 'produto' and campo = 'codigo')",
-         1, std::string("1")},
-        {"waiter: kitchen print requests and an add's totals",
-         restaurante::PrintRequestSql("requisicao", "{PP1}") + ";\n" +
-             restaurante::RaiseOrderTotalsSql("{PD1}", *Money::Parse("10.5")) + ";\n" +
-             "select coalesce(valor,'0') valor from configuracao where nome = 'MOD_RESTAURANTE_REQUISICAO' ",
-         1, std::string("0")},
-        {"waiter: order held by a desktop session", RecordLockSql("pedido", "{PD5}"), 1},
-        {"waiter: payment conditions", "select * from condicaopagamento pp where coalesce(flagexcluido,'0')='0'", 6},
-        {"waiter: payment written and the order's totals", R"(
-insert into pedidopagamento (pedidopagamento_id, pedido_id, valor, codigoautorizacao, condicaopagamento_id, nomecondicaopagamento, tipopagamento)
-values ('PAGAMENTO-1', '{PD3}', '10.0000', 'AUT-9', '00000033-0000-0000-0000-000000000002', 'CARTAO CREDITO', '2');
-insert into prevendapagamento (prevendapagamento_id, prevenda_id, valor, codigoautorizacao, condicaopagamento_id)
-values ('PAGAMENTO-1', '{PD3}', '10.0000', 'AUT-9', '00000033-0000-0000-0000-000000000002');
-)" + restaurante::PaymentTotalsSql("{PD3}") + ";\n" +
-             "select p.valortotal - coalesce(sum(pp.valor),0.00) from pedido p inner join pedidopagamento pp on"
-             " (pp.pedido_id = p.pedido_id) where p.pedido_id = '{PD3}' group by p.pedido_id",
-         1, std::string("20.0000")},
-        {"waiter: close a table into a pre-sale",
-         "select e.* from empresa e where e.empresa_id = '{E1}';\n" +
-             restaurante::CloseOrderSql("{PD1}", *Money::Parse("4.5"), *Money::Parse("49.5")) + ";\n" +
-             restaurante::LineFeesSql("{PD1}", *Money::Parse("0.1")) + ";\n" + restaurante::DeletePreSaleSql("{PD1}") +
-             ";\n" + restaurante::DeletePreSaleLinesSql("{PD1}") + ";\n" + restaurante::PreSaleSql("{PD1}") + ";\n" +
-             restaurante::PreSaleLinesSql("{PD1}") + ";\n" + restaurante::PrintRequestSql("pedido", "{PD1}") + ";\n" +
-             "select concat(nomepessoa, ' ', valoracrescimo, ' ', (select count(*) from prevendaproduto x where"
-             " x.prevenda_id = '{PD1}')) from prevenda where prevenda_id = '{PD1}'",
-         1, std::string("MESA 5 4.5000 2")},  // the cancelled line stays out of the pre-sale
-        {"waiter: ticket of an order", R"(
-select p.* from pedido p where pedido_id = '{PD3}';
-select p.* from pedidoproduto p where pedido_id = '{PD3}' order by p.nomeproduto ;
-select p.* from pedidopagamento p where pedido_id = '{PD3}' order by p.nomecondicaopagamento )",
-         2},
         // ---------------------------------------------------------------- employee app
         {"employee app: token check",
          "select u.* from usuariosessaotoken s left join usuario u on (u.usuario_id = s.usuario_id) where "
@@ -950,6 +814,38 @@ select p.*, pr.codigo produto_codigo from prevendaproduto p left join produto pr
  where p.prevenda_id = '{PV2}'  order by p.nomeproduto )",
          2},
         // ---------------------------------------------------------------- data layer
+        {"data layer: permission of a profile for an action", R"(
+select ps.*, p.flag, if(p.compname is null,'X','N') myflagoperacao, p.permissao_id, '{PERFIL}' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
+  from permissaosistema ps left join permissao p on ((ps.compname = p.compname) and (p.formname=ps.formname) and (p.usuario_id = '{PERFIL}'))
+ where (1=1) and ps.compname = 'actCancelarItem' order by ps.numero, ps.categoria, ps.caption;
+select p.flag from permissaosistema ps left join permissao p on ((ps.compname = p.compname) and (p.formname=ps.formname) and (p.usuario_id = '{PERFIL}'))
+ where (1=1) and ps.compname = 'actCancelarItem' order by ps.numero, ps.categoria, ps.caption)",
+         1, std::string("1")},
+        {"data layer: user permission by form and component", R"(
+select usuario_id, perfil_id, flagprivilegiado from usuario where usuario_id = '{U3}';
+select 1 from permissaosistema where formname = '4002' and compname = 'actAcessarPedidosUsuarios' limit 1;
+select p.flag, ps.*, if(p.permissao_id is null,'X','N') myflagoperacao, p.permissao_id, '{U3}' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
+  from permissaosistema ps left join permissao p on (p.compname = ps.compname and p.formname = ps.formname and p.usuario_id = '{U3}')
+ where ps.formname = '4002' and ps.compname = 'actAcessarPedidosUsuarios' order by ps.numero, ps.categoria, ps.caption)",
+         1, std::string("0")},
+        {"data layer: a user that is not privileged but may list every user's pre-sales", R"(
+select flagprivilegiado, perfil_id from usuario where usuario_id = '00000003-0000-0000-0000-000000000006' and flagprivilegiado = '0' and perfil_id is null;
+select p.flag, ps.*, if(p.permissao_id is null,'X','N') myflagoperacao, p.permissao_id, '00000003-0000-0000-0000-000000000006' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
+  from permissaosistema ps left join permissao p on (p.compname = ps.compname and p.formname = ps.formname and p.usuario_id = '00000003-0000-0000-0000-000000000006')
+ where ps.formname = '4002' and ps.compname = 'actAcessarPedidosUsuarios' order by ps.numero, ps.categoria, ps.caption)",
+         1, std::string("1")},
+        {"data layer: order numbers from the counter", R"(
+update sequencia set tabela = tabela where tabela = 'pedido' and campo = 'numero';
+select valor, prefixo from sequencia where tabela = 'pedido' and campo = 'numero' FOR UPDATE;
+insert into sequencia(tabela, campo, valor)  values ('pedido','numero','106') on duplicate key   update valor = '106';
+select valor from sequencia where tabela = 'pedido' and campo = 'numero';
+select 1   from pedido where numero='000106';
+select valor from sequencia where tabela = 'pedido' and campo = 'numero')",
+         1, std::string("106")},
+        {"data layer: a counter that does not exist yet", R"(
+insert into sequencia(tabela, campo, valor)  values ('produto','codigo','1') on duplicate key   update valor = '1';
+select valor from sequencia where tabela = 'produto' and campo = 'codigo')",
+         1, std::string("1")},
         {"data layer: column list of a table", "show columns from pedido", 28, std::string("pedido_id")},
         {"data layer: empty dataset of a table", "select 'N' myflagoperacao, x.*   from pedido x  where (1<>1) ", 0},
         {"data layer: row-state saver insert, update and delete", SaverStatements(), 0},
@@ -977,6 +873,16 @@ TestDatabase* AppRouteSql::db_ = nullptr;
 TEST_F(AppRouteSql, RunsAgainstTheDemoStore) {
     SqlSession session(*db_);
     for (const std::string& failure : RunRouteSql(session, AppCases())) ADD_FAILURE() << failure;
+}
+
+TEST_F(AppRouteSql, SessionsAndManagerApp) {
+    SqlSession session(*db_);
+    for (const std::string& failure : RunRouteSql(session, ManagerAppCases())) ADD_FAILURE() << failure;
+}
+
+TEST_F(AppRouteSql, WaiterApp) {
+    SqlSession session(*db_);
+    for (const std::string& failure : RunRouteSql(session, WaiterCases())) ADD_FAILURE() << failure;
 }
 
 }  // namespace
