@@ -6,7 +6,9 @@
 #include "data/saver_statements.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "services/endpoint_kit/session_token_sql.h"
+#include "services/prevenda/closing_sql.h"
 #include "services/prevenda/reads_sql.h"
+#include "services/prevenda/writes_sql.h"
 #include "services/restaurante/orders_sql.h"
 #include "services/restaurante/reads_sql.h"
 #include "services/secure/data_collection_sql.h"
@@ -117,6 +119,53 @@ std::vector<RouteSql> WaiterCases() {
          1, std::string("MESA 5 4.5000 2")},  // the cancelled line stays out of the pre-sale
         {"waiter: ticket of an order",
          Statements({ReceiptOrderSql("{PD3}"), ReceiptLinesSql("{PD3}"), ReceiptPaymentsSql("{PD3}")}), 2},
+    };
+}
+
+// The pre-sale app's routes.
+std::vector<RouteSql> PreSaleCases() {
+    using namespace prevenda;
+    return {
+        {"pre-sales: open pre-sales of a user", Statements({TokenUserSql("{TK2}"), OpenPreSalesSql("{U2}")}),
+         5},  // bruno's four and the pre-sale table 12's close wrote
+        {"pre-sales: every user's open pre-sales", OpenPreSalesSql(""), -1},
+        {"pre-sales: one open pre-sale", OpenPreSaleSql("{PV1}"), 1},
+        {"pre-sales: items of a pre-sale", OpenPreSaleItemsSql("{PV1}"), 2},
+        {"pre-sales: product search", ProductSummarySearchSql("COLA"), 2},
+        {"pre-sales: price tables", PriceTablesSql(), 2},
+        {"pre-sales: customer by phone", CustomerLookupSql("11955550005"), 1,
+         std::string("00000002-0000-0000-0000-000000000005")},
+        {"pre-sales: create a pre-sale",
+         Statements({UserPersonSql("{U2}"), CompanySql("{E1}"), std::string(kEmptyPreSaleSql)}), 0},
+        {"pre-sales: name a pre-sale's customer",
+         Statements({SetPreSaleCustomerSql("{PV1}", {"12345678909", "JOANA", "11955550009", "{P5}"}),
+                     "select concat(cpf, ' ', nomepessoa) from prevenda where prevenda_id = '{PV1}'"}),
+         1, std::string("12345678909 JOANA")},
+        {"pre-sales: save a customer",
+         Statements({PersonByDocumentSql("12345678909"), EmptyPersonSql(), CityByIbgeCodeSql("3550308")}), 1},
+        {"pre-sales: add an item",
+         Statements({LivePreSaleSql("{PV1}"), RecordLockSql("prevenda", "{PV1}"), HighestItemNumberSql("{PV1}"),
+                     std::string(kEmptyPreSaleItemSql), ItemProductSql("{PR2}", "{EC1}", "{T1}", "{E1}")}),
+         1, std::string("00000004-0000-0000-0000-000000000002")},
+        {"pre-sales: remove an item",
+         Statements({PreSaleItemSql("{PV1}", "{I1}"), DeletePreSaleItemSql("{I1}"),
+                     SetPreSaleTotalsSql("{PV1}", *Money::Parse("10")),
+                     "select concat(count(*), ' ', (select valortotal from prevenda where prevenda_id = '{PV1}'))"
+                     " from prevendaproduto where prevenda_id = '{PV1}'"}),
+         1, std::string("1 10.0000")},
+        {"pre-sales: a pet", PetSql("{A1}"), 1},
+        {"pre-sales: close a pre-sale",
+         Statements({ClosePreSaleSql("{PV1}"), "select flagpermitefaturar from prevenda where prevenda_id = '{PV1}'"}), 1,
+         std::string("1")},
+        {"pre-sales: copy a pre-sale into an order",
+         Statements({CompanyCostStructureSql("{E1}"), OrderSourceItemsSql("{PV1}"), OrderOfPreSaleSql("{PV1}"),
+                     EmptyOrderSql(), EmptyOrderItemsSql(), DeleteOrderItemsSql("{PV1}"),
+                     OrderItemProductSql("{PR2}", "{EC1}")}),
+         1, std::string("00000004-0000-0000-0000-000000000002")},
+        {"pre-sales: receipt and print request",
+         Statements({PreSaleIdSql("{PV2}"), ReceiptHeaderSql("{PV2}"), ReceiptCompanySql("{E1}"),
+                     PreSalePrintRequestSql("{PV2}"), ReceiptItemsSql("{PV2}")}),
+         2},
     };
 }
 
@@ -722,97 +771,6 @@ select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=0
              "LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 MONTH)) and coalesce(ms.flagcancelado,0)=0 and "
              "coalesce(ms.flagexcluido,0)=0 and coalesce(ms.flagtipooperacao,1)=1 group by 1,2 order by ms.data desc",
          2},
-        // ---------------------------------------------------------------- pre-sale app
-        {"pre-sales: open pre-sales of a user", R"(
-select u.* from usuariosessaotoken s left join usuario u on (u.usuario_id = s.usuario_id) where usuariosessaotoken_id = '{TK2}';
-select prevenda_id, e.empresa_id, empresa_codigo, empresa_nome, coalesce(p.nomepessoa, c.nome) pessoa_nome,
-       coalesce(coalesce(p.cpf, c.cpf), coalesce(p.cnpj, c.cnpj)) cnpj, datahora, numero, p.pessoa_id, nomepessoa,
-       coalesce(coalesce(p.cpf, p.cnpj),coalesce(c.cpf, c.cnpj)) cpfcnpj, coalesce(p.telefone,c.telefonecontato) telefone, valortotal,
-       u.nome operador, u.usuario_id, coalesce(p.flagprocessado,'0') flagprocessado, coalesce(p.flagpermitefaturar,'0') flagpermitefaturar
-  from prevenda p left join empresa e on (e.empresa_id = p.empresa_id) left join pessoa c on (c.pessoa_id = p.pessoa_id)
-  left join usuario u on (u.usuario_id = p.usuario_id)
- where coalesce(p.flagexcluido,'0')='0' and coalesce(p.flagprocessado,'0')='0' and coalesce(p.flagcancelado,'0')='0'
-   and p.usuario_id = '{U2}'  order by datahora )",
-         5},  // bruno's four and the pre-sale table 12's close wrote
-        {"pre-sales: items of a pre-sale", R"(
-select p.prevenda_id, prevendaproduto_id, pr.produto_id, numeroitem, quantidade, valorunitario, pp.valortotal valortotalitem,
-       pr.codigo, pr.nome, pr.imagem_url, pv.nome vendedor_nome, pv.codigo vendedor_codigo, a.nome animal_nome, a.codigo animal_codigo
-  from prevenda p inner join prevendaproduto pp on (pp.prevenda_id = p.prevenda_id) inner join produto pr on (pp.produto_id = pr.produto_id)
-  left join animal a on(a.animal_id = pp.animal_id) left join pessoa pv on(pv.pessoa_id = pp.vendedor_pessoa_id)
- where coalesce(p.flagcancelado,'0')= '0' and coalesce(p.flagexcluido, '0')= '0' and coalesce(p.flagprocessado, '0')= '0' and p.prevenda_id = '{PV1}')",
-         2},
-        {"pre-sales: product search",
-         "select * from produtoresumo pr where ((pr.codigo = 'COLA') or (pr.codigoean = 'COLA') or (nome like "
-         "'%COLA%')) order by pr.nome  limit 1000 ",
-         2},
-        {"pre-sales: price tables",
-         "select tabelapreco_id, codigo, nome from tabelapreco where coalesce(flagexcluido,'0')='0' order by codigo", 2},
-        {"pre-sales: customer by phone", R"(
-select p.pessoa_id, p.codigo, p.nome, p.cpf, p.telefonecontato from pessoa p left join cidade c on (p.cidade_id = c.cidade_id)
- where ((p.pessoa_id = '11955550005') or (p.telefonecontato = '11955550005') or (p.cpf = '11955550005') or (p.cnpj = '11955550005'))
-   and coalesce(p.flagexcluido,'0') = '0')",
-         1, std::string("00000002-0000-0000-0000-000000000005")},
-        {"pre-sales: create a pre-sale", R"(
-select u.pessoa_id from usuario u where usuario_id = '{U2}';
-select * from empresa e where e.empresa_id = '{E1}';
-select p.* from prevenda p where 1<>1;
-update sequencia set tabela = tabela where tabela = 'prevenda' and campo = 'numero';
-select valor, prefixo from sequencia where tabela = 'prevenda' and campo = 'numero' FOR UPDATE;
-insert into sequencia(tabela, campo, valor)  values ('prevenda','numero','42') on duplicate key   update valor = '42';
-select 1   from prevenda where numero='A000042';
-select concat(prefixo, lpad(valor, 6, '0')) from sequencia where tabela = 'prevenda' and campo = 'numero')",
-         1, std::string("A000042")},
-        {"pre-sales: save a customer", R"(
-select p.pessoa_id, p.flagempresa, p.flagfuncionario, p.flagfornecedor from pessoa p where ((p.cpf = '12345678909') or (p.cnpj = '12345678909'));
-select c.*, uf.nome uf from cidade c inner join uf on (uf.uf_id = c.uf_id) where c.codigoibge = '3550308')",
-         1, std::string("00000013-0000-0000-0000-000000000001")},
-        {"pre-sales: add an item", R"(
-select p.* from prevenda p where 1=1 and coalesce(flagexcluido, '0')= '0' and coalesce(flagprocessado, '0')= '0' and p.prevenda_id = '{PV1}';
-select s.*, r.datahora from usuariosessaoregistro r inner join usuariosessao s on (s.usuariosessao_id = r.usuariosessao_id)
- where r.tabela = 'prevenda' and r.id = '{PV1}' and s.conn_id <> connection_id();
-select valor tab_preco from configuracao where nome = 'EST_TABPRECOPADRAO';
-select max(numeroitem) numeroitem from prevendaproduto pp where pp.prevenda_id = '{PV1}';
-select * from prevendaproduto pp where (1<>1);
-select p.produto_id, p.codigo, p.nome, p.unidademedida_id, coalesce(p.flagservico,0) flagservico, p.grupotributarioproduto_id, p.ncm_id,
-       p.cesticms_id, p.grupoprodutopiscofins_id, p.grupotributarioprodutoipi_id, g.csticms_id, g.ecf_cfop_id,
-       getPrecoCustoCMV(p.produto_id, '{EC1}') custo, getPrecoEmpresa(p.produto_id, '{T1}', '{E1}') preco
-  from produto p left join grupotributarioproduto g on (g.grupotributarioproduto_id = p.grupotributarioproduto_id) where p.produto_id = '{PR2}')",
-         1, std::string("00000004-0000-0000-0000-000000000002")},
-        {"pre-sales: remove an item", R"(
-select * from prevendaproduto pp where pp.prevendaproduto_id = '{I1}';
-delete from prevendaproduto where prevendaproduto_id = '{I1}';
-select count(*) from prevendaproduto where prevenda_id = '{PV1}')",
-         1, std::string("1")},
-        {"pre-sales: a pet, through the table name as the app writes it", R"(
-SELECT `animal_id`, `codigo`, `nome`, `pessoa_id`, `imagem_id`, `flagexcluido`, `animalraca_id`, `especie`, `datanascimento`, `obs`,
-       `flagidoso`, `flagcardiaco`, `flaghepletico`, `flagalergico`, `flagoutros`, `flaglesionado`, `restricao`, `integracao_id`,
-       `flagfalecido`, `datacadastro`, `dataalterado`, `restricao` FROM animal where animal_id = '{A1}';
-update Animal set nome = 'REX II', dataalterado = '2025-03-10 10:00:00' where animal_id = '{A1}';
-select nome from Animal where animal_id = '{A1}')",
-         1, std::string("REX II")},
-        {"pre-sales: close a pre-sale", R"(
-select p.* from prevenda p where p.prevenda_id= '{PV1}';
-update prevenda set flagpermitefaturar = '1' where prevenda_id = '{PV1}';
-select flagpermitefaturar from prevenda where prevenda_id = '{PV1}')",
-         1, std::string("1")},
-        {"pre-sales: copy a pre-sale into an order", R"(
-select p.*, e.estruturacusto_id, e.tabelapreco_id from prevenda p left join empresa e on(e.empresa_id = p.empresa_id) where p.prevenda_id= '{PV1}';
-select p.* from prevendaproduto p where p.prevenda_id= '{PV1}';
-select p.* from pedido p where 1<>1;
-select p.* from pedidoproduto p where 1<>1;
-insert into pedido (pedido_id, empresa_id, pessoa_id, estoque_id, usuario_id, vendedor_pessoa_id, nomepessoa, datacadastro, data, numero,
-       tabelapreco_id, valortotal, valortotalprodutos, cpfcnpjpessoa, telefonepessoa)
-select prevenda_id, empresa_id, pessoa_id, estoque_id, usuario_id, vendedor_pessoa_id, nomepessoa, datahora, data, concat('PV', numero),
-       tabelapreco_id, valortotal, valorsubtotal, cpf, telefone from prevenda where prevenda_id = '{PV1}';
-select numero from pedido where pedido_id = '{PV1}')",
-         1, std::string("PVA000037")},
-        {"pre-sales: receipt and print request", R"(
-select p.* from prevenda p where prevenda_id = '{PV2}';
-select * from empresa e where e.empresa_id = '{E1}';
-insert into filaimpressaodocumento(documento, id, datarequisicao) values ('prevenda', '{PV2}', now());
-select p.*, pr.codigo produto_codigo from prevendaproduto p left join produto pr on (pr.produto_id = p.produto_id)
- where p.prevenda_id = '{PV2}'  order by p.nomeproduto )",
-         2},
         // ---------------------------------------------------------------- data layer
         {"data layer: permission of a profile for an action", R"(
 select ps.*, p.flag, if(p.compname is null,'X','N') myflagoperacao, p.permissao_id, '{PERFIL}' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
@@ -878,6 +836,11 @@ TEST_F(AppRouteSql, RunsAgainstTheDemoStore) {
 TEST_F(AppRouteSql, SessionsAndManagerApp) {
     SqlSession session(*db_);
     for (const std::string& failure : RunRouteSql(session, ManagerAppCases())) ADD_FAILURE() << failure;
+}
+
+TEST_F(AppRouteSql, PreSaleApp) {
+    SqlSession session(*db_);
+    for (const std::string& failure : RunRouteSql(session, PreSaleCases())) ADD_FAILURE() << failure;
 }
 
 TEST_F(AppRouteSql, WaiterApp) {
