@@ -6,6 +6,12 @@
 #include "data/saver_statements.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "services/endpoint_kit/session_token_sql.h"
+#include "services/jobs/catalogue_sql.h"
+#include "services/jobs/field_sql.h"
+#include "services/jobs/notifications_sql.h"
+#include "services/jobs/operations.h"
+#include "services/jobs/records_sql.h"
+#include "services/jobs/session_sql.h"
 #include "services/prevenda/closing_sql.h"
 #include "services/prevenda/reads_sql.h"
 #include "services/prevenda/writes_sql.h"
@@ -169,6 +175,79 @@ std::vector<RouteSql> PreSaleCases() {
     };
 }
 
+// The employee app's routes.
+std::vector<RouteSql> EmployeeAppCases() {
+    using namespace jobs;
+    using namespace jobs::field;
+    const std::string device = "356938035643809";
+    DevicePoll poll{device, "-23.55", "-46.63", "gps", "10", "0", "85", "1", "12", "0"};
+    return {
+        {"employee app: token check", TokenUserStateSql("{TK5}"), 1, std::string("<null>")},
+        {"employee app: login",
+         Statements({UsersWithLoginSql("admin"), LoginRowSql("{U1}"),
+                     InsertSessionTokenSql("TOKEN-LOGIN", "{U1}", "ANA ADMIN"), TokenUserSql("TOKEN-LOGIN")}),
+         1, std::string("00000003-0000-0000-0000-000000000001")},
+        {"employee app: product list of the fixed warehouse",
+         Statements({WarehouseSql("{ARM}"), AppProductListSql({"{E1}", "{S1}", ""}, "")}), 4},
+        {"employee app: one product", AppProductSql("{PR1}"), 3},
+        {"employee app: product search by code or name", ProductSearchSql("REFRIGERANTE", ""), 2},
+        {"employee app: product search by a packaging barcode",
+         Statements({PackagingProductIdSql("17890000000014"),
+                     PackagingProductSql("00000004-0000-0000-0000-000000000001", "17890000000014")}),
+         1, std::string("00000004-0000-0000-0000-000000000001")},
+        {"employee app: price changes of the week", Statements({TokenCompanySql("{TK1}"), WeekPriceChangesSql("{E1}")}),
+         2},
+        {"employee app: category menu below a category",
+         Statements({CategoryMenuSql(true, ""), CategoryMenuSql(false, "('{C1}','{C2}','{C3}')"), CategoriesSql()}), 6,
+         std::string("00000005-0000-0000-0000-000000000001")},
+        {"employee app: stock of a company", StockByCompanySql("{E1}"), 4},
+        {"employee app: prices of every product in every table", ProductPricesSql(), 9},
+        {"employee app: product pictures", ProductImagesSql(), 2},
+        {"employee app: people", PeopleSql(), 14},
+        {"employee app: lines of the order with the highest total", HighestOrderSql(), 2, std::string("000103")},
+        {"employee app: table orders", TableOrdersSql(), 5},
+        {"employee app: lookup tables",
+         Statements({LookupTableSql("empresa"), LookupTableSql("fornecedor"), LookupTableSql("icms")}), 2},
+        {"employee app: pre-sale for an integration",
+         Statements({PreSaleHeaderSql("1001"), PreSaleCustomerSql("1001"), PreSaleLinesSql("1001")}), 2},
+        {"employee app: chat messages of a user", Statements({TokenUserSql("{TK2}"), ChatNotificationsSql("{U2}")}), 3},
+        {"employee app: alerts of a user", AlertNotificationsSql("{U2}"), 3, std::string("12")},
+        {"employee app: device poll of today's messages", DeviceNotificationsSql(device, 0), 3},
+        {"employee app: device telemetry",
+         Statements({DeviceTelemetryInsertSql(poll, "TELEMETRIA-1"),
+                     "select batterypercent from deviceextrainfo where deviceextrainfo_id = 'TELEMETRIA-1'"}),
+         1, std::string("85")},
+        {"employee app: occurrence posted from the app",
+         Statements({SessionOfTokenSql("{TK2}"), OccurrenceExistsSql("{OC5}")}), 1},
+        {"employee app: collect a delivery manifest",
+         Statements({DeviceOwnerPersonSql(device), TokenUserSql(device), ManifestSql("{OC5}"),
+                     MarkManifestCollectedSql("{OC5}", DateTime::Now()), DeliveryControlSql("{OC5}"),
+                     ManifestItemsSql("{OC5}")}),
+         1},
+        {"employee app: deliveries still open on a device",
+         Statements({PendingDeliveriesSql(device), DeliveryReasonsSql()}), 3},
+        {"employee app: tax id of a device's company", DeviceCompanyCnpjSql(device), 1,
+         std::string("11222333000181")},
+        {"employee app: newest position of each device", CollaboratorPositionsSql(), 2},
+        {"employee app: today's track of a user", CollaboratorTrackSql("{P4}"), 1, std::string("-23.5505")},
+        {"employee app: cash withdrawal settings", CashWithdrawalSettingsSql(), 2,
+         std::string("00000036-0000-0000-0000-000000000001")},
+        {"employee app: toggle cash withdrawal",
+         Statements({ToggleCashWithdrawalSql("{PE1}"),
+                     "select flagpermitesaquepdv from pessoaempresa where pessoaempresa_id = '{PE1}'"}),
+         1, std::string("0")},
+        {"employee app: shift calendar", ShiftCalendarSql("{E1}"), -1},
+        {"employee app: shift calendar of every company", ShiftCalendarSql(""), -1},
+        {"employee app: label and collector queues",
+         Statements({QueueLabelSql("{PR3}", "{E1}"), QueueCollectedItemSql("{PR3}", "{E1}", "{U2}"),
+                     QueueCollectedItemSql("{PR3}", "{E1}", "{U2}"), LabelQueueCountSql(), CollectorQueueCountSql(),
+                     LabelQueueSql("{E1}"), ClearLabelQueueSql("{E1}"),
+                     "select concat((select count(*) from filaimpressaoetiqueta), ' ', (select count(*) from"
+                     " filacoletor))"}),
+         1, std::string("1 3")},
+    };
+}
+
 // Shared terms of the results queries.
 const char* const kMonthStart = "ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH)),1)";
 const char* const kMonthEnd = "LAST_DAY(CURRENT_DATE())";
@@ -246,256 +325,6 @@ std::vector<RouteSql> AppCases() {
     const std::string valid_sale =
         "coalesce(s.flagcancelado,'0')= '0' and coalesce(s.flagexcluido,'0')='0' and n.flagtipooperacao = '1'";
     return {
-        // ---------------------------------------------------------------- employee app
-        {"employee app: token check",
-         "select u.* from usuariosessaotoken s left join usuario u on (u.usuario_id = s.usuario_id) where "
-         "usuariosessaotoken_id = '{TK5}'",
-         1, std::string("<null>")},
-        {"employee app: login", R"(
-select UUID() token, now() horalogin, u.usuario_id, u.pessoa_id, u.codigo, u.nome, coalesce(pe.nome, 'Todas empresas') empresa,
-       coalesce(p.emailcontato, 'contato@loja.example') email, coalesce(p.telefonecontato, '00-1111-2222') telefone,
-       coalesce(u.codigo, u.login) login, coalesce(p.colaboradorempresa_id, u.empresa_id) empresa_id,
-       if(coalesce(convert(u.imagem_icone using latin1), '') <> '', u.usuario_id, 'semimagem') imagem_id
-  from usuario u left join pessoa p on (p.pessoa_id = u.pessoa_id) left join empresa e on (e.empresa_id = p.colaboradorempresa_id)
-  left join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where u.login = 'admin' and u.senha = '21232f297a57a5a743894a0e4a801fc3';
-select if(coalesce(convert(u.imagem_icone using latin1), '') <> '', u.usuario_id, 'semimagem') imagem_id from usuario u where u.login = 'admin')",
-         1, std::string("00000003-0000-0000-0000-000000000001")},
-        {"employee app: product list of the fixed warehouse", R"(
-select * from armazem where armazem_id = '{ARM}';
-select DISTINCT p.produto_id, coalesce(p.imagem_id,'semimagem') imagem_id, concat('../public/img/', p.imagem_id, '.jpg') urlimg,
-       hierarquia_nome, m.nome marca_nome, coalesce(p.eancomercial, p.codigo) codigo_ean, p.tpreco01 precofinal, p.categoria_id,
-       p.datacadastro, p.dataalterado, 0.0000 quantidade_informada, p.codigo produto_codigo, concat(left(p.nome, 25), '...') produto_nome,
-       p.nome produto_nome_completo,
-       coalesce((select sum(x.quantidade) from produtoestoque x where x.produto_id = p.produto_id and x.empresa_id = '{E1}' and x.estoque_id = '{S1}'), 0.00) estoqueatual,
-       0.0000 quantidadeestoque
-  from produto p left join categoria c on (c.categoria_id = p.categoria_id) left join marca m on (m.marca_id = p.marca_id)
-  left join produtopessoa pp on (pp.produto_id = p.produto_id) left join produtoestoque pe on (pe.produto_id = pp.produto_id)
- where coalesce(p.flagexcluido,'0')='0'
-   and exists (select 1 from produtoestoque y where y.produto_id = p.produto_id and y.empresa_id = '{E1}' and y.estoque_id = '{S1}' and y.quantidade >= 1)
- group by p.produto_id order by produto_nome_completo)",
-         4},
-        {"employee app: one product", R"(
-select DISTINCT p.produto_id, coalesce(p.imagem_id,'semimagem') imagem_id, hierarquia_nome, m.nome marca_nome, p.codigo, p.nome,
-       localizacao_id, p.marca_id, aplicacao, observacao, eancomercial, eantributavel, tpreco01, fornecedor_pessoa_id,
-       p.grupotributarioproduto_id, p.unidademedida_id, p.ncm_id, pe.quantidade estoqueatual
-  from produto p left join categoria c on (c.categoria_id = p.categoria_id) left join marca m on (m.marca_id = p.marca_id)
-  left join produtopessoa pp on (pp.produto_id = p.produto_id) left join produtoestoque pe on (pe.produto_id = pp.produto_id)
- where coalesce(p.flagexcluido,'0')='0' and p.produto_id = '{PR1}' order by nome)",
-         3},
-        {"employee app: product search by code or name", R"(
-select DISTINCT p.produto_id, hierarquia_nome, p.codigo produto_codigo, p.nome produto_nome, nc.codigo ncm_codigo, nc.nome ncm_nome,
-       localizacao_id, pe.quantidade estoqueatual
-  from produto p left join categoria c on (c.categoria_id = p.categoria_id) left join marca m on (m.marca_id = p.marca_id)
-  left join produtopessoa pp on (pp.produto_id = p.produto_id) left join produtoestoque pe on (pe.produto_id = pp.produto_id)
-  left join ncm nc on (nc.ncm_id = p.ncm_id)
- where coalesce(p.flagexcluido,'0')='0' and (p.codigo like '%REFRIGERANTE%' or p.nome like '%REFRIGERANTE%'
-       or p.eancomercial like '%REFRIGERANTE%' or p.eantributavel like '%REFRIGERANTE%')
- group by p.produto_id order by produto_nome)",
-         2},
-        {"employee app: product search by a packaging barcode",
-         "select produto_id from produtounidademedida where codigo = '17890000000014' or eancomercial = "
-         "'17890000000014' limit 1",
-         1, std::string("00000004-0000-0000-0000-000000000001")},
-        {"employee app: price changes of the week", R"(
-select u.empresa_id from usuariosessaotoken k left join usuario u on (u.usuario_id = k.usuario_id) where k.usuariosessaotoken_id = '{TK1}';
-select h.produto_id, MAX(h.datahora), h.preco precofinal, p.nome produto_nome, p.codigo produto_codigo, hierarquia_nome,
-       coalesce(p.imagem_id,'semimagem') imagem_id
-  from historicoprecoproduto h inner join produto p on (p.produto_id = h.produto_id)
-  left join tabelapreco t on (t.tabelapreco_id = h.tabelapreco_id) left join empresa e on (e.tabelapreco_id = t.tabelapreco_id)
-  left join categoria c on (c.categoria_id = p.categoria_id)
- where date(h.datahora) >= DATE_ADD(CURDATE(), INTERVAL (MOD(DAYOFWEEK(CURDATE())-1, 7)*-1) DAY)
-   and date(h.datahora) <= DATE_ADD(DATE_ADD(CURDATE(), INTERVAL (MOD(DAYOFWEEK(CURDATE())-1, 7)*-1) DAY), INTERVAL 6 DAY)
-   and h.preco > 0 and e.empresa_id = '{E1}'
- group by h.produto_id order by 2 desc)",
-         2},
-        {"employee app: category menu below a category", R"(
-select c.categoria_id, c.codigo categoria_codigo, c.nome, c.parent_id, hierarquia_codigo, hierarquia_nome from categoria c
- where coalesce(c.flagexcluido,'0')='0' and c.parent_id in ('{C1}','{C2}','{C3}') order by c.nome;
-select c.categoria_id, c.codigo categoria_codigo, c.nome, c.parent_id, hierarquia_codigo from categoria c
- where coalesce(c.flagexcluido,'0')='0' order by hierarquia_codigo)",
-         6, std::string("00000005-0000-0000-0000-000000000001")},
-        {"employee app: stock of a company", R"(
-select estoque_id from empresa where empresa_id = '{E1}';
-select est.produto_id, p.codigo produto_codigo, sum(est.quantidade) quantidade from produtoestoque est
- inner join produto p on (p.produto_id = est.produto_id) where est.estoque_id = '{S1}' and est.empresa_id = '{E1}' group by est.produto_id)",
-         4},
-        {"employee app: prices of every product in every table", R"(
-select pp.produtotabelapreco_id, p.produto_id, p.codigo produto_codigo, t.nome, truncate(getpreco(p.produto_id, pp.tabelapreco_id),2) preco
-  from produto p inner join produtotabelapreco pp on (pp.produto_id = p.produto_id) inner join tabelapreco t on (t.tabelapreco_id = pp.tabelapreco_id)
- where coalesce(p.flagexcluido,'0')='0' and coalesce(t.flagexcluido,'0')='0')",
-         9},
-        {"employee app: product pictures", R"(
-select pi.produto_id, p.codigo produto_codigo, CONCAT_WS('', 'zelto/public/img/', pi.imagem_id, '.jpg') imagem,
-       CONCAT_WS('', 'zelto/public/thumb/', pi.imagem_id, '.jpg') thumbnail
-  from produtoimagem pi inner join produto p on (p.produto_id = pi.produto_id))",
-         2},
-        {"employee app and data layer: picture export pages", R"(
-select count(1) c from imagem;
-select i.imagem, i.imagem_id from imagem i where i.imagem is not null order by i.imagem_id limit 0, 10)",
-         3},
-        {"employee app: people", R"(
-select p.pessoa_id, p.codigo, p.nome, p.emailcontato, p.cpf, p.cnpj, p.datanascimento, p.imagem_id, p.telefone, p.telefonecontato,
-       p.endereco, p.endereconumero, p.enderecobairro, c.nome nomecidade, uf.nome uf, c.uf_id, codigoibge,
-       coalesce(p.cnpj, p.cpf) cpfcnpj, p.datacadastro, p.dataalteracao, current_date datahoracarga
-  from pessoa p left join cidade c on (c.cidade_id = p.cidade_id) left join uf on (uf.uf_id = c.uf_id)
- where coalesce(p.flagexcluido,'0')='0')",
-         14},
-        {"employee app: lines of the order with the highest total", R"(
-select numero, data, P.valortotal pedido_valortotal, P.pessoa_id, P.nomepessoa pessoa_nome, PP.produto_id,
-       PP.codigoproduto produto_codigo, PP.nomeproduto produto_nome, PP.valorunitariocomercial valorunitario,
-       PP.quantidadecomercial quantidade, PP.valortotal item_valortotal
-  from pedido P left join pessoa C on (C.pessoa_id = P.pessoa_id) inner join pedidoproduto PP on (PP.pedido_id = P.pedido_id)
- where P.numero = (select x.numero from pedido x order by x.valortotal desc limit 1) order by numero desc)",
-         2, std::string("000103")},
-        {"employee app: table orders",
-         "select pd.pedido_id, pd.valortotal, pd.nomepessoa from pedido pd where coalesce(pd.flagexcluido,'0')='0' and "
-         "pd.datacadastro >= '2016-10-01'",
-         5},
-        {"employee app: lookup tables", R"(
-select e.*, pe.nome, pe.codigo from empresa e inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where coalesce(e.flagexcluido,'0')='0' and coalesce(pe.flagexcluido,'0')='0' order by pe.nome;
-select * from unidademedida where coalesce(flagexcluido,'0')='0' order by nome;
-select * from localizacao where coalesce(flagexcluido,'0')='0' order by nome;
-select * from categoria where coalesce(flagexcluido,'0')='0' order by nome;
-select * from pessoa where flagfornecedor = "1" and coalesce(flagexcluido,'0')='0' order by nome;
-select * from ncm where coalesce(flagexcluido,'0')='0' order by nome;
-select gp.grupotributarioproduto_id, gp.codigo, gp.nome, gp.icmsaliquota, i.codigo csticms,
-       CONCAT(gp.nome,"- CST:",i.codigo," - Aliq.: ", cast(gp.icmsaliquota as DECIMAL(15,2)),"%") descricao
-  from grupotributarioproduto gp left join csticms i on (i.csticms_id = gp.csticms_id) where coalesce(gp.flagexcluido,'0')='0' order by 6)",
-         2},
-        {"employee app: pre-sale for an integration", R"(
-select p.integracao_id id, pe.codigo codigoempresa, pv.cpf cpf_vendedor, p.valortotal from prevenda p
- inner join animal a on (a.animal_id = p.animal_id) inner join animalraca r on (r.animalraca_id = a.animalraca_id)
- inner join empresa e on (e.empresa_id = p.empresa_id) inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- inner join pessoa pv on (pv.pessoa_id = p.vendedor_pessoa_id) where p.integracao_id = '1001';
-select p.integracao_id id, c.codigo, c.cpf, c.emailcontato, c.nome, c.endereco, c.enderecobairro, c.enderecocep, cd.nome cidade, c.uf,
-       c.telefone, a.integracao_id, a.animalraca_id, a.nome nomeanimal, r.nome nomeraca, r.especie codigoespecie,
-       if(coalesce(a.flagexcluido,'0') = '0', 0, 1) falecido
-  from prevenda p inner join pessoa c on (c.pessoa_id = p.pessoa_id) left join cidade cd on (cd.cidade_id = c.cidade_id)
- inner join animal a on (a.animal_id = p.animal_id) inner join animalraca r on (r.animalraca_id = a.animalraca_id)
- where p.integracao_id = '1001';
-select p.integracao_id id, pp.produto_id, pp.codigoproduto codigo, pp.nomeproduto nome, pp.quantidade, pp.valorunitario, pp.valortotal, pp.valordesconto
-  from prevenda p inner join prevendaproduto pp on (pp.prevenda_id = p.prevenda_id) inner join produto pd on (pd.produto_id = pp.produto_id)
- where p.integracao_id = '1001')",
-         2},
-        {"employee app: chat messages of a user", R"(
-select usuario_id from usuariosessaotoken where usuariosessaotoken_id = '{TK2}';
-select ud.nome nome_destinatario, ur.nome nome_remetente, coalesce(pd.imagem_id,'semimagem') imagem_destinatario,
-       coalesce(pr.imagem_id,'semimagem') imagem_remetente, if(n.remetente_usuario_id = '{U2}', 'right', 'left') leftright, n.*
-  from notificacao n inner join usuario ud on (ud.usuario_id = n.destinatario_usuario_id)
- inner join usuario ur on (ur.usuario_id = n.remetente_usuario_id) left join pessoa pd on (pd.pessoa_id = ud.pessoa_id)
-  left join pessoa pr on (pr.pessoa_id = ur.pessoa_id)
- where (n.destinatario_usuario_id = '{U2}' or n.remetente_usuario_id = '{U2}') and n.flaglida <> 1 order by n.integracao)",
-         3},
-        {"employee app: alerts of a user", R"(
-select n.integracao id, ur.nome user, coalesce(pr.imagem_id,'semimagem') img, n.mensagem text
-  from notificacao n inner join usuario ur on (ur.usuario_id = n.remetente_usuario_id) left join pessoa pr on (pr.pessoa_id = ur.pessoa_id)
- where (n.destinatario_usuario_id = '{U2}' or n.remetente_usuario_id = '{U2}') and n.flaglida <> 1 order by n.integracao desc limit 5)",
-         3, std::string("12")},
-        {"employee app: device poll of today's messages", R"(
-select u.nome remetente, n.* from notificacao n inner join usuario u on (u.usuario_id = n.remetente_usuario_id)
- inner join usuario ud on (ud.usuario_id = n.destinatario_usuario_id) inner join pessoa p on (p.pessoa_id = ud.pessoa_id)
- inner join aparelho a on (a.pessoa_id = ud.pessoa_id)
- where coalesce(n.flaglida,"0")="0" and n.datamensagem >= DATE(NOW()) and n.integracao > 0 and a.imei = '356938035643809'
- order by datamensagem, n.integracao)",
-         3},
-        {"employee app: device telemetry", R"(
-select a.*, u.usuario_id from aparelho a left join usuario u on (u.pessoa_id = a.pessoa_id) where a.imei = '356938035643809';
-insert into deviceextrainfo (aparelho_id, batteryischarging, batterypercent, databaseversion, datacadastro, deviceextrainfo_id, devicetime,
-       gpsprovideron, imei, locationaccuracy, locationlatitude, locationlongitude, locationprovider, locationtime, origem, pessoa_id,
-       serverloadtime, usuario_id)
-values ('{AP1}', '1', '85', '12', NOW(), 'TELEMETRIA-1', '2025-03-10', '1', '356938035643809', '10', '-23.55', '-46.63', 'gps',
-        '2025-03-10', 'gps', '{P4}', '2025-03-10', '{U2}');
-select batterypercent from deviceextrainfo where deviceextrainfo_id = 'TELEMETRIA-1')",
-         1, std::string("85")},
-        {"employee app: occurrence posted from the app", R"(
-select usuario_id, NOW() from usuariosessaotoken where usuariosessaotoken_id = '{TK2}';
-select 'N' myflagoperacao, x.*   from ocorrenciaproduto x  where (1<>1) ;
-select 'N' myflagoperacao, x.*   from ocorrenciaprodutoitem x  where (1<>1) ;
-insert into ocorrenciaproduto (ocorrenciaproduto_id, empresa_id, pessoa_id, usuario_id, datacadastro, flagfinalidade, nome)
-values ('OCORRENCIA-APP', '{E1}', '{PAPP}', '{U2}', NOW(), '4', 'Contagem de estoque');
-insert into ocorrenciaprodutoitem (ocorrenciaprodutoitem_id, ocorrenciaproduto_id, numero_item, produto_id, codigo, nome, quantidade)
-values ('OCORRENCIA-APP-1', 'OCORRENCIA-APP', '1', '{PR1}', '000001', 'REFRIGERANTE COLA 2L', '3.0000');
-select count(*) from ocorrenciaprodutoitem where ocorrenciaproduto_id = 'OCORRENCIA-APP')",
-         1, std::string("1")},
-        {"employee app: collect a delivery manifest", R"(
-select pessoa_id from aparelho where imei = '356938035643809';
-select u.usuario_id from usuariosessaotoken s left join usuario u on (u.usuario_id = s.usuario_id) where s.usuariosessaotoken_id = '356938035643809';
-select * from ocorrenciaproduto where ocorrenciaproduto_id = '{OC5}';
-select 'N' myflagoperacao, x.*   from controleentrega x  where (1<>1) ;
-update ocorrenciaproduto set flagretirado = '1', dataretirado = '2025-03-10' where ocorrenciaproduto_id = '{OC5}';
-insert into controleentrega (controleentrega_id, datacadastro, usuario_id, pedido_id, obs, deviceextrainfo_id, imagem_qtd, numero, empresa_id, pessoa_id, razaodeentrega_id)
-values ('{OC5}', '2025-03-10 10:00:00', '{U2}', '{PD4}', 'Entregar na portaria', null, '0', 'ROM-0001', '{E1}', '{P5}', '2');
-select c.* from controleentrega c left join empresa e on (e.empresa_id = c.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id)
-  left join pessoa p on (p.pessoa_id = c.pessoa_id) left join razaodeentrega r on (r.razaodeentrega_id = c.razaodeentrega_id)
- where c.controleentrega_id = '{OC5}';
-select * from ocorrenciaprodutoitem where ocorrenciaproduto_id = '{OC5}')",
-         1},
-        {"employee app: deliveries still open on a device", R"(
-select c.* from controleentrega c left join aparelho a on (a.aparelho_id = c.aparelho_id)
- where c.razaodeentrega_id is null and a.imei = '356938035643809';
-select * from razaodeentrega where coalesce(flagexcluido,'0')='0')",
-         3},
-        {"employee app: tax id of a device's company", R"(
-select pe.cnpj from aparelho a inner join empresa e on (a.empresa_id = e.empresa_id) inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where a.imei = '356938035643809')",
-         1, std::string("11222333000181")},
-        {"employee app: newest position of each device", R"(
-select d.*, if(date(d.datacadastro) < curdate(), 'off', 'on') status_day, coalesce(p.nome, ap.nome) nome, coalesce(p.imagem_id, 'semimagem') imagem_id
-  from deviceextrainfo d
- inner join (select x.imei, max(x.datacadastro) datacadastro from deviceextrainfo x inner join aparelho y on (y.aparelho_id = x.aparelho_id) group by x.imei) m
-    on (m.imei = d.imei and m.datacadastro = d.datacadastro)
-  left join aparelho ap on (ap.imei = d.imei) left join pessoa p on (p.pessoa_id = ap.pessoa_id)
- group by ap.aparelho_id order by datacadastro desc)",
-         2},
-        {"employee app: today's track of a user", R"(
-select u.usuario_id from usuario u left join usuariosessaotoken s on (s.usuario_id = u.usuario_id) where s.usuariosessaotoken_id = '{TK2}';
-select d.locationlatitude, d.locationlongitude from deviceextrainfo d inner join aparelho a on (a.imei = d.imei)
-  left join usuario u on (u.pessoa_id = a.pessoa_id)
- where date(d.datacadastro) = date(NOW()) and u.usuario_id = '{U2}' order by d.datacadastro desc)",
-         1, std::string("-23.5505")},
-        {"employee app: cash withdrawal settings", R"(
-select pe.pessoaempresa_id, e.empresa_id, p.codigo, p.nome, if(pe.flagpermitesaquepdv = 1, 'true', 'false') chk, limitecredito
-  from empresa e inner join pessoa p on (p.pessoa_id = e.pessoa_id)
- inner join pessoaempresa pe on (pe.pessoa_id = e.pessoa_id and pe.empresa_id = e.empresa_id)
- where coalesce(p.flagexcluido,'0')='0' order by p.codigo)",
-         2, std::string("00000036-0000-0000-0000-000000000001")},
-        {"employee app: toggle cash withdrawal", R"(
-select u.flagprivilegiado from usuariosessaotoken s inner join usuario u on (u.usuario_id = s.usuario_id) where s.usuariosessaotoken_id = '{TK1}';
-select flagpermitesaquepdv from pessoaempresa where pessoaempresa_id = '{PE1}';
-update pessoaempresa set flagpermitesaquepdv = '0' where pessoaempresa_id = '{PE1}';
-select flagpermitesaquepdv from pessoaempresa where pessoaempresa_id = '{PE1}')",
-         1, std::string("0")},
-        {"employee app: shift calendar", "SELECT T.* FROM (" +
-             ShiftEvents("UUID() id, concat(t.codigo, '-', p.apelido) title, concat(date(e.data) + interval 1 day, ' ', "
-                         "pe.codigo, ':00') start, case t.codigo when 'X' then 'bgm-blue' end className",
-                         "and DAYOFWEEK(date(e.data)) = 1 and e.data <> 0 and not exists (select 1 from "
-                         "escalaservicopessoa epf inner join escalaservico ef on (ef.escalaservico_id = "
-                         "epf.escalaservico_id) where epf.pessoa_id = p.pessoa_id and epf.escalaservico_id = "
-                         "e.escalaservico_id and coalesce(ef.flagexcluido,'0')='0' and date(ef.data) + interval "
-                         "(epf.folga_dia - 1) day = date(e.data) + interval 1 day)") +
-             " UNION ALL select * from (" +
-             ShiftEvents("UUID() id, concat(t.codigo, '-', p.apelido) title, concat(DATE(e.data) + interval "
-                         "(ep.folga_dia - DAYOFWEEK(e.data)) day, ' ', pe.codigo, ':00') start, 'bgm-bluegray' "
-                         "className",
-                         "and e.data <> 0 and ep.folga_dia > 0") +
-             " union " +
-             ShiftEvents("ep.escalaservicopessoa_id id, concat(te.codigo, '-', p.apelido) title, concat(e.data, ' ', "
-                         "pe.codigo, ':00') start, if(ep.flagfalta = 1, 'bgm-red', 'bgm-blue') className",
-                         "and DAYOFWEEK(e.data) = 1 and ep.folga_dia <> 1") +
-             ") x ) T",
-         -1},
-        {"employee app: label and collector queues", R"(
-select u.empresa_id from usuariosessaotoken s inner join usuario u on (u.usuario_id = s.usuario_id) where s.usuariosessaotoken_id = '{TK2}';
-insert into filaimpressaoetiqueta (produto_id, empresa_id) values ('{PR3}', '{E1}');
-select u.empresa_id, s.usuario_id from usuariosessaotoken s left join usuario u on (u.usuario_id = s.usuario_id) where s.usuariosessaotoken_id = '{TK2}';
-insert into filacoletor (produto_id, empresa_id, usuario_id) values ('{PR3}', '{E1}', '{U2}');
-insert into filacoletor (produto_id, empresa_id, usuario_id) values ('{PR3}', '{E1}', '{U2}');
-select * from filaimpressaoetiqueta where empresa_id = '{E1}';
-delete from filaimpressaoetiqueta where empresa_id = '{E1}';
-select concat((select count(*) from filaimpressaoetiqueta), ' ', (select count(*) from filacoletor)))",
-         1, std::string("1 3")},
         // ---------------------------------------------------------------- results queries
         {"results: user of a token",
          "select us.usuario_id pessoa_id, u.empresa_id, u.flagprivilegiado, us.datahoralogin from usuariosessaotoken us "
@@ -772,6 +601,10 @@ select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=0
              "coalesce(ms.flagexcluido,0)=0 and coalesce(ms.flagtipooperacao,1)=1 group by 1,2 order by ms.data desc",
          2},
         // ---------------------------------------------------------------- data layer
+        {"data layer: picture export pages", R"(
+select count(1) c from imagem;
+select i.imagem, i.imagem_id from imagem i where i.imagem is not null order by i.imagem_id limit 0, 10)",
+         3},
         {"data layer: permission of a profile for an action", R"(
 select ps.*, p.flag, if(p.compname is null,'X','N') myflagoperacao, p.permissao_id, '{PERFIL}' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
   from permissaosistema ps left join permissao p on ((ps.compname = p.compname) and (p.formname=ps.formname) and (p.usuario_id = '{PERFIL}'))
@@ -836,6 +669,11 @@ TEST_F(AppRouteSql, RunsAgainstTheDemoStore) {
 TEST_F(AppRouteSql, SessionsAndManagerApp) {
     SqlSession session(*db_);
     for (const std::string& failure : RunRouteSql(session, ManagerAppCases())) ADD_FAILURE() << failure;
+}
+
+TEST_F(AppRouteSql, EmployeeApp) {
+    SqlSession session(*db_);
+    for (const std::string& failure : RunRouteSql(session, EmployeeAppCases())) ADD_FAILURE() << failure;
 }
 
 TEST_F(AppRouteSql, PreSaleApp) {
