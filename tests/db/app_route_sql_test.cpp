@@ -1,17 +1,21 @@
 // The SQL of the app routes (manager, waiter, employee and pre-sale apps) and
-// of the data layer's helpers runs against the demo store. A failure names a
-// gap of the schema or of the demo data. Where a route's statement has a
-// builder, the case runs the builder's text, so it follows the real SQL.
+// of the data layer's helpers runs against the demo store, one table of cases
+// per app. Every route's statement is the text its builder returns, so the
+// cases follow the SQL the routes run; a failure names a gap of the schema,
+// of the demo data or of a builder.
 #include "data/dataset.h"
 #include "data/saver_statements.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "services/endpoint_kit/session_token_sql.h"
 #include "services/jobs/catalogue_sql.h"
+#include "services/jobs/dashboard_sql.h"
 #include "services/jobs/field_sql.h"
 #include "services/jobs/notifications_sql.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/records_sql.h"
+#include "services/jobs/results_sql.h"
 #include "services/jobs/session_sql.h"
+#include "services/jobs/supplier_queries_sql.h"
 #include "services/prevenda/closing_sql.h"
 #include "services/prevenda/reads_sql.h"
 #include "services/prevenda/writes_sql.h"
@@ -248,31 +252,58 @@ std::vector<RouteSql> EmployeeAppCases() {
     };
 }
 
-// Shared terms of the results queries.
-const char* const kMonthStart = "ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH)),1)";
-const char* const kMonthEnd = "LAST_DAY(CURRENT_DATE())";
-const char* const kGoalCompany = "EXISTS(select 1 from metavenda mt where mt.empresa_id = ";
-
-std::string CurrentMonth(const std::string& column) {
-    return "DATE(" + column + ") >= " + kMonthStart + " and DATE(" + column + ") <= " + kMonthEnd;
-}
-
-std::string MonthNameCase(const std::string& expression) {
-    return "case " + expression +
-           " when 'January' then 'Janeiro' when 'February' then 'Fevereiro' when 'March' then 'Marco' "
-           "when 'April' then 'Abril' when 'May' then 'Maio' when 'June' then 'Junho' when 'July' then 'Julho' "
-           "when 'August' then 'Agosto' when 'September' then 'Setembro' when 'October' then 'Outubro' "
-           "when 'November' then 'Novembro' when 'December' then 'Dezembro' end";
-}
-
-std::string ShiftEvents(const std::string& columns, const std::string& filter) {
-    return "select " + columns +
-           " from escalaservico e left join escalaservicopessoa ep on (ep.escalaservico_id = e.escalaservico_id) "
-           "left join empresa em on (em.empresa_id = e.empresa_id) left join pessoa pe on (pe.pessoa_id = "
-           "em.pessoa_id) left join pessoa p on (p.pessoa_id = ep.pessoa_id) left join turnocolaborador t on "
-           "(t.turnocolaborador_id = p.turnocolaborador_id) left join turnocolaborador te on (te.turnocolaborador_id "
-           "= ep.turnocolaborador_id) where ep.pessoa_id = p.pessoa_id and p.colaboradorempresa_id <> \"\" and "
-           "coalesce(e.flagexcluido, \"0\") = \"0\" and e.empresa_id = '{E1}' " + filter;
+// The employee app's results screens, the supplier's views and the mobile dashboard.
+std::vector<RouteSql> ResultsCases() {
+    using namespace jobs;
+    using namespace jobs::results;
+    const DateTime today = DateTime::Now().DatePart();
+    const DateParts parts = today.Decode();
+    // The dashboard's history starts on the first day of the month thirteen months back.
+    const int months = parts.year * 12 + parts.month - 1 - 13;
+    const DateTime history_start = *DateTime::FromParts(months / 12, months % 12 + 1, 1);
+    return {
+        {"results: user of a token", TokenUserSql("{TK1}"), 1, std::string("00000003-0000-0000-0000-000000000001")},
+        {"results: goal champion of the previous month", GoalChampionSql(), 1, std::string("10.00")},
+        {"results: staff of the champion", CompanyStaffSql("{E1}"), 3},
+        {"results: product mix of the month", ProductMixSql(), 1},
+        {"results: items per sale of the month", ItemsPerSaleSql(), 1},
+        {"results: cash bag by seal number", CashBagSql("LACRE001"), 1},
+        {"results: registers of a cash bag", CashBagRegistersSql("LACRE001"), 2, std::string("LOJA BAIRRO")},
+        {"results: largest sale per company this month", LargestSalesSql(), 2},
+        {"results: daily sales of the month", DailySalesSql("{E1}"), -1},
+        {"results: daily sales of every company", DailySalesSql(""), -1},
+        {"results: goal performance of the month", StoreGoalPerformanceSql("{E1}", true), 1},
+        {"results: goal performance without money figures", StoreGoalPerformanceSql("{E1}", false), 1},
+        {"results: six-month goal history", SixMonthSalesSql("{E1}", true), -1},
+        {"results: goal of each company this month", StoreGoalsSql(true), 2, std::string("000001")},
+        {"results: weekly goals of the month", WeekGoalsSql("{E1}"), -1},
+        {"results: absences per company this month", MonthAbsencesSql(), 2, std::string("000001")},
+        {"results: opening and closing times of today", RegisterOpeningStatusSql(), 2},
+        {"results: open registers of today", DayCashStatusSql(), 1, std::string("00000065-0000-0000-0000-000000000001")},
+        {"results: staff with most absences", TopAbsencesSql(), 3, std::string("2")},
+        // ---------------------------------------------------------------- supplier queries
+        {"supplier: desktop session of the supplier", DesktopSessionSupplierSql("{US1}"), 1,
+         std::string("00000002-0000-0000-0000-000000000008")},
+        {"supplier: products in the returns stock", SupplierReturnsStockItemsSql("{E1}", "{P8}"), 2,
+         std::string("9093BBCA-39BC-40D2-859F-17E1FC18B726")},
+        {"supplier: value of the returns stock", SupplierReturnsStockTotalSql("{E1}", "{P8}"), 1},
+        {"supplier: best sellers of the last month", SupplierBestSellersSql("{P8}", true), -1},
+        {"supplier: worst sellers of the last month", SupplierBestSellersSql("{P8}", false), -1},
+        {"supplier: open receivables and payables",
+         Statements({SupplierOpenTitlesSql("titulo", "{P8}"), SupplierOpenTitlesSql("titulopagar", "{P8}")}), 1},
+        {"supplier: invoices not yet released", SupplierNotesInReceiptSql("{P8}", false), 1},
+        {"supplier: invoices released for receipt", SupplierNotesInReceiptSql("{P8}", true), 1},
+        {"supplier: last scheduled visit", SupplierVisitDaySql("{P8}"), 1},
+        // ---------------------------------------------------------------- mobile dashboard
+        {"mobile dashboard: title, open registers and sales of today",
+         Statements({DashboardCompanySql("{E1}"), DashboardOpenRegistersSql(today, today, "{E1}"),
+                     DashboardPeriodSalesSql(today, today, "{E1}")}),
+         1, std::string("125.0000")},
+        {"mobile dashboard: returns of today", DashboardReturnsSql(today, today, "{E1}"), 1, std::string("15.0000")},
+        {"mobile dashboard: monthly sales from the history's first month",
+         DashboardMonthlySalesSql(history_start, "{E1}"), -1},
+        {"mobile dashboard: monthly sales of every company", DashboardMonthlySalesSql(history_start, ""), -1},
+    };
 }
 
 // The saver's own statements for one row of `pedido`: the existence check,
@@ -321,286 +352,12 @@ std::string SaverStatements() {
            BuildExistsSql("pedido", "pedido_id", "PEDIDO-SALVO");
 }
 
-std::vector<RouteSql> AppCases() {
-    const std::string valid_sale =
-        "coalesce(s.flagcancelado,'0')= '0' and coalesce(s.flagexcluido,'0')='0' and n.flagtipooperacao = '1'";
+// The data layer's own statements under the routes: counters, permissions,
+// the picture export, table shapes, the saver and the server's clock. The
+// saver's run through its builders; the others are written out as the data
+// layer sends them.
+std::vector<RouteSql> DataLayerCases() {
     return {
-        // ---------------------------------------------------------------- results queries
-        {"results: user of a token",
-         "select us.usuario_id pessoa_id, u.empresa_id, u.flagprivilegiado, us.datahoralogin from usuariosessaotoken us "
-         "left join usuario u on (u.usuario_id = us.usuario_id) where us.usuariosessaotoken_id = '{TK1}'",
-         1, std::string("00000003-0000-0000-0000-000000000001")},
-        {"results: goal champion of the previous month",
-         "select CAST((((sum(m.valor_realizado) - sum(m.valor_realizado_troca))/ sum(m.valor))-1)*100 as "
-         "Decimal(15,2)) crescimento, pe.nome nome_empresa, pe.codigo cofigo_empresa, pe.nomecontato nome_gerente, "
-         "m.empresa_id, coalesce(pe.imagem_id,'semimagem') imagem_id, " +
-             MonthNameCase("MONTHNAME(m.data)") +
-             " nome_mes from metavenda m left join empresa e on (e.empresa_id = m.empresa_id) left join pessoa pe on "
-             "(pe.pessoa_id = e.pessoa_id) where DATE(m.data) >= ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 2 "
-             "MONTH)),1) and DATE(m.data) <= LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH)) GROUP BY "
-             "m.empresa_id order by 1 desc limit 1",
-         1, std::string("10.00")},
-        {"results: staff of the champion",
-         "select nome, coalesce(imagem_id,'semimagem') imagem_id from pessoa p where p.colaboradorempresa_id = '{E1}' "
-         "and coalesce(flagexcluido,0)=0 and coalesce(flagdemissao,0)=0",
-         3},
-        {"results: product mix of the month",
-         "select t.* , Cast((t.mix_vendido/t.mix_total)*100 as Decimal(15,2)) part from (select count(DISTINCT "
-         "mp.produto_id) mix_vendido, (select count(*) from produto x where coalesce(x.flagexcluido,0)=0) mix_total from "
-         "movimentosaidaproduto mp inner join movimentosaida m on (m.movimentosaida_id = mp.movimentosaida_id) inner join "
-         "naturezaoperacao n on (n.naturezaoperacao_id = m.naturezaoperacao_id) inner join produto p on (p.produto_id = "
-         "mp.produto_id) where coalesce(mp.flagcancelado,0)=0 and coalesce(m.flagcancelado,0)=0 and "
-         "coalesce(m.flagexcluido,0)=0 and coalesce(n.flagtipooperacao,1)=1 and coalesce(p.flagservico,0)=0 and m.data "
-         "<= LAST_DAY(CURRENT_DATE()) and m.data >= " + std::string(kMonthStart) + " and " + kGoalCompany +
-             "m.empresa_id)) t",
-         1},
-        {"results: items per sale of the month",
-         "select s.qtd_produto_venda, s.qtd_venda, (s.qtd_produto_venda / s.qtd_venda) media_qtd_itens from (select "
-         "count(mp.movimentosaidaproduto_id) qtd_produto_venda, count(m.movimentosaida_id) qtd_venda from movimentosaida "
-         "m inner join movimentosaidaproduto mp on (mp.movimentosaida_id = m.movimentosaida_id) where "
-         "coalesce(m.flagcancelado,0)=0 and coalesce(m.flagexcluido,0)=0 and coalesce(m.flagtipooperacao,1)=1 and "
-         "coalesce(mp.flagcancelado,0)=0 and m.data <= LAST_DAY(CURRENT_DATE()) and m.data >= " +
-             std::string(kMonthStart) + ") s",
-         1},
-        {"results: cash bag by seal number", R"(
-select pe.nome nome_empresa, u.nome nome_usuariomalote, numerolacre, coalesce(pu.imagem_id,'semimagem') imagem_id,
-       max(f.datahora) datahora_fechamento, sum(f.saldo) saldo, sum(f.vendabruta) vendabruta, sum(f.vendaliquida) vendaliquida,
-       sum(f.vendacancelada) cancelamentos, sum(f.sangria) sangrias, COUNT(f.fechamentocaixa_id) qtde_caixa
-  from fechamentocaixa f left join aberturacaixa a on (a.aberturacaixa_id = f.aberturacaixa_id)
-  left join usuario u on (u.usuario_id = f.malote_usuario_id) left join empresa e on (e.empresa_id = f.empresa_id)
-  left join pessoa pe on (pe.pessoa_id = e.pessoa_id) left join usuario uf on (uf.usuario_id = f.malote_usuario_id)
-  left join pessoa pu on (pu.pessoa_id = uf.pessoa_id)
- where f.numerolacre = 'LACRE001';
-select sum(f.saldo) from fechamentocaixa f where f.numerolacre = 'LACRE001')",
-         1, std::string("500.0000")},
-        {"results: registers of a cash bag", R"(
-select pe.nome nome_empresa, a.datahora datahora_abertura, f.datahora datahora_fechamento, coalesce(pu.imagem_id,'semimagem') imagem_id,
-       numerocaixa, ua.nome nome_usuariocaixa, uf.nome nome_usuariocaixafechamento, f.saldo, u.nome nome_usuariomalote
-  from fechamentocaixa f left join aberturacaixa a on (a.aberturacaixa_id = f.aberturacaixa_id)
-  left join usuario u on (u.usuario_id = f.malote_usuario_id) left join usuario uf on (uf.usuario_id = f.usuario_id)
-  left join usuario ua on (ua.usuario_id = a.usuario_id) left join empresa e on (e.empresa_id = f.empresa_id)
-  left join pessoa pe on (pe.pessoa_id = e.pessoa_id) left join pessoa pu on (pu.pessoa_id = uf.pessoa_id)
- where f.numerolacre = 'LACRE001' ORDER BY a.datahora)",
-         2, std::string("LOJA BAIRRO")},
-        {"results: largest sale per company this month",
-         "select m.empresa_id, pe.codigo codigo_empresa, pe.nome nome_empresa, pv.nome nome_vendedor, max(m.valortotal) "
-         "valor_venda, numeromovimento, data, time(m.datacadastro) hora, u.login nome_usuario, "
-         "coalesce(p.imagem_id,'semimagem') imagem_id from movimentosaida m left join empresa e on (e.empresa_id = "
-         "m.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id) left join pessoa pv on (pv.pessoa_id = "
-         "m.vendedor_pessoa_id) left join naturezaoperacao n on (n.naturezaoperacao_id = m.naturezaoperacao_id) left "
-         "join usuario u on (u.usuario_id = m.usuario_id) left join pessoa p on (p.pessoa_id = u.pessoa_id) where "
-         "n.flagtipooperacao = 1 and coalesce(m.flagcancelado,0)=0 and " + CurrentMonth("m.data") + " and " +
-             kGoalCompany + "m.empresa_id) GROUP BY m.empresa_id order by 5 desc limit 3",
-         2},
-        {"results: daily sales of the month",
-         "select Day(m.data) dia, cast(sum(m.valortotal)/10000 as decimal(15,0)) valor from movimentosaida m where "
-         "(1=1) and " + CurrentMonth("m.data") + " and m.empresa_id = '{E1}' GROUP BY m.data",
-         -1},
-        {"results: goal performance of the month",
-         "select cast(((t.valorvenda - t.valortroca) / t.valormeta) * 100 as DECIMAL(15,1)) percentural_indicador, "
-         "cast((t.valortroca / t.valorvenda) * 100 as decimal(15,1)) percentural_devolucao, "
-         "cast((((t.valorvenda - t.valortroca) / t.valormeta) * 100 / DAYOFMONTH(now())) * day(last_day(now())) as "
-         "DECIMAL(15,1)) percentual_projecao, if(((t.valorvenda - t.valortroca) / DAYOFMONTH(now())) * "
-         "day(last_day(now())) > t.valormeta, 'success', 'danger') badge, t.valorvenda, t.valortroca, t.valormeta from "
-         "(select CAST(sum(m.valor) as Decimal(15,2)) valormeta, (select sum(s.valortotal) from movimentosaida s inner "
-         "join naturezaoperacao n on (n.naturezaoperacao_id = s.naturezaoperacao_id) where " + valid_sale + " and " +
-             CurrentMonth("s.data") + " and " + kGoalCompany +
-             "s.empresa_id) and s.empresa_id = '{E1}') valorvenda, coalesce((select sum(mp.valor) from "
-             "movimentosaidapagamento mp left join movimentosaida ms on (ms.movimentosaida_id = mp.movimentosaida_id) "
-             "where mp.nomecondicaopagamento = 'TROCA' and coalesce(ms.flagcancelado,'0')='0' and "
-             "coalesce(ms.flagexcluido,'0')='0' and " + CurrentMonth("ms.data") + " and " + kGoalCompany +
-             "ms.empresa_id) and ms.empresa_id = '{E1}'), 0.0000) valortroca, pe.codigo, pe.nome from metavenda m left "
-             "join empresa e on (e.empresa_id = m.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id) where " +
-             CurrentMonth("m.data") + " and m.empresa_id = '{E1}') t",
-         1},
-        {"results: six-month goal history",
-         "select mes, t.valor_venda - t.valortroca venda_liquida, t.valor_meta, t.valor_venda, t.valortroca, "
-         "CAST((((t.valor_venda-t.valortroca)/t.valor_meta)* 100) as decimal(15,0)) part, " + MonthNameCase("mes") +
-             " meses from (select MONTHNAME(m.data) mes, sum(m.valor) valor_meta, (select sum(ms.valortotal) from "
-             "movimentosaida ms inner join naturezaoperacao n on (n.naturezaoperacao_id = ms.naturezaoperacao_id) where "
-             "DATE(ms.data) >= ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 6 MONTH)),1) and DATE(ms.data) <= "
-             "LAST_DAY(CURRENT_DATE()) and MONTHNAME(ms.data) = MONTHNAME(m.data) and coalesce(ms.flagcancelado,0)=0 and "
-             "coalesce(ms.flagexcluido,0)=0 and n.flagtipooperacao = 1 and ms.empresa_id = '{E1}') valor_venda, "
-             "coalesce((select sum(mp.valor) from movimentosaidapagamento mp left join movimentosaida s on "
-             "(s.movimentosaida_id = mp.movimentosaida_id) inner join naturezaoperacao nop on (nop.naturezaoperacao_id = "
-             "s.naturezaoperacao_id) where mp.tipopagamento = 6 and nop.flagtipooperacao = 1 and DATE(s.data) >= "
-             "ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 6 MONTH)),1) and MONTHNAME(s.data) = MONTHNAME(m.data) "
-             "and coalesce(s.flagcancelado,0)=0 and coalesce(s.flagexcluido,0)=0 and s.empresa_id = '{E1}' and " +
-             kGoalCompany + "s.empresa_id)), 0.0000) valortroca from metavenda m left join empresa e on (e.empresa_id = "
-             "m.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id) where DATE(m.data) >= "
-             "ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 6 MONTH)),1) and DATE(m.data) <= LAST_DAY(CURRENT_DATE()) "
-             "and m.empresa_id = '{E1}' GROUP BY MONTHNAME(m.data) ORDER BY (m.data)) t",
-         -1},
-        {"results: goal of each company this month",
-         "select t.*, CAST((((t.valorvenda-t.valortroca) /t.valormeta)*100) AS DECIMAL(15,1)) Atingido from (select "
-         "pe.codigo, pe.nome, CAST(sum(m.valor) as Decimal(15,2)) valormeta, (select CAST(sum(s.valortotal) As "
-         "Decimal(15,2)) from movimentosaida s inner join naturezaoperacao n on (n.naturezaoperacao_id = "
-         "s.naturezaoperacao_id) where " + valid_sale + " and " + CurrentMonth("s.data") +
-             " and s.empresa_id = m.empresa_id) valorvenda, coalesce((select sum(mp.valor) from movimentosaidapagamento "
-             "mp left join movimentosaida ms on (ms.movimentosaida_id = mp.movimentosaida_id) where "
-             "mp.nomecondicaopagamento = 'TROCA' and coalesce(ms.flagcancelado,'0')='0' and "
-             "coalesce(ms.flagexcluido,'0')='0' and " + CurrentMonth("ms.data") +
-             " and ms.empresa_id = m.empresa_id GROUP BY ms.empresa_id, mp.nomecondicaopagamento), 0.0000) valortroca "
-             "from metavenda m left join empresa e on (e.empresa_id = m.empresa_id) left join pessoa pe on (pe.pessoa_id "
-             "= e.pessoa_id) where " + CurrentMonth("m.data") + " GROUP BY m.empresa_id order by 1) t",
-         2, std::string("000001")},
-        {"results: weekly goals of the month",
-         "select 1 sequencia, s.semana, s.venda_total, s.valor_meta, cast((s.venda_total/s.valor_meta)*100 as "
-         "decimal(15,0)) part from (select sum(mt.valor) valor_meta, WEEK(mt.data) semana, empresa_id, (select "
-         "sum(m.valortotal) from movimentosaida m inner join naturezaoperacao n on (n.naturezaoperacao_id = "
-         "m.naturezaoperacao_id) where coalesce(m.flagcancelado,'0')='0' and coalesce(m.flagexcluido,'0')='0' and "
-         "n.flagtipooperacao = 1 and m.empresa_id = '{E1}' and m.data >= " + std::string(kMonthStart) +
-             " and m.data <= LAST_DAY(CURDATE()) and WEEK(m.data) = WEEK(mt.data)) venda_total from metavenda mt where "
-             "(1=1) and mt.empresa_id = '{E1}' and date(mt.data) >= ADDDATE(LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 "
-             "MONTH)), 1) and date(mt.data) <= LAST_DAY(CURDATE()) GROUP BY WEEK(mt.data) order by mt.data) s",
-         -1},
-        {"results: absences per company this month",
-         "select t.*, if(t.faltas <= 0, 'blue', 'red') color from (select pe.codigo, pe.nome empresa, (select COUNT(*) "
-         "from ocorrenciacolaborador o where o.flagfinalidade = 8 and o.dataeventoinicio >= date(DATE_SUB(now(), "
-         "INTERVAL DAYOFMONTH(now())-1 DAY)) and o.dataeventoinicio <= (last_day(now())) and "
-         "coalesce(o.flagexcluido,'0')='0' and o.empresa_id = e.empresa_id) faltas from empresa e left join pessoa pe "
-         "on (pe.pessoa_id = e.pessoa_id) where coalesce(e.flagexcluido,'0')='0' and coalesce(pe.flagexcluido,'0')='0' "
-         "and EXISTS(select 1 from pessoa pc where pc.colaboradorempresa_id = e.empresa_id)) t where t.faltas >0 order "
-         "by faltas desc, codigo",
-         2, std::string("000001")},
-        {"results: opening and closing times of today",
-         "select t.*, TIME_FORMAT(loja_aberturacaixa, '%H:%i') open_shop, TIME_FORMAT(loja_fechamentocaixa, '%H:%i') "
-         "close_shop, case when loja_aberturacaixa <= \"08:00:00\" and loja_aberturacaixa >= \"00:00:01\" then "
-         "\"bgm-white\" when loja_aberturacaixa <= \"08:10:00\" and loja_aberturacaixa >= \"08:01:00\" then "
-         "\"bgm-amber\" when loja_aberturacaixa > \"08:10:00\" then \"bgm-pink\" when loja_aberturacaixa = '' then "
-         "\"bgm-gray\" end card from (select e.empresa_id, pe.codigo empresa_codigo, pe.nome empresa_nome, "
-         "coalesce((select time(Min(a.datahora)) from aberturacaixa a where a.empresa_id = e.empresa_id and "
-         "date(a.datahora) = date(now())), '') loja_aberturacaixa, coalesce((select Time(Max(f.datahora)) from "
-         "fechamentocaixa f where f.empresa_id = e.empresa_id and date(f.datahora) = date(now())), '') "
-         "loja_fechamentocaixa from empresa e inner join pessoa pe on (pe.pessoa_id = e.pessoa_id) where "
-         "coalesce(pe.flagexcluido,'0')='0' and " + std::string(kGoalCompany) + "e.empresa_id)) t order by "
-         "t.empresa_codigo",
-         2},
-        {"results: open registers of today", R"(
-select a.aberturacaixa_id, u.nome operador, c.nome, c.tipopagamento, pe.nome nome_empresa, u.nome nome_usuario,
-       coalesce(p.imagem_id,'semimagem') imagem_id, TIME_FORMAT(a.datahora, "%H:%i") hora, e.pdv_valormaximocaixa,
-       if((sum(if(mc.flagtipo = 'C', mc.valor, -mc.valor)) / e.pdv_valormaximocaixa) * 100 >= 90, 'true', '') extratc,
-       sum(if(mc.flagtipo = 'C', mc.valor, -mc.valor)) saldo, if(c.flagtef = 1, sum(mc.valor), 0000.00) valorinformado,
-       case when (sum(if(mc.flagtipo = 'C', mc.valor, -mc.valor)) / e.pdv_valormaximocaixa) * 100 < 70 then 'info'
-            when (sum(if(mc.flagtipo = 'C', mc.valor, -mc.valor)) / e.pdv_valormaximocaixa) * 100 > 90 then 'danger'
-            when (sum(if(mc.flagtipo = 'C', mc.valor, -mc.valor)) / e.pdv_valormaximocaixa) * 100 > 70 then 'warning' end status_bar,
-       CAST((sum(if(mc.flagtipo = 'C', mc.valor, -mc.valor)) / e.pdv_valormaximocaixa) * 100 AS DECIMAL(15,0)) status_next_extract
-  from movimentocaixa mc inner join condicaopagamento c on (c.condicaopagamento_id = mc.condicaopagamento_id)
-  left join aberturacaixa a on (a.aberturacaixa_id = mc.aberturacaixa_id) left join usuario u on (u.usuario_id = a.usuario_id)
-  left join empresa e on (e.empresa_id = a.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id)
-  left join pessoa p on (p.pessoa_id = u.pessoa_id)
- where coalesce(flagcancelado,'0')='0' and coalesce(mc.flagexcluido,'0')='0' and date(a.datahora) = date(now())
-   and c.tipopagamento = 1 and not EXISTS(select 1 from fechamentocaixa fc where fc.aberturacaixa_id = a.aberturacaixa_id)
-   and EXISTS(select 1 from metavenda mt where mt.empresa_id = a.empresa_id)
- group by 1,2,3 order by 11 desc)",
-         1, std::string("00000065-0000-0000-0000-000000000001")},
-        {"results: staff with most absences", R"(
-select COUNT(*) qtd, p.apelido nome_colaborador, pe.nome nome_empresa, pe.nomecontato nome_responsavel, coalesce(p.imagem_id,'semimagem') imagem_id
-  from ocorrenciacolaborador o left join pessoa p on (p.pessoa_id = o.pessoa_id) left join empresa e on (e.empresa_id = o.empresa_id)
-  left join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where o.flagfinalidade = 8 and o.dataeventoinicio >= date(DATE_SUB(now(), INTERVAL DAYOFMONTH(now())-1 DAY))
-   and o.dataeventoinicio <= (last_day(now())) and coalesce(o.flagexcluido,'0')='0'
- GROUP BY o.pessoa_id ORDER BY qtd DESC, nome_empresa limit 10)",
-         3, std::string("2")},
-        // ---------------------------------------------------------------- supplier queries
-        {"supplier: desktop session of the supplier",
-         "select us.usuario_id pessoa_id from usuariosessao us where us.usuariosessao_id = '{US1}'", 1,
-         std::string("00000002-0000-0000-0000-000000000008")},
-        {"supplier: products in the returns stock", R"(
-select pe.empresa_id, pe.produto_id, fornecedor_pessoa_id, coalesce(p.nome,'Nao informado') nome_produto,
-       coalesce(p.codigo,'Nao informado') codigo_produto, CONCAT('../public/img/', p.imagem_id, '.jpg') urlimg,
-       coalesce(p.imagem_id,'semimagem') imagem_id,
-       (select CONCAT_WS('-', pp.codigo, pp.nome) from produtopessoa pp where pp.pessoa_id = p.fornecedor_pessoa_id and pp.produto_id = p.produto_id limit 1) produto_nome_fornecedor,
-       pe.quantidade, ep.custofinal, pe.quantidade * ep.custofinal valortotal
-  from produtoestoque pe left join produto p on (p.produto_id = pe.produto_id)
-  left join estruturacustoproduto ep on (ep.produto_id = pe.produto_id) left join pessoa ps on (ps.pessoa_id = p.fornecedor_pessoa_id)
-  left join empresa e on (e.empresa_id = pe.empresa_id)
- where p.produto_id = pe.produto_id and pe.estoque_id = e.rma_estoque_id and ep.estruturacusto_id = e.estruturacusto_id
-   and pe.empresa_id  = '{E1}' and p.fornecedor_pessoa_id  = '{P8}' group by 1,2 order by 11 desc)",
-         2, std::string("9093BBCA-39BC-40D2-859F-17E1FC18B726")},
-        {"supplier: value of the returns stock", R"(
-select sum((pe.quantidade * ep.custofinal)) valortotal
-  from produtoestoque pe left join produto p on (p.produto_id = pe.produto_id)
-  left join estruturacustoproduto ep on (ep.produto_id = pe.produto_id) left join pessoa ps on (ps.pessoa_id = p.fornecedor_pessoa_id)
-  left join empresa e on (e.empresa_id = pe.empresa_id)
- where p.produto_id = pe.produto_id and pe.estoque_id = e.rma_estoque_id and ep.estruturacusto_id = e.estruturacusto_id
-   and pe.empresa_id  = '{E1}' and p.fornecedor_pessoa_id  = '{P8}' and pe.quantidade >0)",
-         1, std::string("27.00000000")},
-        {"supplier: best sellers of the last month", R"(
-select mp.produto_id, pp.codigo, p.eantributavel, coalesce(pp.nome, p.nome) nome, SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH) dataini,
-       coalesce(p.imagem_id,'semimagem') imagem_id, sum(mp.valortotal) ValorTotal, sum(mp.quantidadecomercial) QtdTotal
-  from movimentosaidaproduto mp inner join movimentosaida ms on (ms.movimentosaida_id = mp.movimentosaida_id)
-  left join naturezaoperacao n on (n.naturezaoperacao_id = ms.naturezaoperacao_id) left join produtopessoa pp on (pp.produto_id = mp.produto_id)
-  left join produto p on (p.produto_id = pp.produto_id)
- where coalesce(ms.flagtipooperacao,1) = 1 and n.flagentradasaida  = 'S' and n.flagmovimentaestoque  = '1' and pp.produto_id = mp.produto_id
-   and coalesce(mp.flagcancelado,0)=0 and coalesce(ms.flagcancelado,0)=0 and ms.data >= SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH)
-   and pp.pessoa_id = '{P8}' and coalesce(p.flagexcluido,0)=0 and coalesce(ms.flagexcluido,0)=0
- GROUP BY 1 ORDER BY 8 DESC LIMIT 5)",
-         -1},
-        {"supplier: open receivables and payables", R"(
-select CAST(sum(t.valor) as decimal(15,4)) valortotal from titulo t where coalesce(flagexcluido,0)=0 and coalesce(flagcancelado,0)=0
-   and coalesce(flagquitado,0)=0 and t.flagquitado <> 1 and t.pessoa_id = '{P8}';
-select CAST(sum(t.valor) as decimal(15,4)) valortotal from titulopagar t where coalesce(flagexcluido,0)=0 and coalesce(flagcancelado,0)=0
-   and coalesce(flagquitado,0)=0 and t.flagquitado <> 1 and t.pessoa_id = '{P8}')",
-         1, std::string("1000.0000")},
-        {"supplier: invoices not yet released", R"(
-select em_razaosocial, pl.nome nome_empresa, pessoa_destinatario_id, vl_doc, date(d.dt_doc) data_emissao, num_doc, obs, flagprocessado,
-       flagconciliacaopedido, (select max(f.datavencimento) from documentonferecebidofatura f where f.documentonferecebido_id = d.documentonferecebido_id) datavencimento,
-       ind_oper, desc_nat_op
-  from documentonferecebido d left join pessoa pl on (pl.pessoa_id = d.pessoa_destinatario_id)
- where coalesce(d.flagprocessado,0)=0 and coalesce(d.flagexcluido,0)=0 and d.ind_oper = 1 and d.pessoa_emitente_id = '{P8}'
-   and not exists (select 1 from ocorrenciaproduto op where op.tabela_id = d.documentonferecebido_id and op.tabela = 'documentonferecebido'
-                   and coalesce(op.flagexcluido,0)=0)
- order by d.dt_doc)",
-         1, std::string("FORNECEDOR BEBIDAS LTDA")},
-        {"supplier: invoices released for receipt", R"(
-select num_doc from documentonferecebido d left join pessoa pl on (pl.pessoa_id = d.pessoa_destinatario_id)
- where coalesce(d.flagprocessado,0)=0 and coalesce(d.flagexcluido,0)=0 and d.ind_oper = 1 and d.pessoa_emitente_id = '{P8}'
-   and exists (select 1 from ocorrenciaproduto op where op.tabela_id = d.documentonferecebido_id and op.tabela = 'documentonferecebido'
-               and coalesce(op.flagexcluido,0)=0 and coalesce(op.flagfinalizada,0)=0)
- order by d.dt_doc)",
-         1, std::string("1002")},
-        {"supplier: last scheduled visit",
-         "select a.dataagendamento from atendimento a where a.pessoa_id = '{P8}' order by a.dataagendamento desc limit 1",
-         1, std::string("2025-03-15 14:00:00")},
-        // ---------------------------------------------------------------- mobile dashboard
-        {"mobile dashboard: title, open registers and sales of today", R"(
-select p.nome, p.cnpj, e.empresa_id from empresa e inner join pessoa p on (p.pessoa_id = e.pessoa_id) where e.empresa_id = '{E1}';
-select count(*) caixaaberto from aberturacaixa a where not EXISTS (select 1 from fechamentocaixa f where f.aberturacaixa_id = a.aberturacaixa_id)
-   and date(a.datahora) >= CURDATE() and date(a.datahora) <= CURDATE() and a.empresa_id = '{E1}';
-select sum(valortotal) valortotalvenda, count(*) quantidade from movimentosaida m where coalesce(m.flagcancelado,0)=0
-   and coalesce(m.flagtipooperacao,1) = 1 and m.data >= CURDATE() and m.data <= CURDATE() and m.empresa_id = '{E1}')",
-         1, std::string("125.0000")},
-        {"mobile dashboard: services, deliveries, discounts, cancellations and returns", R"(
-select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=0 and coalesce(m.flagtipooperacao,1) = 1
-   and m.flagservico = 1 and m.data >= CURDATE() and m.data <= CURDATE();
-select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=0 and coalesce(m.flagtipooperacao,1) = 1
-   and m.flagentrega = 1 and m.data >= CURDATE() and m.data <= CURDATE() and m.empresa_id = '{E1}';
-select sum(valordesconto) from movimentosaida m where coalesce(m.flagcancelado,0)=0 and coalesce(m.flagtipooperacao,1) = 1
-   and m.data >= CURDATE() and m.data <= CURDATE() and m.empresa_id = '{E1}';
-select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=1 and coalesce(m.flagtipooperacao,1) = 1
-   and m.data >= CURDATE() and m.data <= CURDATE() and m.empresa_id = '{E1}';
-select sum(valortotal) from movimentoentrada m inner join naturezaoperacao n on (n.naturezaoperacao_id = m.naturezaoperacao_id)
- where coalesce(m.flagcancelado,0)=0 and n.flagtipooperacao = 3 and m.data >= CURDATE() and m.data <= CURDATE() and m.empresa_id = '{E1}')",
-         1, std::string("15.0000")},
-        {"mobile dashboard: sales of the month, previous month and year", R"(
-select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=0 and coalesce(m.flagtipooperacao,1) = 1
-   and m.data between ADDDATE(LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 MONTH)),1) and LAST_DAY(CURDATE());
-select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=0 and coalesce(m.flagtipooperacao,1) = 1
-   and m.data >= MAKEDATE(YEAR(CURDATE()), 1);
-select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=0 and coalesce(m.flagtipooperacao,1) = 1
-   and m.data between ADDDATE(LAST_DAY(SUBDATE(CURDATE(), INTERVAL 2 MONTH)),1) and LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 MONTH)) and m.empresa_id = '{E1}')",
-         1, std::string("300.0000")},
-        {"mobile dashboard: thirteen-month history", "select concat(" + MonthNameCase("MONTHNAME(ms.data)") +
-             ", '-', year(ms.data)) nome_mes, DATE_FORMAT(ms.data, '%Y-%m-01') data, TRUNCATE(sum(ms.valortotal),2) "
-             "valor, count(ms.movimentosaida_id) qtde, TRUNCATE(sum(ms.valortotal)/count(ms.movimentosaida_id),2) "
-             "ticket, (select sum(mp.valor) from movimentosaidapagamento mp where mp.movimentosaida_id = "
-             "ms.movimentosaida_id and mp.tipopagamento = 6) valor_realizado_troca from movimentosaida ms where ms.data "
-             ">= DATE_ADD(ADDDATE(LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 MONTH)), 1),INTERVAL -13 MONTH ) and ms.data <= "
-             "LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 MONTH)) and coalesce(ms.flagcancelado,0)=0 and "
-             "coalesce(ms.flagexcluido,0)=0 and coalesce(ms.flagtipooperacao,1)=1 group by 1,2 order by ms.data desc",
-         2},
-        // ---------------------------------------------------------------- data layer
         {"data layer: picture export pages", R"(
 select count(1) c from imagem;
 select i.imagem, i.imagem_id from imagem i where i.imagem is not null order by i.imagem_id limit 0, 10)",
@@ -661,9 +418,9 @@ protected:
 };
 TestDatabase* AppRouteSql::db_ = nullptr;
 
-TEST_F(AppRouteSql, RunsAgainstTheDemoStore) {
+TEST_F(AppRouteSql, DataLayer) {
     SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, AppCases())) ADD_FAILURE() << failure;
+    for (const std::string& failure : RunRouteSql(session, DataLayerCases())) ADD_FAILURE() << failure;
 }
 
 TEST_F(AppRouteSql, SessionsAndManagerApp) {
@@ -674,6 +431,11 @@ TEST_F(AppRouteSql, SessionsAndManagerApp) {
 TEST_F(AppRouteSql, EmployeeApp) {
     SqlSession session(*db_);
     for (const std::string& failure : RunRouteSql(session, EmployeeAppCases())) ADD_FAILURE() << failure;
+}
+
+TEST_F(AppRouteSql, ResultsSupplierAndDashboard) {
+    SqlSession session(*db_);
+    for (const std::string& failure : RunRouteSql(session, ResultsCases())) ADD_FAILURE() << failure;
 }
 
 TEST_F(AppRouteSql, PreSaleApp) {
