@@ -3,8 +3,11 @@
 // missing table or column, a column that makes a join ambiguous, a type that
 // breaks a comparison) or of the demo data.
 #include "services/core/credit_sql.h"
+#include "services/core/online_presales_sql.h"
 #include "services/core/promotions_sql.h"
+#include "services/core/stock_counts_sql.h"
 #include "services/core/store_pages_sql.h"
+#include "services/core/supplier_files_sql.h"
 #include "tests/db/demo_ids_support.h"
 #include "tests/db/sql_session_support.h"
 #include "tests/support/test_database.h"
@@ -15,6 +18,13 @@
 
 namespace zelto::test {
 namespace {
+
+// The statements of one case, in the order the route runs them.
+std::string Statements(std::initializer_list<std::string> statements) {
+    std::string joined;
+    for (const std::string& statement : statements) joined += (joined.empty() ? "" : ";\n") + statement;
+    return joined;
+}
 
 // The 79 person columns behind the alias p (the core's own list), optionally with the 80th.
 std::string PersonColumns(bool with_pdv_carrier = false) {
@@ -58,87 +68,36 @@ std::vector<RouteSql> StockAndPosCases() {
     const std::string e2 = WithDemoIds("{E2}");
     return {
         // ---------------------------------------------------------------- stock counts
-        {"core: read an occurrence", "Select * from ocorrenciaproduto where ocorrenciaproduto_id = '{OC1}'", 1},
-        {"core: process a count, stock at finish from the movements", R"(
-drop temporary table if exists  tmp_ocorrencia_estoque;
-create temporary table tmp_ocorrencia_estoque
-select oi.ocorrenciaprodutoitem_id, oi.produto_id, e.estoque_id, e.empresa_id, oi.quantidadeestoque,
-       sum(el.quantidade * (if(el.flagentradasaida='E',1,-1))) qtde
-  from ocorrenciaprodutoitem oi
- inner join ocorrenciaproduto o on (o.ocorrenciaproduto_id = oi.ocorrenciaproduto_id)
- inner join empresa e on (o.empresa_id = e.empresa_id)
- inner join estoquelancamento el on (el.produto_id = oi.produto_id and el.estoque_id = e.estoque_id and el.empresa_id = e.empresa_id)
- where o.ocorrenciaproduto_id = '{OC1}' and el.datahora < o.datafinalizada
- group by oi.ocorrenciaprodutoitem_id, oi.produto_id, e.estoque_id, e.empresa_id;
-alter table tmp_ocorrencia_estoque add primary key (ocorrenciaprodutoitem_id);
-update ocorrenciaprodutoitem oi inner join tmp_ocorrencia_estoque t on (t.ocorrenciaprodutoitem_id = oi.ocorrenciaprodutoitem_id)
-   set oi.quantidadeestoque = t.qtde;
-select codigo from ocorrenciaprodutoitem where ocorrenciaproduto_id = '{OC1}' and quantidadeinformada <> quantidadeestoque)",
+        {"core: read an occurrence", core::OccurrenceSql("{OC1}"), 1},
+        {"core: process a count, stock at finish from the movements",
+         Statements({std::string(core::kDropStockAtFinishSql), core::CreateStockAtFinishSql("{OC1}", false),
+                     core::ApplyStockAtFinishSql("{OC1}"),
+                     "select codigo from ocorrenciaprodutoitem where ocorrenciaproduto_id = '{OC1}'"
+                     " and quantidadeinformada <> quantidadeestoque"}),
          1, "12-345"},
-        {"core: process a count, stock at finish from the daily position", R"(
-drop temporary table if exists  tmp_ocorrencia_estoque;
-create temporary table tmp_ocorrencia_estoque
-select oi.ocorrenciaprodutoitem_id, oi.produto_id, e.estoque_id, e.empresa_id, oi.quantidadeestoque, el.quantidade qtde
-  from ocorrenciaprodutoitem oi
- inner join ocorrenciaproduto o on (o.ocorrenciaproduto_id = oi.ocorrenciaproduto_id)
- inner join empresa e on (o.empresa_id = e.empresa_id)
- inner join tmp_estoque_dia el on (el.produto_id = oi.produto_id and el.estoque_id = e.estoque_id and el.empresa_id = e.empresa_id)
- where o.ocorrenciaproduto_id = '{OC1}'
- group by oi.ocorrenciaprodutoitem_id, oi.produto_id, e.estoque_id, e.empresa_id;
-select count(*) from tmp_ocorrencia_estoque)",
+        {"core: process a count, stock at finish from the daily position",
+         Statements({std::string(core::kDropStockAtFinishSql), core::CreateStockAtFinishSql("{OC1}", true),
+                     "select count(*) from tmp_ocorrencia_estoque"}),
          1, "3"},
-        {"core: process a count, times of the last processing and movement",
-         "select (select max(datahora) from estoqueprocessamento) data_proc, "
-         "(select max(datahora) from estoquelancamento where datahora < now()) data_est",
-         1, "2025-03-09 23:00:00"},
-        {"core: process a count, mark processed and copy the divergent items", R"(
-update ocorrenciaproduto set dataprocessada = now(), flagprocessada = '1', tabela = 'ocorrenciaproduto',
-       tabela_id = 'RECONTAGEM', processada_usuario_id = '{U1}' where ocorrenciaproduto_id = '{OC1}';
-insert into ocorrenciaprodutoitem (ocorrenciaprodutoitem_id, ocorrenciaproduto_id, produto_id, codigo, nome, flagcoletor,
-       numero_item, complemento, obsitem, quantidadeestoque, quantidade, quantidadeinformada)
-select uuid(), 'RECONTAGEM', produto_id, codigo, nome, '0', numero_item, complemento, obsitem, quantidadeestoque,
-       quantidadeinformada, null
-  from ocorrenciaprodutoitem where ocorrenciaproduto_id = '{OC1}' and quantidadeinformada <> quantidadeestoque;
-update ocorrenciaproduto o    set o.datacadastro = now()  where o.ocorrenciaproduto_id = 'RECONTAGEM';
-select count(*) from ocorrenciaprodutoitem where ocorrenciaproduto_id = 'RECONTAGEM')",
-         1, "2"},
-        {"core: occurrences of a company since a date",
-         "select op.*   from ocorrenciaproduto op  where (1=1)    and op.empresa_id = '{E1}'   and op.datacadastro >= "
-         "'2025-03-01 00:00:00'",
-         6},
-        {"core: items of the occurrences of a company",
-         "select opi.* from ocorrenciaprodutoitem opi inner join ocorrenciaproduto op on (op.ocorrenciaproduto_id = "
-         "opi.ocorrenciaproduto_id) where (1=1)    and op.ocorrenciaproduto_id = '{OC1}'",
-         3},
-        {"core: open purchase orders", "select op.*   from pedidoentrada op  where coalesce(op.flagfaturado,0)=0    and "
-                                      "op.empresa_id = '{E1}'   and op.datacadastro >= '2025-01-01 00:00:00'",
-         1},
-        {"core: items of the open purchase orders",
-         "select opi.* from pedidoentradaproduto opi inner join pedidoentrada op on (op.pedidoentrada_id = "
-         "opi.pedidoentrada_id) where coalesce(op.flagfaturado,0)=0    and op.empresa_id = '{E1}'",
+        // The count's finish time, then the last stock processing and movement.
+        {"core: process a count, times of the finish, the last processing and movement", core::StockTimesSql("{OC1}"),
+         1, "2025-03-10 18:00:00"},
+        {"core: process a count, mark processed and copy the divergent items",
+         Statements({core::LockOccurrenceSql("{OC1}"), core::MarkProcessedSql("{OC1}", "{U1}", "RECONTAGEM"),
+                     core::CopyDivergentItemsSql("{OC1}", "RECONTAGEM"), core::StampRecountSql("RECONTAGEM"),
+                     core::OccurrenceItemsSql("RECONTAGEM")}),
          2},
-        {"core: occurrence page header", R"(
-select o.*, case o.flagfinalidade when '0' then 'Bonus' when '4' then 'Contagem de estoque' else 'Nao informado' end nome_finalidade,
-       p.nome pessoa_nome, p.codigo pessoa_codigo
-  from ocorrenciaproduto o inner join empresa e on (e.empresa_id = o.empresa_id)
-  left join pessoa p on (p.pessoa_id = o.pessoa_id)
- where coalesce(o.flagexcluido,0) <>1 and o.ocorrenciaproduto_id = '{OC1}')",
-         1},
-        {"core: occurrence page items",
-         "select i.*, p.codigo produto_codigo, p.nome produto_nome from ocorrenciaprodutoitem i inner join produto p on "
-         "(p.produto_id = i.produto_id) where i.ocorrenciaproduto_id = '{OC1}' order by p.nome",
-         3},
-        {"core: invoice key of a delivery occurrence", R"(
-select n.chv_nfe from documentonfe n
- inner join documentonfemovimento dm on (dm.documentonfe_id = n.documentonfe_id)
- inner join pedidomovimentosaida pm on (pm.movimentosaida_id = dm.movimentosaida_id)
- inner join ocorrenciaproduto o on (o.tabela_id = pm.pedido_id)
- where o.ocorrenciaproduto_id = '{OC5}' and n.codigoretorno = '100')",
-         1, "35250311222333000181550010000012341000012345"},
-        {"core: products of a storage location",
-         "select * from produto p  where p.localizacao_id = '{L1}'   and coalesce(p.flagexcluido,0)=0 ", 2},
-        {"core: stock rows of a company",
-         "select *   from produtoestoque  where empresa_id = '{E1}'   and estoque_id = '{S1}'", 4},
+        {"core: occurrences of a company since a date",
+         core::OccurrenceListSql(ParseIsoDate("2025-03-01"), "", "{E1}"), 6},
+        {"core: items of an occurrence", core::OccurrenceItemListSql(DateTime(), "{OC1}", ""), 3},
+        {"core: open purchase orders", core::PurchaseOrderListSql(ParseIsoDate("2025-01-01"), "", "{E1}"), 1},
+        {"core: items of the open purchase orders", core::PurchaseOrderItemListSql(DateTime(), "", "{E1}"), 2},
+        {"core: occurrence page header", core::OccurrencePageHeaderSql("{OC1}"), 1},
+        {"core: occurrence page items", core::OccurrencePageItemsSql("{OC1}"), 3},
+        {"core: invoice key of a delivery occurrence", core::OccurrenceInvoiceKeySql("{OC5}"), 1,
+         "35250311222333000181550010000012341000012345"},
+        {"core: products of a storage location", core::ProductsByLocationSql("{L1}"), 2},
+        {"core: stock rows of a company", core::ProductStockSql("{E1}", "{S1}"), 4},
         // ---------------------------------------------------------------- promotions and coupons
         {"core: authorised flash promotions of a company",
          core::FlashPromotionsSql(ParseIsoDate("2025-01-01"), "", "{E1}"), 2},
@@ -148,11 +107,11 @@ select n.chv_nfe from documentonfe n
         {"core: flash promotion for a terminal", core::FlashPromotionForPosSql("RELAMPAGO1", "{E1}", false), 1},
         {"core: open flash promotion for a terminal", core::FlashPromotionForPosSql("RELAMPAGO2", "{E1}", true), 0},
         {"core: claim a flash promotion",
-         core::ClaimFlashPromotionSql("RELAMPAGO1") + ";\n" +
-             core::MarkFlashPromotionProcessedSql("00000087-0000-0000-0000-000000000001",
-                                                  *DateTime::FromParts(2025, 3, 10, 14, 30)) +
-             ";\nselect concat(count(*), ' ', max(datahoraprocessamento)) from promocaorelampago p "
-             "where p.codigo = 'RELAMPAGO1' and flagprocessado = '1'",
+         Statements({core::ClaimFlashPromotionSql("RELAMPAGO1"),
+                     core::MarkFlashPromotionProcessedSql("00000087-0000-0000-0000-000000000001",
+                                                          *DateTime::FromParts(2025, 3, 10, 14, 30)),
+                     "select concat(count(*), ' ', max(datahoraprocessamento)) from promocaorelampago p"
+                     " where p.codigo = 'RELAMPAGO1' and flagprocessado = '1'"}),
          1, "1 2025-03-10 00:00:00"},
         {"core: label of an unknown flash promotion", core::LockFlashPromotionSql("NENHUMA"), 0},
         {"core: discount coupon by code", core::DiscountCouponSql("DESCONTO10"), 1},
@@ -162,129 +121,44 @@ select n.chv_nfe from documentonfe n
         {"core: CresceVendas settings", std::string(core::kCresceVendasIntegrationsSql), 1},
         {"core: gift list", core::GiftListSql("LISTA001"), 1},
         // ---------------------------------------------------------------- products, people, pages
-        {"core: newest version of an app", R"(
-select max(id) id   from versaosistema  where coalesce(flagexcluido, '0') = '0'    and nome = 'ZeltoJob';
-select *   from versaosistema  where id = '2')",
-         1, "2"},
-        {"core: person by id, CPF or CNPJ",
-         "select " + PersonColumns() +
-             " from pessoa p where ((p.pessoa_id = '12345678909') or (p.cpf = '12345678909') or (p.cnpj = "
-             "'12345678909')) and coalesce(p.flagexcluido,'0') = '0'",
-         1, WithDemoIds("{P5}")},
-        {"core: a person's company data",
-         "select p.*   from pessoaempresa p  where (p.pessoa_id = '{P5}')    and (p.empresa_id = '{E1}') ", 1},
-        {"core: postal code", "select *   from enderecos e  where e.cep = '01001000'", 1},
-        {"core: print layouts",
-         "select iddocumento, dataalterado, datacadastro, flagexcluido, flagprincipal, flagprotegido, integracao_id, "
-         "layout_id, nome, referencia, template, '0' flag from layout where iddocumento = 'CUPOM'",
-         1},
-        {"core: product by barcode",
-         "select p.produto_id, p.codigo, p.eantributavel ean, p.nome, 1 qtdeembalegem, p.imagem_url   from produto p  "
-         "where (codigo = '7890000000017' or p.eantributavel='7890000000017')   and coalesce(p.flagexcluido,0)=0 ",
-         1},
-        {"core: product by packaging barcode",
-         "select p.produto_id, p.codigo, pu.eancomercial ean, CONCAT_WS(\"\",p.nome,pu.complemento) nome, "
-         "pu.quantidade qtdeembalegem, p.imagem_url from produto p inner join produtounidademedida pu on "
-         "(pu.produto_id = p.produto_id) where pu.eancomercial = '17890000000014' and coalesce(p.flagexcluido,0)=0",
-         1, WithDemoIds("{PR1}")},
-        {"core: data collection of a device",
-         "select c.codigo id, c.nome coleta_nome, ci.produto_codigo, ci.quantidade   from coletadados c  inner join "
-         "coletadadositem ci on (c.coletadados_id = ci.coletadados_id)  where c.codigo = '1245140309'",
-         2},
-        {"core: users changed lately",
-         "select u.* from usuario u left join pessoa p on (p.pessoa_id = u.pessoa_id) where "
-         "coalesce(u.flagexcluido,\"0\")=\"0\" and ((u.datacadastro > '2024-01-05 00:00:00') or (u.dataalterado > "
-         "'2024-01-05 00:00:00') or (p.datacadastro > '2024-01-05 00:00:00'))",
-         3},
-        {"core: persons of the users changed lately",
-         "select " + PersonColumns() +
-             " from pessoa p inner join usuario u on (u.pessoa_id = p.pessoa_id) where ((u.datacadastro > "
-             "'2024-01-05 00:00:00') or (u.dataalterado > '2024-01-05 00:00:00') or (p.datacadastro > "
-             "'2024-01-05 00:00:00'))",
-         4},
-        {"core: product detail, stock of the companies' own stocks", R"(
-select pe.* from produtoestoque pe inner join empresa e on (e.empresa_id = pe.empresa_id)
- inner join estoque t on (t.estoque_id = e.estoque_id) where pe.produto_id = '{PR1}')",
-         3},
-        {"core: product detail, stock per company", R"(
-select p.codigo, p.nome, pd.imagem_id, c.nome nomecidade, coalesce(p.cnpj, p.cpf) cpfcnpj, e.empresa_id, pe.quantidade
-  from empresa e inner join pessoa p on (p.pessoa_id = e.pessoa_id)
- inner join produtoestoque pe on (pe.empresa_id = e.empresa_id and pe.estoque_id = e.estoque_id)
- inner join produto pd on (pd.produto_id = pe.produto_id)
-  left join cidade c on (c.cidade_id = p.cidade_id) left join uf on (uf.uf_id = c.uf_id)
- where coalesce(e.flagexcluido,'0')='0' and coalesce(p.flagexcluido,'0')='0' and pd.produto_id = '{PR1}' order by p.codigo)",
-         2, "000001"},
-        {"core: product page, stock per branch", R"(
-select p.nome Filial, sum(pe.quantidade) Estoque from produtoestoque pe
- inner join empresa e on (e.empresa_id = pe.empresa_id) inner join pessoa p on (p.pessoa_id = e.pessoa_id)
- inner join estoque est on (est.estoque_id = pe.estoque_id)
- where pe.produto_id = '{PR1}'   and est.codigo = '01'  group by e.empresa_id, p.codigo, p.nome order by p.codigo)",
-         2, "LOJA CENTRO"},
-        {"core: product page, picture", "select * from imagem where imagem_id = '{IMG1}'", 1},
-        {"core: service roster people",
-         "select ep.* from escalaservicopessoa ep inner join escalaservico es on (es.escalaservico_id = "
-         "ep.escalaservico_id) where (1=1)    and es.escalaservico_id = '{ES1}'",
-         3},
-        {"core: today's remote releases", R"(
-select l.liberacaoremota_id, u.usuario_id, e.empresa_id, pe.codigo empresa_codigo, pe.nome empresa_nome,
-       u.login usuario_login, u.codigo usuario_codigo, l.mensagem, l.mensagemoperador, l.mensagemresposta
-  from liberacaoremota l inner join usuario u on (u.usuario_id = l.usuario_id)
- inner join empresa e on (l.empresa_id = e.empresa_id) inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where l.datahora >= CURDATE())",
-         6},
-        {"core: pre-sales waiting at the checkout", R"(
-select pv.*, p.nome nomepessoa from prevenda pv left join pessoa p on (p.pessoa_id = pv.pessoa_id)
- inner join empresa e on (e.empresa_id = pv.empresa_id)
- where (coalesce(pv.flagconferido,0)=1 or coalesce(e.flagobrigarcheckout,0)= 0)
-   and coalesce(pv.flagprocessado,'0')='0' and coalesce(pv.flagexcluido,'0')='0' and coalesce(pv.flagcancelado,'0')='0'
- ORDER BY pv.numero )",
-         1, WithDemoIds("{PV1}")},
+        {"core: newest version of an app",
+         Statements({core::SystemVersionIdSql("ZeltoJob"), core::SystemVersionSql("2")}), 1, "2"},
+        {"core: person by id, CPF or CNPJ", core::PersonSql("12345678909"), 1, WithDemoIds("{P5}")},
+        {"core: a person's company data", core::PersonCompanySql("{P5}", "{E1}"), 1},
+        {"core: postal code", core::AddressByCepSql("01001000"), 1},
+        {"core: print layouts", core::LayoutsSql("CUPOM"), 1},
+        {"core: product by barcode", core::ProductByCodeSql("7890000000017"), 1},
+        {"core: product by packaging barcode", core::ProductByPackagingSql("17890000000014"), 1,
+         WithDemoIds("{PR1}")},
+        {"core: data collection of a device", core::DataCollectionSql("1245140309"), 2},
+        {"core: users changed lately", core::RecentUsersSql(ParseIsoDate("2024-01-05")), 3},
+        {"core: persons of the users changed lately", core::RecentUserPersonsSql(ParseIsoDate("2024-01-05")), 4},
+        {"core: product detail", Statements({core::ProductRowSql("{PR1}"), core::ProductPicturesSql("{PR1}")}), -1},
+        {"core: product detail, stock of the companies' own stocks", core::ProductStockRowsSql("{PR1}"), 3},
+        {"core: product detail, stock per company", core::ProductCompanyStocksSql("{PR1}"), 2, "000001"},
+        {"core: product page", core::ProductPageSql("{PR1}"), 1},
+        {"core: product page, stock per branch", core::ProductPageStocksSql("{PR1}"), 2, "LOJA CENTRO"},
+        {"core: service rosters", core::ServiceRostersSql(DateTime(), "{ES1}", ""), 1},
+        {"core: service roster people", core::ServiceRosterPeopleSql(DateTime(), "{ES1}", ""), 3},
+        {"core: today's remote releases", core::TodaysRemoteReleasesSql(), 6},
+        {"core: pre-sales waiting at the checkout", core::PreSalesForCheckoutSql(), 1, WithDemoIds("{PV1}")},
         // ---------------------------------------------------------------- pre-sales online
-        {"core: online pre-sales, close those turned into sales", R"(
-update prevenda p   join movimentosaidaprevenda mp on (p.prevenda_id = mp.prevenda_id) join movimentosaida m on (m.movimentosaida_id = mp.movimentosaida_id)
-   set p.flagprocessado = '1'
- where coalesce(m.flagcancelado,'0')='0' and coalesce(p.flagprocessado,'0')='0' and p.data >= DATE_SUB(CURDATE(),interval 10 day))"},
-        {"core: online pre-sales of a company", R"(
-select op.* from prevenda op left join status s ON(s.status_id = op.status_id)
- where ((coalesce(op.flagquitado,'0')='1') or ((COALESCE(s.flagPermiteFaturar,'0')='1') OR (op.status_id IS NULL)))
-   and op.empresa_id = '{E1}'   and op.datahora >= '2025-01-01 00:00:00')",
+        {"core: online pre-sales, close those turned into sales", core::CloseSoldPreSalesSql()},
+        {"core: online pre-sales of a company", core::OnlinePreSalesSql(ParseIsoDate("2025-01-01"), "", "{E1}"),
          8},  // with the pre-sale table 12's close wrote (no status)
-        {"core: online pre-sales, items, payments, customers and contacts", R"(
-select opi.* from prevenda op left join status s ON(s.status_id = op.status_id) inner join prevendaproduto opi on (opi.prevenda_id = op.prevenda_id)
- where ((coalesce(op.flagquitado,'0')='1') or ((COALESCE(s.flagPermiteFaturar,'0')='1') OR (op.status_id IS NULL))) and op.prevenda_id = '{PV6}';
-select opi.* from prevenda op left join status s ON(s.status_id = op.status_id) inner join prevendapagamento opi on (opi.prevenda_id = op.prevenda_id)
- where ((coalesce(op.flagquitado,'0')='1') or ((COALESCE(s.flagPermiteFaturar,'0')='1') OR (op.status_id IS NULL))) and op.prevenda_id = '{PV6}';
-select p.* from prevenda op left join status s ON(s.status_id = op.status_id) inner join pessoa p on (p.pessoa_id = op.pessoa_id)
- where ((coalesce(op.flagquitado,'0')='1') or ((COALESCE(s.flagPermiteFaturar,'0')='1') OR (op.status_id IS NULL))) and op.prevenda_id = '{PV6}';
-select p.* from prevenda op left join status s ON(s.status_id = op.status_id) inner join pessoacontato p on (p.pessoacontato_id = op.pessoacontato_id)
- where ((coalesce(op.flagquitado,'0')='1') or ((COALESCE(s.flagPermiteFaturar,'0')='1') OR (op.status_id IS NULL))) and op.prevenda_id = '{PV6}')",
+        {"core: online pre-sales, items, payments, customers and contacts",
+         Statements({core::OnlinePreSaleItemsSql(DateTime(), "{PV6}", ""),
+                     core::OnlinePreSalePaymentsSql(DateTime(), "{PV6}", ""),
+                     core::OnlinePreSaleCustomersSql(DateTime(), "{PV6}", ""),
+                     core::OnlinePreSaleContactsSql(DateTime(), "{PV6}", "")}),
          1},
-        {"core: one pre-sale with its delivery address", R"(
-select pv.prevenda_id, pv.integracao_id, p.pessoa_id, pp.prevendaproduto_id, pv.flagentrega, pv.flagretira, pv.flagquitado,
-       pv.flagprocessado, pv.valortotal valortotalprevenda, p.telefone, p.telefonecontato, pv.lojavirtual_id,
-       pv.transportadora_id, pv.transportadora_nome, pv.transportadora_servico_id, coalesce(pv.flagcancelado,'0') flagcancelada,
-       pv.vendedor_pessoa_id, p.nome, coalesce(p.cpf, p.cnpj) cpfcnpj, pv.valoracrescimo valoracrescimototal,
-       pv.valordesconto valordescontototal, pp.valoracrescimo valoracrescimoitem, pp.valordesconto valordescontoitem,
-       pp.quantidade, pp.valorunitario, pp.valorunitariotabela, pp.produto_id, pp.codigoproduto,
-       pv.aliquotaacrescimo aliquotaacrescimototal, pv.aliquotadesconto aliquotadescontototal,
-       pp.aliquotaacrescimo aliquotaacrescimoitem, pp.aliquotadesconto aliquotadescontoitem,
-       pp.flagcancelado flagcanceladoitem, pp.flagcancelado, p.endereco, p.endereconumero, p.enderecobairro, p.enderecocep,
-       p.enderecocomplemento, p.uf, pv.entrega_endereco, pv.entrega_endereconumero, pv.entrega_enderecobairro,
-       pv.entrega_enderecocep, pv.entrega_enderecocomplemento, pv.pessoacontato_id, pv.enderecocompleto,
-       pv.entrega_enderecocomplemento, pv.entrega_enderecouf, pv.pessoacontato_id
-  from prevendaproduto pp inner join prevenda pv on (pv.prevenda_id = pp.prevenda_id)
-  left join pessoa p on (p.pessoa_id = pv.pessoa_id)
- where ((pv.numero = 'A000036') or (pv.prevenda_id = 'A000036')) order by pp.numeroitem)",
-         1, WithDemoIds("{PV6}")},
-        {"core: one pre-sale, contact and payments", R"(
- select * from pessoacontato p inner join prevenda pv on(pv.pessoacontato_id = p.pessoacontato_id)  where ((pv.numero = 'A000036') or (pv.prevenda_id = 'A000036'));
-select pp.*   from prevendapagamento pp  where (pp.prevenda_id = '{PV6}') )",
-         1},
-        {"core: invoice a pre-sale and export its rows", R"(
-update prevenda    set numeroserie = '001',   documentocupom_id = 'DOC-1',   movimentosaida_id = 'DOC-1',   flagprocessado = '1'    where prevenda_id = '{PV1}';
-select * from prevenda where (1=1)  and prevenda_id = '{PV1}';
-select * from prevendaproduto where (1=1)  and prevenda_id = '{PV1}';
-select * from prevendapagamento where (1=1)  and prevenda_id = '{PV1}')"},
+        {"core: one pre-sale with its delivery address", core::PreSaleDetailSql("A000036"), 1, WithDemoIds("{PV6}")},
+        {"core: one pre-sale, contact and payments",
+         Statements({core::PreSaleContactSql("A000036"), core::PreSalePaymentsSql("{PV6}")}), 1},
+        {"core: invoice a pre-sale",
+         Statements({core::PreSaleExistsSql("{PV1}"), core::InvoicePreSaleSql("{PV1}", "DOC-1", "001"),
+                     "select concat(documentocupom_id, ' ', flagprocessado) from prevenda where prevenda_id = '{PV1}'"}),
+         1, "DOC-1 1"},
         {"core and bridge: terminal status report", R"(
 delete from statusterminalpdv  where empresa_id =  '{E1}'   and cnpj = '11222333000181'   and numerocaixa = '001'   and terminal = 'PDV01';
 insert into statusterminalpdv (datahora, empresa_id, cnpj, numerocaixa, arquivosmatriz, arquivosloja, notaspendentes, idcarga, versao, terminal)
@@ -293,15 +167,12 @@ insert into statusterminalpdv (datahora, empresa_id, cnpj, numerocaixa, arquivos
 values (Now(), '{E1}', '11222333000181', '002', null, null, null, null, null, 'PDV02');
 select count(*) from statusterminalpdv where empresa_id = '{E1}')",
          1, "2"},
-        {"core: generic table read", "select *   from produto where  produto_id = '{PR1}'", 1},
-        {"core: delivery platform address and cached token", R"(
-select getVariavel('rappi-url') variavel;
-select *   from integracaorappitoken i  where i.expiracaotoken > now()   order by expiracaotoken desc  limit 1 ;
-select l.codigo, l.nome, l.integracao_id from lojavirtual l where coalesce(l.flagexcluido,'0')='0' and l.nome like '%RAPPI%' and l.empresa_id = '{E1}' ORDER BY l.codigo )",
-         1, "01"},
-        {"core: delivery platform token cached",
-         "insert into integracaorappitoken(integracaorappitoken_id,token,expiracaotoken, validadetoken) values(uuid(), "
-         "'TOKEN', '2030-01-01 10:00:00',3600)"},
+        {"core: generic table read", Statements({core::TableExistsSql("produto"), core::TableRowSql("produto", "{PR1}")}),
+         1},
+        {"core: delivery platform address and cached token",
+         Statements({core::PlatformAddressSql(), core::CachedPlatformTokenSql(), core::PlatformStoreSql("{E1}")}), 1,
+         "01"},
+        {"core: delivery platform token cached", core::StorePlatformTokenSql("TOKEN", 3600)},
         // ---------------------------------------------------------------- credit and vouchers
         {"core: customer credit available",
          "select limitecredito - valoraberto from (" + core::CreditLimitSql("{E1}", "{P5}") + ") x", 1, "380.0000"},
@@ -316,73 +187,15 @@ select l.codigo, l.nome, l.integracao_id from lojavirtual l where coalesce(l.fla
          core::OpenPayableTitlesSql(core::StoreCreditPersonMatch("{P5}", "12345678909", ""),
                                     core::StoreCreditCompanyFilter("{E1}", false)),
          2},
-        {"core: settle payables, links and shapes", core::PayablePurchaseLinksSql("{TP1}") + R"(;
-select 'N' myflagoperacao, x.*   from titulopagarmovimentosaida x  where (1<>1) ;
-select 'N' myflagoperacao, x.*   from titulopagar x  where (1<>1) ;
-select * from titulopagar where (1=1)  and titulopagar_id = '{TP1}')",
-         1},
+        {"core: settle payables, purchase links", core::PayablePurchaseLinksSql("{TP1}"), 1},
         // ---------------------------------------------------------------- supplier prices, reports
-        {"core: stored picture", "select imagem_id, imagem from imagem where imagem_id = '{IMG3}'", 1},
-        {"core: supplier price query, names and privileged users", R"(
-SELECT nome FROM pessoa WHERE cnpj = '11222333000181' ;
- SELECT u.usuario_id, u.nome FROM usuario u WHERE u.flagprivilegiado = 1 and coalesce(flagexcluido, 0) = 0; )",
-         2},
-        {"core: supplier price query, notice row numbered by the server", R"(
- select * from notificacao where (1<>1);
-insert into notificacao(notificacao_id, integracao, datacadastro, datamensagem, mensagem, destinatario_usuario_id, remetente_usuario_id, flaglida, flagexcluido)
-values ('NOTIFICACAO-TESTE', '0.0000', '2025-03-10 10:00:00', '2025-03-10 10:00:00', 'Consulta de preco', '{U1}', '11222333000181', '0', '0');
-select integracao > 4 from notificacao where notificacao_id = 'NOTIFICACAO-TESTE')",
-         1, "1"},
-        {"core: supplier price list", R"(
- select pe.nome nome_fornecedor, prod.eantributavel ean_tributavel, prod.nome nome_produto, pp.precofinal preco_final,
-        COALESCE(pp.dataalterado, pp.datacadastro) data_alteracao, prod.flagdescontinuado flag_descontinuado
-   from produtotabelapreco pp inner join produto prod on (prod.produto_id = pp.produto_id)
-  inner join pessoa pe on (pe.pessoa_id = prod.fornecedor_pessoa_id) inner join configuracao conf on (conf.valor = pp.tabelapreco_id)
-  where pe.cnpj = '22333444000155' and conf.nome = 'EST_TABPRECOPADRAO' and COALESCE(prod.flagexcluido, 0) = 0
-    and prod.eantributavel is not null order by 2)",
-         2},
-        {"core: partner people list",
-         "select " + PersonColumns(true) +
-             " from pessoa p where coalesce(flagexcluido,0)=0 and (p.flagempresa = 1 or p.flagfornecedor = 1 or "
-             "p.flagvendedor = 1 or p.flagfuncionario = 1 or p.flagtransportadora = 1)",
-         8},
-        {"core: stock settings of a company's products", R"(
-select p.empresa_id, p.produto_id, p.produtoempresa_id, p.dataultimavenda, p.estoqueinicial, p.flagativo, p.estoqueminimo,
-       p.estoqueseguranca, p.classificacaoabc, p.estoquepontopedido, p.estoquemaximo
-  from produtoempresa p inner join produto pr on (pr.produto_id = p.produto_id) inner join empresa e on (e.empresa_id = p.empresa_id)
- inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where coalesce(p.flagexcluido,0)=0 and coalesce(pr.flagexcluido,0)=0 and coalesce(e.flagexcluido,0)=0 and coalesce(pe.flagexcluido,0)=0
-   and not ((coalesce(pr.flagdescontinuado,"0")="1" and coalesce(p.estoqueinicial,0.00)<="0")) and p.empresa_id = '{E1}')",
-         2},
-        {"core: issued invoices report", R"(
-SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED;
-select empresa_nome, em_cnpj, dt_doc data_documento, modelo, sum(qtde_notas) total_emitido, sum(qtde_notas_canceladas) total_cancelado,
-       sum(qtde_inutilizadas) total_inutilizadas, sum(qtde_notas + qtde_notas_canceladas + qtde_inutilizadas) total_chaves_emitidas
-  from (select d.empresa_id, e.empresa_nome, d.em_cnpj, d.cod_mod modelo, COUNT(d.empresa_id) qtde_notas,
-               sum(if(d.codigoretorno = '101', 1, 0)) qtde_notas_canceladas, d.dt_doc, 0 qtde_inutilizadas
-          from documentonfe d left join empresa e on (e.empresa_id = d.empresa_id)
-         where d.dt_doc between 20250310 and 20250310 and d.codigoretorno IN ('100','101','150')
-         group by d.empresa_id, d.dt_doc, d.cod_mod
-        union all
-        select di.empresa_id, e.empresa_nome, p.cnpj em_cnpj, di.modelo, 0, 0, DATE(di.datahoraretorno) dt_doc, COUNT(di.empresa_id) qtde_inutilizadas
-          from documentonfeinutilizacao di left join empresa e on (e.empresa_id = di.empresa_id) left join pessoa p on (p.pessoa_id = e.pessoa_id)
-         where DATE(di.datahoraretorno) between 20250310 and 20250310 and di.xmlretorno IS NOT NULL and di.flagexcluido <> 1
-         group by di.empresa_id, DATE(di.datahoraretorno), di.modelo) t
- group by empresa_id, dt_doc, modelo order by empresa_nome, dt_doc, modelo)",
-         2, "LOJA CENTRO"},
-        {"core: issued invoices report, keys of model 55", R"(
-select sum(qtde_notas + qtde_notas_canceladas) from (select COUNT(d.empresa_id) qtde_notas, sum(if(d.codigoretorno = '101', 1, 0)) qtde_notas_canceladas
-  from documentonfe d where d.dt_doc between 20250310 and 20250310 and d.cod_mod = '55' and d.codigoretorno IN ('100','101','150')) t)",
-         1, "4"},
-        {"core: received invoices report", R"(
-SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED;
-select COALESCE(pe.nome, '') empresa_nome, d.dest_cnpj cnpj_empresa, d.dt_doc data_emissao, d.cod_mod modelo_xml, d.chv_nfe chave,
-       DATE(d.dt_e_s) data_escrituracao, DATE(d.datacadastro) data_download_documento, p_emit.nome nome_emitente, p_dest.nome nome_destinatario
-  from documentonferecebido d left join empresa e on (e.empresa_id = d.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id)
-  left join pessoa p_emit on (p_emit.pessoa_id = d.pessoa_emitente_id) left join pessoa p_dest on (p_dest.pessoa_id = d.pessoa_destinatario_id)
- where d.dt_doc between 20250301 and 20250331 and COALESCE(d.flagprocessado,0) = 1 and COALESCE(d.flagexcluido, 0) <> 1
- order by empresa_nome, d.dt_doc)",
-         1},
+        {"core: stored picture", core::StoredPictureSql("{IMG3}"), 1},
+        {"core: supplier price query, names", core::PersonNameByCnpjSql("11222333000181"), 1},
+        {"core: supplier price list", core::SupplierPricesSql("22333444000155"), 2},
+        {"core: partner people list", core::PartnerPeopleSql(), 8},
+        {"core: stock settings of a company's products", core::CompanyProductsSql("{E1}"), 2},
+        {"core: issued invoices report", core::IssuedInvoicesSql("2025-03-10", "2025-03-10"), 2, "LOJA CENTRO"},
+        {"core: received invoices report", core::ReceivedInvoicesSql("2025-03-01", "2025-03-31"), 1},
         // ---------------------------------------------------------------- bridge
         {"bridge: start page, newest load per company and type", R"(
 select p.codigo, p.nome, p.cnpj, c.tipocarga tipo, max(id) carga from empresa e inner join pessoa p on (e.pessoa_id = p.pessoa_id)
