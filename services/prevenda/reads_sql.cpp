@@ -1,6 +1,7 @@
 #include "services/prevenda/reads_sql.h"
 
 #include "data/sql_literals.h"
+#include "services/endpoint_kit/person_columns.h"
 #include "services/prevenda/writes_sql.h"
 
 namespace zelto::prevenda {

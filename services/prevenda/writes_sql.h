@@ -37,8 +37,6 @@ std::string DeletePreSaleItemSql(std::string_view prevendaproduto_id);
 std::string SetPreSaleTotalsSql(std::string_view prevenda_id, Money total, std::string_view flagservico = {});
 
 // ---- customers and pets
-// The person columns the app reads and writes, in the app's order.
-std::string PersonColumns();
 // The persons, not deleted, whose CPF or CNPJ is `document`.
 std::string PersonByDocumentSql(std::string_view document);
 // The person columns, no rows: the shape of a new customer.
