@@ -13,11 +13,6 @@ namespace zelto {
 
 using namespace bridge;
 
-void TBridgeServer::Init(const web::IWebComponentConfig& config) {
-    TRestfulComponent::Init(config);
-    RegisterRoutes(Table());
-}
-
 const RouteTable& TBridgeServer::Table() {
     using R = web::Request&;
     using Q = web::Request&;

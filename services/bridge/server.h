@@ -9,10 +9,9 @@
 
 namespace zelto {
 
-class TBridgeServer : public TEndpointComponent {
+class TBridgeServer : public TEndpoint<TBridgeServer> {
 public:
     static constexpr const char* kClassName = "TBridgeServer";
-    void Init(const web::IWebComponentConfig& config) override;
     // Every route of the endpoint, as it registers them.
     static const RouteTable& Table();
 };

@@ -14,11 +14,6 @@ namespace zelto {
 
 using namespace core;
 
-void TCoreServer::Init(const web::IWebComponentConfig& config) {
-    TRestfulComponent::Init(config);
-    RegisterRoutes(Table());
-}
-
 const RouteTable& TCoreServer::Table() {
     using R = web::Request&;
     static const RouteTable table = {

@@ -7,10 +7,9 @@
 
 namespace zelto {
 
-class TCoreServer : public TEndpointComponent {
+class TCoreServer : public TEndpoint<TCoreServer> {
 public:
     static constexpr const char* kClassName = "TCoreServer";
-    void Init(const web::IWebComponentConfig& config) override;
     // Every route of the endpoint, as it registers them.
     static const RouteTable& Table();
 };

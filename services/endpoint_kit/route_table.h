@@ -124,4 +124,14 @@ protected:
     void RegisterRoutes(const RouteTable& table);
 };
 
+// An endpoint whose Init registers `Endpoint::Table()`, the table tests walk.
+template <class Endpoint>
+class TEndpoint : public TEndpointComponent {
+public:
+    void Init(const web::IWebComponentConfig& config) override {
+        TRestfulComponent::Init(config);
+        RegisterRoutes(Endpoint::Table());
+    }
+};
+
 }  // namespace zelto

@@ -33,11 +33,6 @@ DevicePoll PollOf(const web::Request& r) {
 
 }  // namespace
 
-void TFuncionarioRestServer::Init(const web::IWebComponentConfig& config) {
-    TRestfulComponent::Init(config);
-    RegisterRoutes(Table());
-}
-
 const RouteTable& TFuncionarioRestServer::Table() {
     using R = web::Request&;
     static const RouteTable table = {

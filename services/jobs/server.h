@@ -7,10 +7,9 @@
 
 namespace zelto {
 
-class TFuncionarioRestServer : public TEndpointComponent {
+class TFuncionarioRestServer : public TEndpoint<TFuncionarioRestServer> {
 public:
     static constexpr const char* kClassName = "TFuncionarioRestServer";
-    void Init(const web::IWebComponentConfig& config) override;
     // Every route of the endpoint, as it registers them.
     static const RouteTable& Table();
 };

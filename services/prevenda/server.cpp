@@ -40,11 +40,6 @@ PetInput PetOf(J b) {
 
 }  // namespace
 
-void TPrevendaServer::Init(const web::IWebComponentConfig& config) {
-    TRestfulComponent::Init(config);
-    RegisterRoutes(Table());
-}
-
 const RouteTable& TPrevendaServer::Table() {
     using R = web::Request&;
     static const RouteTable table = {

@@ -7,10 +7,9 @@
 
 namespace zelto {
 
-class TPrevendaServer : public TEndpointComponent {
+class TPrevendaServer : public TEndpoint<TPrevendaServer> {
 public:
     static constexpr const char* kClassName = "TPrevendaServer";
-    void Init(const web::IWebComponentConfig& config) override;
     // Every route of the endpoint, as it registers them.
     static const RouteTable& Table();
 };

@@ -24,11 +24,6 @@ constexpr std::string_view kInvalidToken = "Token Inválido";
 
 }  // namespace
 
-void TRestauranteServer::Init(const web::IWebComponentConfig& config) {
-    TRestfulComponent::Init(config);
-    RegisterRoutes(Table());
-}
-
 const RouteTable& TRestauranteServer::Table() {
     using R = web::Request&;
     static const RouteTable table = {

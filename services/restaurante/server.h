@@ -5,10 +5,9 @@
 
 namespace zelto {
 
-class TRestauranteServer : public TEndpointComponent {
+class TRestauranteServer : public TEndpoint<TRestauranteServer> {
 public:
     static constexpr const char* kClassName = "TRestauranteServer";
-    void Init(const web::IWebComponentConfig& config) override;
     // Every route of the endpoint, as it registers them.
     static const RouteTable& Table();
 };

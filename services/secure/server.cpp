@@ -41,11 +41,6 @@ std::string Kind(const web::Request& request) { return ToUpperAscii(request.para
 
 }  // namespace
 
-void TSecureServer::Init(const web::IWebComponentConfig& config) {
-    TRestfulComponent::Init(config);
-    RegisterRoutes(Table());
-}
-
 // Every request other than GET has passed the gate (AuthorizeRequest) with a
 // token of today before its route runs.
 const RouteTable& TSecureServer::Table() {

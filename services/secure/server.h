@@ -8,11 +8,10 @@
 
 namespace zelto {
 
-class TSecureServer : public TEndpointComponent {
+class TSecureServer : public TEndpoint<TSecureServer> {
 public:
     static constexpr const char* kClassName = "TSecureServer";
     void Service(web::TServerContext& context, web::Request& request, web::Response& response) override;
-    void Init(const web::IWebComponentConfig& config) override;
     // Every route of the endpoint, as it registers them.
     static const RouteTable& Table();
 
