@@ -56,6 +56,8 @@ std::string RecordOrderPayment(std::string_view body);
 // Closes a table for payment: service fee, pre-sale copy, bill print request;
 // the boolean status reply with the ticket.
 std::string CloseTable(std::string_view numeromesa);
+// The status reply with the order's ticket, or (false, "Pedido não encontrado").
+std::string OrderReceiptReply(std::string_view pedido_id);
 // The order's ticket text (32 columns, CR LF lines); nullopt for an unknown order.
 std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id);
 // The same on a connection the caller holds (closing a table asks for the

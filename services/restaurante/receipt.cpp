@@ -1,6 +1,7 @@
 // The order's ticket, printed by the waiter app: 32 columns, CR LF lines.
 #include <vector>
 
+#include "data/json_status.h"
 #include "data/query.h"
 #include "services/restaurante/orders_sql.h"
 #include "services/endpoint_kit/ticket_lines.h"
@@ -16,6 +17,11 @@ namespace {
 bool FlagIsOne(const Field& field) { return Trim(field.AsString()) == "1"; }
 
 }  // namespace
+
+std::string OrderReceiptReply(std::string_view pedido_id) {
+    const auto ticket = BuildOrderReceipt(pedido_id);
+    return ticket ? JsonResultMessage2(true, *ticket) : JsonResultMessage2(false, "Pedido não encontrado");
+}
 
 std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id) {
     auto connection = NewDatabaseConnection();

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "data/json_reader.h"
-#include "data/json_status.h"
 #include "services/endpoint_kit/order_input.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/request_body.h"
@@ -46,10 +45,7 @@ const RouteTable& TRestauranteServer::Table() {
          Text([](R r) { return RecordOrderPayment(ReadStreamText(r)); })},
         {"fecharmesa", "", "POST", SessionToken(kInvalidToken),
          Text([](R, J body) { return CloseTable(JsonMemberText(body, "numeromesa")); })},
-        {"impressao/{id}", "", "GET", kAnyCaller, Text([](R r) {
-             const auto ticket = BuildOrderReceipt(r.param("id"));
-             return ticket ? JsonResultMessage2(true, *ticket) : JsonResultMessage2(false, "Pedido não encontrado");
-         })},
+        {"impressao/{id}", "", "GET", kAnyCaller, Text([](R r) { return OrderReceiptReply(r.param("id")); })},
     };
     return table;
 }
