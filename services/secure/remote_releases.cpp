@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/envelope.h"
 #include "data/json_writer.h"
+#include "data/json_status.h"
 #include "data/query.h"
 #include "data/record_helpers.h"
 #include "services/secure/operations.h"
@@ -102,6 +103,19 @@ ReleaseAnswer AnswerRemoteRelease(std::string_view token, std::string_view id, s
 bool ResolveRemoteRelease(std::string_view token, std::string_view id, std::string_view message, bool refuse) {
     return Answer(token, id, message, refuse).granted;
 }
+
+std::string AnswerRemoteReleaseReply(std::string_view token, std::string_view id, std::string_view message,
+                                     bool refuse) {
+    switch (AnswerRemoteRelease(token, id, message, refuse)) {
+        case ReleaseAnswer::kStored:
+            return JsonResultMessage2(true, refuse ? "Cancelamento efetuado com sucesso" : "Ação efetuada com sucesso");
+        case ReleaseAnswer::kNotAllowed: return JsonResultMessage2(false, "Sem permissão para esta ação");
+        case ReleaseAnswer::kNoSuchRequest: break;
+    }
+    return JsonResultMessage2(false, "Solicitação não encontrada");
+}
+
+bool IsPrivilegedToken(std::string_view token) { return ResolveRemoteRelease(token, "", "", false); }
 
 std::string DashboardSummaryJson() {
     auto connection = NewDatabaseConnection();

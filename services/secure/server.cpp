@@ -16,25 +16,7 @@ namespace zelto {
 
 namespace {
 
-std::string AnswerReply(ReleaseAnswer answer, bool refuse) {
-    switch (answer) {
-        case ReleaseAnswer::kStored:
-            return JsonResultMessage2(true, refuse ? "Cancelamento efetuado com sucesso" : "Ação efetuada com sucesso");
-        case ReleaseAnswer::kNotAllowed: return JsonResultMessage2(false, "Sem permissão para esta ação");
-        case ReleaseAnswer::kNoSuchRequest: break;
-    }
-    return JsonResultMessage2(false, "Solicitação não encontrada");
-}
-
-std::string Answer(web::Request& request, bool refuse) {
-    return AnswerReply(AnswerRemoteRelease(AuthToken(request), request.param("id"), ReadStreamText(request), refuse),
-                       refuse);
-}
-
-// The monitor answers privileged users only. It never answers an approval
-// request, whatever "id" or body the client sends; a refused client gets an
-// empty answer.
-bool IsPrivilegedToken(std::string_view token) { return ResolveRemoteRelease(token, "", "", false); }
+// The monitor answers privileged users only; a refused client gets an empty answer.
 constexpr TokenRule kMonitorToken = {&IsPrivilegedToken, TokenSource::kHeader, Refusal::kNoAnswer, ""};
 
 std::string Kind(const web::Request& request) { return ToUpperAscii(request.param("tipo")); }
@@ -53,8 +35,12 @@ const RouteTable& TSecureServer::Table() {
         {"action/{id}", "", "POST", kAnyCaller, Text([](R r) { return RemoteReleaseJson(r.param("id")); })},
         // The app reads the answers to its approvals in ISO-8859-1, the
         // server's default: these replies carry no character set.
-        {"confirmaction/{id}", "", "POST", kAnyCaller, NoCharSet([](R r) { return Answer(r, false); })},
-        {"cancelaction/{id}", "", "POST", kAnyCaller, NoCharSet([](R r) { return Answer(r, true); })},
+        {"confirmaction/{id}", "", "POST", kAnyCaller, NoCharSet([](R r) {
+             return AnswerRemoteReleaseReply(AuthToken(r), r.param("id"), ReadStreamText(r), false);
+         })},
+        {"cancelaction/{id}", "", "POST", kAnyCaller, NoCharSet([](R r) {
+             return AnswerRemoteReleaseReply(AuthToken(r), r.param("id"), ReadStreamText(r), true);
+         })},
         {"monitorvendas", "", "POST", kMonitorToken, Text([](R) { return DashboardSummaryJson(); })},
         {"monitorvendasempresas/{tipo}", "", "POST", kMonitorToken,
          Text([](R r) { return SalesMonitorJson(Kind(r)); })},
