@@ -2,7 +2,9 @@
 
 namespace zelto {
 
-std::string HtmlEscape(std::string_view text) {
+namespace {
+
+std::string Escape(std::string_view text, bool quotes) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -10,29 +12,49 @@ std::string HtmlEscape(std::string_view text) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
+            case '"': out += quotes ? "&quot;" : "\""; break;
+            case '\'': out += quotes ? "&#39;" : "'"; break;
             default: out.push_back(c);
         }
     }
     return out;
 }
 
-std::string DataSetToHtmlPage(DataSet& ds, std::string_view title, std::string_view footer) {
-    std::string page =
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) { return Escape(text, true); }
+
+std::string HtmlEscapeText(std::string_view text) { return Escape(text, false); }
+
+std::string HtmlPageHead(std::string_view title, std::string_view extra_head) {
+    std::string head =
         "<!DOCTYPE html>"
         "<html lang=\"pt\">"
         "<head>"
         "<meta charset=\"utf-8\">"
         "<meta http-equiv=\"X-UA-Compatible\" content=\"IE=edge\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-        "<title>Zelto</title>"
-        "<link rel=\"stylesheet\" href=\"https://maxcdn.bootstrapcdn.com/bootstrap/3.3.2/css/bootstrap.min.css\">"
-        "<!--[if lt IE 9]>"
-        "<script src=\"https://oss.maxcdn.com/html5shiv/3.7.2/html5shiv.min.js\"></script>"
-        "<script src=\"https://oss.maxcdn.com/respond/1.4.2/respond.min.js\"></script>"
-        "<![endif]-->"
-        "</head>";
+        "<title>";
+    head += HtmlEscape(title);
+    head += "</title>"
+            "<link rel=\"stylesheet\" href=\"https://maxcdn.bootstrapcdn.com/bootstrap/3.3.2/css/bootstrap.min.css\">";
+    head += extra_head;
+    head += "</head>";
+    return head;
+}
+
+std::string_view HtmlPageScriptsAndEnd() {
+    return "<script src=\"https://ajax.googleapis.com/ajax/libs/jquery/1.11.2/jquery.min.js\"></script>"
+           "<script src=\"js/bootstrap.min.js\"></script>"
+           "</body></html>";
+}
+
+std::string DataSetToHtmlPage(DataSet& ds, std::string_view title, std::string_view footer) {
+    std::string page = HtmlPageHead("Zelto",
+                                    "<!--[if lt IE 9]>"
+                                    "<script src=\"https://oss.maxcdn.com/html5shiv/3.7.2/html5shiv.min.js\"></script>"
+                                    "<script src=\"https://oss.maxcdn.com/respond/1.4.2/respond.min.js\"></script>"
+                                    "<![endif]-->");
     page += "<body>";
     page += "<h1>" + HtmlEscape(title) + "</h1> <br /> ";
     page += "<div class=\"table-responsive\"><table class=\"table\">";
@@ -50,9 +72,7 @@ std::string DataSetToHtmlPage(DataSet& ds, std::string_view title, std::string_v
     page += "<br /><div class=\"table-responsive\">";
     page += footer;
     page += "</div>";
-    page += "<script src=\"https://ajax.googleapis.com/ajax/libs/jquery/1.11.2/jquery.min.js\"></script>";
-    page += "<script src=\"js/bootstrap.min.js\"></script>";
-    page += "</body></html>";
+    page += HtmlPageScriptsAndEnd();
     return page;
 }
 

@@ -16,7 +16,16 @@ namespace zelto {
 // left after its last row.
 std::string DataSetToHtmlPage(DataSet& dataset, std::string_view title, std::string_view footer = "");
 
-// & < > " ' as character references.
+// & < > " ' as character references: safe in text and in attribute values.
 std::string HtmlEscape(std::string_view text);
+// & < > only: enough for text between tags, and what the upload routes echo
+// of their plain fields (their callers compare the echo with quotes kept).
+std::string HtmlEscapeText(std::string_view text);
+
+// The head every page of the service opens with (UTF-8, Bootstrap 3.3.2,
+// the title escaped), then `extra_head` as it is, then "</head>".
+std::string HtmlPageHead(std::string_view title, std::string_view extra_head = "");
+// The scripts a Bootstrap page closes with, then "</body></html>".
+std::string_view HtmlPageScriptsAndEnd();
 
 }  // namespace zelto

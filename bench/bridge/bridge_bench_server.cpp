@@ -15,7 +15,7 @@
 #include "bench/bridge/bridge_bench_store.h"
 #include "data/connection_pool.h"
 #include "data/pdv_lines.h"
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "services/bridge/loads.h"
 #include "services/bridge/server.h"
 #include "web/app_context.h"

@@ -15,7 +15,7 @@
 
 #include "bench/jobs/dashboard_bench_data.h"
 #include "bench/support/raw_mysql.h"
-#include "services/jobs/dashboard.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/dashboard_dates.h"
 #include "services/jobs/dashboard_figures.h"
 #include "services/jobs/dashboard_sql.h"

@@ -13,7 +13,7 @@
 #include "bench/support/raw_mysql.h"
 #include "data/sql_literals.h"
 #include "services/jobs/catalogue_sql.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/notifications_sql.h"
 #include "util/text.h"
 

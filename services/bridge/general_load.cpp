@@ -8,10 +8,11 @@
 
 #include "data/query.h"
 #include "data/row_state_saver.h"
-#include "data/sql_literals.h"
 #include "services/bridge/general_load_sql.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/load_tables.h"
+#include "services/bridge/loads_sql.h"
+#include "services/bridge/route_sql.h"
 #include "services/bridge/loads.h"
 #include "util/datetime.h"
 #include "util/files.h"
@@ -29,13 +30,8 @@ struct Definition {
 
 // The definition by its id or its code; its company must exist.
 Definition ReadDefinition(Connection& connection, std::string_view definition) {
-    const std::string quoted = SqlQuoted(definition);
     DataSet rows;
-    OpenQuery(rows,
-              "select c.* from cargapadrao c inner join empresa e on (e.empresa_id = c.empresa_id) "
-              "where ((c.cargapadrao_id = " +
-                  quoted + ") or (c.codigo = " + quoted + "))",
-              &connection);
+    OpenQuery(rows, LoadDefinitionSql(definition), &connection);
     if (rows.IsEmpty()) throw std::runtime_error("Carga padrão não encontrada: " + std::string(definition));
     rows.First();
     return {rows["empresa_id"].AsString(), rows["tabelapreco_id"].AsString(),

@@ -1,6 +1,7 @@
 #include "services/bridge/general_load_sql.h"
 
 #include "data/sql_literals.h"
+#include "services/endpoint_kit/person_columns.h"
 
 namespace zelto::bridge {
 namespace {
@@ -29,23 +30,20 @@ constexpr std::string_view kProductColumns =
     "p.perfil_tipo_lojafisica, p.perfil_tipo_ecommerce, p.perfil_complemento_conveniencia, p.flagvalepresente, "
     "CAST(p.aplicacao as CHAR(255)) as aplicacao, CAST(p.observacao AS CHAR(255)) as observacao";
 
-constexpr std::string_view kPersonColumns =
-    "p.pessoa_id, p.codigo, p.nome, p.flagtipopessoa, p.razaosocial, p.cnpj, p.inscricaoestadual, "
-    "p.inscricaomunicipal, p.cpf, p.rg, p.endereco, left(p.endereconumero, 20) as endereconumero, "
-    "p.enderecocomplemento, p.enderecocep, p.enderecobairro, p.uf, p.nomecontato, p.emailcontato, p.telefone, "
-    "p.telefonecontato, p.datacadastro, p.dataalteracao, p.flagempresa, p.flagcliente, p.flagfornecedor, "
-    "p.flagfabricante, p.flagfuncionario, p.flagtransportadora, p.flagvendedor, p.flagadministradoraconvenio, "
-    "p.imagem_id, p.cidade_id, p.tabelapreco_id, p.formapagamento_id, p.grupotributariopessoa_id, "
-    "p.regimetributario_id, p.apelido, p.flagativo, p.rede_id, p.banco_id, p.agencia, p.agencia_digito, "
-    "p.distancia, p.duracao, p.duracao_desc, p.distancia_desc, p.conta, p.conta_digito, "
-    "p.flagfaturamentomatriz, p.faturamento_pessoa_id, p.vendedor_pessoa_id, p.flagmatriz, "
-    "p.contratocobranca_id, p.mensagemfiscal_id, p.flagexcluido, p.condicaopagamento_id, p.flagbloqueado, "
-    "p.motivobloqueio, p.diasvencimentoboleto, p.datanascimento, p.grupopessoapiscofins_id, p.planodeconta_id, "
-    "p.centrodecusto_id, p.comissaoplano_id, p.fidelidadeplano_id, p.integracao_id, p.flagpermitedevolucao, "
-    "p.flagmotivodemissao, p.sexo, p.flagconcorrente, p.perfil_complemento_jardinagem, "
-    "p.perfil_complemento_aquarismo, p.matriz_pessoa_id, p.flagtipofornecedor, p.profissao, "
-    "p.turnocolaborador_id, p.cargocolaborador_id, p.colaboradorempresa_id, p.flagdemissao, "
-    "p.flagtransportadorpdv";
+// The person file: the person columns, the number cut to the till's 20
+// characters, and the tills' carrier flag.
+const std::string& PersonFileColumns() {
+    static const std::string columns = [] {
+        std::string text;
+        for (std::string_view name : PersonColumnNames()) {
+            if (!text.empty()) text += ", ";
+            text += name == "endereconumero" ? std::string("left(p.endereconumero, 20) as endereconumero")
+                                             : "p." + std::string(name);
+        }
+        return text + ", p.flagtransportadorpdv";
+    }();
+    return columns;
+}
 
 // Work schedules of the last 30 days (and none older than 2024), promotions
 // that ended at most 30 days ago, coupons valid within the last 30 days: the
@@ -112,7 +110,7 @@ std::string ProductExportQuery(std::string_view tabelapreco_id) {
 }
 
 std::string PersonExportQuery(bool partial) {
-    std::string sql = "select " + std::string(kPersonColumns) + " from pessoa p where (coalesce(flagexcluido,0)=0)";
+    std::string sql = "select " + PersonFileColumns() + " from pessoa p where (coalesce(flagexcluido,0)=0)";
     // The partial file leaves plain clients out: there are many of them and
     // the store registers its own at the till.
     if (partial)

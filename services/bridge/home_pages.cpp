@@ -12,9 +12,10 @@
 #include "data/query.h"
 #include "data/record_helpers.h"
 #include "data/shared_connection.h"
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "services/bridge/load_lock.h"
 #include "services/bridge/route_sql.h"
+#include "services/endpoint_kit/replies.h"
 #include "util/files.h"
 #include "util/program_folder.h"
 #include "util/version.h"
@@ -25,13 +26,7 @@ namespace {
 
 constexpr std::string_view kHomeTitle = "Zelto - Zelto Bridge";
 
-// Shown instead of a page when its query or its building fails. The message
-// is escaped like every value on the pages: a database message may quote the
-// text of a statement.
-std::string BridgeErrorPage(std::string_view message) {
-    return "<html><heading/><body><h2>" + std::string(kHomeTitle) + "</h2><br/><font color=\"red\">Erro: " +
-           HtmlEscape(message) + " </font><br/>Versão: " + ProgramVersion() + "</body></html>";
-}
+std::string BridgeErrorPage(std::string_view message) { return StartPageErrorPage(kHomeTitle, message); }
 
 // The lines of "bind.txt" as the service host reads them; none without the file.
 std::vector<std::string> BindLines() {

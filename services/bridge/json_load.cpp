@@ -18,6 +18,7 @@
 #include "services/bridge/general_load_sql.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/load_tables.h"
+#include "services/bridge/loads_sql.h"
 #include "services/bridge/loads.h"
 #include "util/atomic_file.h"
 #include "util/files.h"
@@ -107,12 +108,12 @@ std::string JsonQueryRefusal(std::string_view sql) {
 // Runs the query inside a read-only transaction, rolled back afterwards, so
 // nothing it calls can change a row. False when the server refused a write.
 bool QueryReadOnly(Connection& connection, const std::string& sql, DataSet& rows) {
-    ExecuteSQL("START TRANSACTION READ ONLY", &connection);
+    ExecuteSQL(ReadOnlyTransactionSql(), &connection);
     struct RollbackOnExit {
         Connection& connection;
         ~RollbackOnExit() {
             try {
-                ExecuteSQL("ROLLBACK", &connection);
+                ExecuteSQL(RollbackSql(), &connection);
             } catch (...) {
                 // A session that fails here is reset before it is used again.
             }

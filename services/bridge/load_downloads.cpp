@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "data/query.h"
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/route_sql.h"
 #include "util/file_descriptor.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "data/query.h"
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "services/bridge/load_lock.h"
 #include "services/bridge/loads.h"
 #include "services/bridge/route_sql.h"

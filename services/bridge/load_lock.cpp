@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "data/record_helpers.h"
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "util/atomic_file.h"
 #include "util/datetime.h"
 #include "util/program_folder.h"

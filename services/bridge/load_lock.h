@@ -1,6 +1,6 @@
 // The load lock's text as the replies and the start page show it. The lock
 // operations themselves are declared with the other route operations
-// (controller.h).
+// (operations.h).
 #pragma once
 
 #include <optional>

@@ -7,7 +7,7 @@
 #include "data/pdv_lines.h"
 #include "data/query.h"
 #include "data/sequence.h"
-#include "data/sql_literals.h"
+#include "services/bridge/loads_sql.h"
 #include "util/program_folder.h"
 #include "web/http/file_serving.h"
 
@@ -42,10 +42,7 @@ std::string CompanyLoadFolder(std::string_view cnpj) {
 
 std::string CompanyCnpj(Connection& connection, std::string_view empresa_id) {
     DataSet rows;
-    OpenQuery(rows,
-              "select cnpj from pessoa p inner join empresa e on (e.pessoa_id = p.pessoa_id) where e.empresa_id = " +
-                  SqlQuoted(empresa_id),
-              &connection);
+    OpenQuery(rows, CompanyCnpjSql(empresa_id), &connection);
     if (rows.IsEmpty()) return "";
     rows.First();
     return rows["cnpj"].AsString();
@@ -57,7 +54,7 @@ void OpenControlRecord(DataSet& record, Connection& connection, bool with_operat
     if (with_operation_flag) {
         OpenEmptyTable(record, "cargahistorico", &connection);
     } else {
-        OpenQuery(record, "select * from cargahistorico where (1<>1)", &connection);
+        OpenQuery(record, EmptyLoadHistorySql(), &connection);
     }
     record.Append();
     if (with_operation_flag) record["myflagoperacao"].SetNull();

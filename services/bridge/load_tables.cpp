@@ -7,6 +7,7 @@
 #include "data/row_state_saver.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/loads.h"
+#include "services/bridge/loads_sql.h"
 #include "util/files.h"
 #include "util/text.h"
 #include "util/zip.h"
@@ -84,7 +85,7 @@ void AddLoadTable(std::string_view nometabela, bool flagexporta, std::string_vie
 
 void SeedLoadTables(Connection& connection) {
     DataSet seed;
-    OpenQuery(seed, "select * from cargatabela where (1<>1)", &connection);
+    OpenQuery(seed, EmptyLoadTablesSql(), &connection);
     for (const DefaultTable& table : kDefaultTables)
         AddLoadTable(table.nometabela, table.flagexporta, table.modulo, seed);
     SaveDataSetToTable(seed, "cargatabela", /*own_transaction=*/true, &connection);
@@ -92,14 +93,14 @@ void SeedLoadTables(Connection& connection) {
 
 void SeedLoadTablesWhenEmpty(Connection& connection) {
     DataSet count;
-    OpenQuery(count, "select count(1) c from cargatabela", &connection);
+    OpenQuery(count, LoadTableCountSql(), &connection);
     count.First();
     if (count["c"].AsInt() == 0) SeedLoadTables(connection);
 }
 
 std::vector<LoadTable> ReadExportedTables(Connection& connection) {
     DataSet rows;
-    OpenQuery(rows, "select * from cargatabela where flagexporta=1 order by nometabela", &connection);
+    OpenQuery(rows, ExportedLoadTablesSql(), &connection);
     std::vector<LoadTable> tables;
     for (rows.First(); !rows.Eof(); rows.Next()) {
         LoadTable table;

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "util/detached_process.h"
 #include "util/files.h"
 #include "util/program_folder.h"

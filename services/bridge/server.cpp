@@ -3,8 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "services/endpoint_kit/replies.h"
+#include "services/endpoint_kit/route_table.h"
 #include "services/endpoint_kit/terminal_status.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
@@ -13,37 +14,34 @@ namespace zelto {
 
 using namespace bridge;
 
-namespace {
-
-constexpr std::string_view kHtml = "text/html";
-
-}  // namespace
-
-void TBridgeServer::Init(const web::IWebComponentConfig& config) {
-    TRestfulComponent::Init(config);
-    using R = const web::Request&;
+const RouteTable& TBridgeServer::Table() {
+    using R = web::Request&;
     using Q = web::Request&;
     using A = web::Response&;
-    Routes({
-        {"inicio", kHtml, "GET", Text([](R) { return BridgeHomePage(); })},
-        {"info", kHtml, "GET", Text([](R) { return RecentLoadsPage(); })},
-        {"deleteact", kHtml, "GET", Text([](R) {
+    static const RouteTable table = {
+        {"inicio", kHtml, "GET", kAnyCaller, Text([](R) { return BridgeHomePage(); })},
+        {"info", kHtml, "GET", kAnyCaller, Text([](R) { return RecentLoadsPage(); })},
+        {"deleteact", kHtml, "GET", kAnyCaller, Text([](R) {
              ReleaseLoadLock();
              return std::string("AÇÃO REALIZADA COM SUCESSO");
          })},
-        {"statusterminalpdv", kHtml, "POST", TerminalStatusRoute(TerminalStatusConnection::kServiceWide)},
-        {"getidcarga/{cnpj}/{tipo}", "", "GET",
+        {"statusterminalpdv", kHtml, "POST", kAnyCaller,
+         Text([](R r) { return ReportTerminalStatus(r, TerminalStatusConnection::kServiceWide); })},
+        {"getidcarga/{cnpj}/{tipo}", "", "GET", kAnyCaller,
          Text([](R r) { return GetLatestLoadId(r.param("cnpj"), r.param("tipo")); })},
         // The package file; no character set.
-        {"getcarga/{cnpj}/{tipo}", "", "GET",
-         [](Q r, A a) { SendLoadPackage(r.param("cnpj"), r.param("tipo"), a); }},
-        {"gerarcarga/{id}", "", "GET", Text([](R r) { return GenerateLoads(r.param("id")); })},
+        {"getcarga/{cnpj}/{tipo}", "", "GET", kAnyCaller,
+         Own([](Q r, A a) { SendLoadPackage(r.param("cnpj"), r.param("tipo"), a); })},
+        {"gerarcarga/{id}", "", "GET", kAnyCaller, Text([](R r) { return GenerateLoads(r.param("id")); })},
         // The uploads answer the plain fields' first lines; no character set.
-        {"uploadmovimento", "", "POST", [](Q r, A a) { ReceiveBridgeUploads(r, a, "multipart/form-data"); }},
-        {"datetime", "", "GET", Text([](R) { return ServerDateTimeJson(); })},
-        {"uploadimg", kHtml, "POST", [](Q r, A a) { ReceiveBridgeUploads(r, a, "application/form-data"); }},
-        {"importarmovimento", kHtml, "GET", Text([](R) { return StartMovementImport(); })},
-    });
+        {"uploadmovimento", "", "POST", kAnyCaller,
+         Own([](Q r, A a) { ReceiveBridgeUploads(r, a, "multipart/form-data"); })},
+        {"datetime", "", "GET", kAnyCaller, Text([](R) { return ServerDateTimeJson(); })},
+        {"uploadimg", kHtml, "POST", kAnyCaller,
+         Own([](Q r, A a) { ReceiveBridgeUploads(r, a, "application/form-data"); })},
+        {"importarmovimento", kHtml, "GET", kAnyCaller, Text([](R) { return StartMovementImport(); })},
+    };
+    return table;
 }
 
 }  // namespace zelto

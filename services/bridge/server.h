@@ -5,14 +5,15 @@
 // on failure.
 #pragma once
 
-#include "web/restful_component.h"
+#include "services/endpoint_kit/route_table.h"
 
 namespace zelto {
 
-class TBridgeServer : public web::TRestfulComponent {
+class TBridgeServer : public TEndpoint<TBridgeServer> {
 public:
     static constexpr const char* kClassName = "TBridgeServer";
-    void Init(const web::IWebComponentConfig& config) override;
+    // Every route of the endpoint, as it registers them.
+    static const RouteTable& Table();
 };
 
 }  // namespace zelto

@@ -3,7 +3,7 @@
 #include "data/envelope.h"
 #include "data/json_reader.h"
 #include "data/query.h"
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "services/bridge/route_sql.h"
 
 namespace zelto::bridge {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "services/endpoint_kit/upload_files.h"
 #include "util/contained_path.h"
 #include "util/program_folder.h"

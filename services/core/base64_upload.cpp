@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "services/core/supplier_files.h"
+#include "services/core/operations.h"
 #include "util/atomic_file.h"
 #include "util/contained_path.h"
 #include "util/program_folder.h"

@@ -7,7 +7,7 @@
 #include "data/connection.h"
 #include "data/envelope.h"
 #include "data/query.h"
-#include "services/core/promotions.h"
+#include "services/core/operations.h"
 #include "services/core/promotions_sql.h"
 
 namespace zelto::core {

@@ -5,7 +5,7 @@
 #include "data/envelope.h"
 #include "data/query.h"
 #include "data/sql_literals.h"
-#include "services/core/credit.h"
+#include "services/core/operations.h"
 #include "services/core/credit_sql.h"
 #include "services/core/credit_titles.h"
 #include "services/endpoint_kit/edge_values.h"

@@ -11,7 +11,7 @@
 
 #include "data/query.h"
 #include "data/table_export.h"
-#include "services/core/credit.h"
+#include "services/core/operations.h"
 #include "services/core/credit_sql.h"
 #include "services/core/credit_titles.h"
 #include "services/endpoint_kit/edge_values.h"

@@ -9,7 +9,7 @@
 #include "data/envelope.h"
 #include "data/json_status.h"
 #include "data/query.h"
-#include "services/core/promotions.h"
+#include "services/core/operations.h"
 #include "services/core/promotions_sql.h"
 #include "util/datetime.h"
 #include "util/text_format.h"

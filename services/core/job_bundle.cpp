@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "services/core/supplier_files.h"
+#include "services/core/operations.h"
 #include "util/download.h"
 #include "util/files.h"
 #include "util/log.h"

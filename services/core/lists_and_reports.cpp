@@ -8,7 +8,7 @@
 #include "data/envelope.h"
 #include "data/json_status.h"
 #include "data/query.h"
-#include "services/core/supplier_files.h"
+#include "services/core/operations.h"
 #include "services/core/supplier_files_sql.h"
 
 namespace zelto::core {

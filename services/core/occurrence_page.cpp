@@ -3,7 +3,7 @@
 // typed in by people and must never become markup.
 #include "data/html_page.h"
 #include "data/query.h"
-#include "services/core/stock_counts.h"
+#include "services/core/operations.h"
 #include "services/core/stock_counts_sql.h"
 
 namespace zelto::core {
@@ -25,18 +25,7 @@ std::string OccurrencePage(std::string_view id) {
     OpenQuery(items, OccurrencePageItemsSql(id), connection.get());
     header.First();
 
-    std::string page =
-        "<!DOCTYPE html>"
-        "<html lang=\"pt\">"
-        "<head>"
-        "<meta charset=\"utf-8\">"
-        "<meta http-equiv=\"X-UA-Compatible\" content=\"IE=edge\">"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-        "<title>Produto</title>"
-        "<link rel=\"stylesheet\" href=\"https://maxcdn.bootstrapcdn.com/bootstrap/3.3.2/css/bootstrap.min.css\">"
-        "</head>"
-        "<body>"
-        "<div class=\"table-responsive\">";
+    std::string page = HtmlPageHead("Produto") + "<body><div class=\"table-responsive\">";
     page += "<h2>" + HeaderText(header, "numero") + "</h2><br>";
     page += "<h3>" + HeaderText(header, "nome_finalidade") + "</h3><br>";
     page += "<h3>" + HeaderText(header, "pessoa_codigo") + " - " + HeaderText(header, "pessoa_nome") + "</h3><br>";

@@ -5,7 +5,7 @@
 #include "data/envelope.h"
 #include "data/json_value.h"
 #include "data/query.h"
-#include "services/core/online_presales.h"
+#include "services/core/operations.h"
 #include "services/core/online_presales_sql.h"
 #include "util/text_format.h"
 

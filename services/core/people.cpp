@@ -4,7 +4,7 @@
 #include "data/envelope.h"
 #include "data/json_status.h"
 #include "data/query.h"
-#include "services/core/store_pages.h"
+#include "services/core/operations.h"
 #include "services/core/store_pages_sql.h"
 #include "util/text_format.h"
 

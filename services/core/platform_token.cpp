@@ -11,7 +11,7 @@
 #include "data/json_status.h"
 #include "data/json_value.h"
 #include "data/query.h"
-#include "services/core/online_presales.h"
+#include "services/core/operations.h"
 #include "services/core/online_presales_sql.h"
 #include "util/download.h"
 #include "util/program_folder.h"

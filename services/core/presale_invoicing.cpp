@@ -1,7 +1,7 @@
 // Invoicing a pre-sale at the till.
 #include "data/query.h"
 #include "data/table_export.h"
-#include "services/core/online_presales.h"
+#include "services/core/operations.h"
 #include "services/core/online_presales_sql.h"
 #include "services/endpoint_kit/edge_values.h"
 #include "services/endpoint_kit/transaction_runner.h"

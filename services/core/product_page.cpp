@@ -3,25 +3,13 @@
 // escaped where it lands, so a name with markup shows as text.
 #include "data/html_page.h"
 #include "data/query.h"
-#include "services/core/store_pages.h"
+#include "services/core/operations.h"
 #include "services/core/store_pages_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::core {
 
 namespace {
-
-constexpr std::string_view kPageHead =
-    "<!DOCTYPE html><html lang=\"pt\"><head><meta charset=\"utf-8\">"
-    "<meta http-equiv=\"X-UA-Compatible\" content=\"IE=edge\">"
-    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-    "<title>Produto</title>"
-    "<link rel=\"stylesheet\" href=\"https://maxcdn.bootstrapcdn.com/bootstrap/3.3.2/css/bootstrap.min.css\">"
-    "</head><body>";
-
-constexpr std::string_view kPageFoot =
-    "<script src=\"https://ajax.googleapis.com/ajax/libs/jquery/1.11.2/jquery.min.js\"></script>"
-    "<script src=\"js/bootstrap.min.js\"></script></body></html>";
 
 std::string Cell(DataSet& rows, std::string_view field) { return HtmlEscape(rows.FieldByName(field).AsString()); }
 
@@ -48,7 +36,7 @@ std::string ProductDetailPage(std::string_view produto_id) {
     EnsureImageCached(image_id, *connection);
     connection.reset();
 
-    std::string page(kPageHead);
+    std::string page = HtmlPageHead("Produto") + "<body>";
     page += "<div class=\"table-responsive\"><table align=\"center\" width=\"100%\" border=\"0\">";
     page += "<tr><td colspan=\"2\" align=\"center\" style=\"font-size:36px\">" + Cell(product, "codigo") + " - " +
             Cell(product, "nome") + "</td></tr>";
@@ -56,7 +44,7 @@ std::string ProductDetailPage(std::string_view produto_id) {
             ".jpg\" width=\"600\" height=\"342\"></td><td valign=\"top\">" + StockTable(stocks) + "</td></tr>";
     page += "<tr><td>" + Cell(product, "observacao") + "</td><td>" + Cell(product, "aplicacao") + "</td></tr>";
     page += "</table></div>";
-    page += kPageFoot;
+    page += HtmlPageScriptsAndEnd();
     return page;
 }
 

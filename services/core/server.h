@@ -3,14 +3,15 @@
 // pages for the point-of-sale terminals, the store programs and web pages.
 #pragma once
 
-#include "web/restful_component.h"
+#include "services/endpoint_kit/route_table.h"
 
 namespace zelto {
 
-class TCoreServer : public web::TRestfulComponent {
+class TCoreServer : public TEndpoint<TCoreServer> {
 public:
     static constexpr const char* kClassName = "TCoreServer";
-    void Init(const web::IWebComponentConfig& config) override;
+    // Every route of the endpoint, as it registers them.
+    static const RouteTable& Table();
 };
 
 }  // namespace zelto

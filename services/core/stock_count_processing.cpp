@@ -24,7 +24,7 @@
 #include "data/record_helpers.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
-#include "services/core/stock_counts.h"
+#include "services/core/operations.h"
 #include "services/core/stock_counts_sql.h"
 
 namespace zelto::core {

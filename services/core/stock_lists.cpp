@@ -4,7 +4,7 @@
 #include "data/envelope.h"
 #include "data/json_value.h"
 #include "data/query.h"
-#include "services/core/stock_counts.h"
+#include "services/core/operations.h"
 #include "services/core/stock_counts_sql.h"
 #include "util/text_format.h"
 

@@ -3,7 +3,7 @@
 // pre-sales waiting at the checkout.
 #include "data/envelope.h"
 #include "data/query.h"
-#include "services/core/store_pages.h"
+#include "services/core/operations.h"
 #include "services/core/store_pages_sql.h"
 
 namespace zelto::core {

@@ -3,24 +3,9 @@
 #include <initializer_list>
 
 #include "data/sql_literals.h"
+#include "services/endpoint_kit/person_columns.h"
 
 namespace zelto::core {
-
-const std::string_view kPersonColumns =
-    "p.pessoa_id, p.codigo, p.nome, p.flagtipopessoa, p.razaosocial, p.cnpj, p.inscricaoestadual, "
-    "p.inscricaomunicipal, p.cpf, p.rg, p.endereco, p.endereconumero, p.enderecocomplemento, p.enderecocep, "
-    "p.enderecobairro, p.uf, p.nomecontato, p.emailcontato, p.telefone, p.telefonecontato, p.datacadastro, "
-    "p.dataalteracao, p.flagempresa, p.flagcliente, p.flagfornecedor, p.flagfabricante, p.flagfuncionario, "
-    "p.flagtransportadora, p.flagvendedor, p.flagadministradoraconvenio, p.imagem_id, p.cidade_id, "
-    "p.tabelapreco_id, p.formapagamento_id, p.grupotributariopessoa_id, p.regimetributario_id, p.apelido, "
-    "p.flagativo, p.rede_id, p.banco_id, p.agencia, p.agencia_digito, p.distancia, p.duracao, p.duracao_desc, "
-    "p.distancia_desc, p.conta, p.conta_digito, p.flagfaturamentomatriz, p.faturamento_pessoa_id, "
-    "p.vendedor_pessoa_id, p.flagmatriz, p.contratocobranca_id, p.mensagemfiscal_id, p.flagexcluido, "
-    "p.condicaopagamento_id, p.flagbloqueado, p.motivobloqueio, p.diasvencimentoboleto, p.datanascimento, "
-    "p.grupopessoapiscofins_id, p.planodeconta_id, p.centrodecusto_id, p.comissaoplano_id, p.fidelidadeplano_id, "
-    "p.integracao_id, p.flagpermitedevolucao, p.flagmotivodemissao, p.sexo, p.flagconcorrente, "
-    "p.perfil_complemento_jardinagem, p.perfil_complemento_aquarismo, p.matriz_pessoa_id, p.flagtipofornecedor, "
-    "p.profissao, p.turnocolaborador_id, p.cargocolaborador_id, p.colaboradorempresa_id, p.flagdemissao";
 
 namespace {
 
@@ -60,7 +45,7 @@ std::string SystemVersionSql(std::string_view id) {
 
 std::string PersonSql(std::string_view id) {
     const std::string q = SqlQuoted(id);
-    return Cat({"select ", kPersonColumns, " from pessoa p where ((p.pessoa_id = ", q, ") or (p.cpf = ", q,
+    return Cat({"select ", PersonColumns(), " from pessoa p where ((p.pessoa_id = ", q, ") or (p.cpf = ", q,
                 ") or (p.cnpj = ", q, ")) and coalesce(p.flagexcluido,'0') = '0'"});
 }
 
@@ -111,7 +96,7 @@ std::string RecentUsersSql(DateTime threshold) {
 }
 
 std::string RecentUserPersonsSql(DateTime threshold) {
-    return Cat({"select ", kPersonColumns, " from pessoa p inner join usuario u on (u.pessoa_id = p.pessoa_id) where ",
+    return Cat({"select ", PersonColumns(), " from pessoa p inner join usuario u on (u.pessoa_id = p.pessoa_id) where ",
                 ChangedAfter(threshold)});
 }
 

@@ -10,10 +10,6 @@
 
 namespace zelto::core {
 
-// The 79 columns of a person behind the alias p, in the order the tills and
-// the apps read them ("p.pessoa_id, p.codigo, ...").
-extern const std::string_view kPersonColumns;
-
 // The newest version row of an app: first its id (a null `id` without one),
 // then the row of that id ("" finds none).
 std::string SystemVersionIdSql(std::string_view app);

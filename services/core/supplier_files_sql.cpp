@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/sql_literals.h"
+#include "services/endpoint_kit/person_columns.h"
 #include "services/core/store_pages_sql.h"
 
 namespace zelto::core {
@@ -37,7 +38,7 @@ std::string SupplierPricesSql(std::string_view cnpj_fornecedor) {
 }
 
 std::string PartnerPeopleSql() {
-    return "select " + std::string(kPersonColumns) +
+    return "select " + PersonColumns() +
            ", p.flagtransportadorpdv from pessoa p where coalesce(flagexcluido,0)=0 and (p.flagempresa = 1 or "
            "p.flagfornecedor = 1 or p.flagvendedor = 1 or p.flagfuncionario = 1 or p.flagtransportadora = 1)";
 }

@@ -8,7 +8,7 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
-#include "services/core/supplier_files.h"
+#include "services/core/operations.h"
 #include "services/core/supplier_files_sql.h"
 #include "util/datetime.h"
 #include "util/log.h"

@@ -7,7 +7,7 @@
 #include "data/envelope.h"
 #include "data/query.h"
 #include "data/row_state_saver.h"
-#include "services/core/online_presales.h"
+#include "services/core/operations.h"
 #include "services/core/online_presales_sql.h"
 #include "services/endpoint_kit/edge_row_keys.h"
 #include "services/endpoint_kit/transaction_runner.h"

@@ -2,15 +2,8 @@
 
 #include "data/dataset.h"
 #include "data/query.h"
-#include "data/sql_literals.h"
 
 namespace zelto {
-
-std::string RecordLockSql(std::string_view table, std::string_view id) {
-    return "select s.*, r.datahora from usuariosessaoregistro r"
-           " inner join usuariosessao s on (s.usuariosessao_id = r.usuariosessao_id)"
-           " where r.tabela = " + SqlQuoted(table) + " and r.id = " + SqlQuoted(id) + " and s.conn_id <> connection_id() ";
-}
 
 bool FindRecordLock(std::string_view table, std::string_view id, Connection& connection) {
     DataSet holders;

@@ -1,5 +1,8 @@
 #include "services/endpoint_kit/replies.h"
 
+#include "data/html_page.h"
+#include "data/json_status.h"
+#include "util/version.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
 
@@ -10,10 +13,14 @@ void ReplyUtf8(web::Response& response, std::string text) {
     response.set_char_set("utf-8");
 }
 
-web::TRouteProc Text(std::function<std::string(const web::Request&)> operation) {
-    return [operation = std::move(operation)](web::Request& request, web::Response& response) {
-        ReplyUtf8(response, operation(request));
-    };
+std::string DoneOrFailureReply(std::string_view error) {
+    if (error.empty()) return JsonResultMessage2(true, "Ação efetuada com sucesso");
+    return JsonResultMessage2(false, error);
+}
+
+std::string StartPageErrorPage(std::string_view title, std::string_view message) {
+    return "<html><heading/><body><h2>" + std::string(title) + "</h2><br/><font color=\"red\">Erro: " +
+           HtmlEscape(message) + " </font><br/>Versão: " + ProgramVersion() + "</body></html>";
 }
 
 std::string AuthToken(const web::Request& request) { return std::string(request.header("auth-token")); }

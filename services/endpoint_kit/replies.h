@@ -1,5 +1,6 @@
 // The small steps every route handler takes: store the operation's reply as
-// UTF-8 text, and read the token header.
+// UTF-8 text, answer the boolean status reply, read the token header, and the
+// error page of the start pages.
 #pragma once
 
 #include <functional>
@@ -15,9 +16,18 @@ namespace zelto {
 // "utf-8", as every app and store route answers.
 void ReplyUtf8(web::Response& response, std::string text);
 
-// A route table's one-line handler: calls the operation with the request
-// (its parameters, headers and body) and answers its text with ReplyUtf8.
-web::TRouteProc Text(std::function<std::string(const web::Request&)> operation);
+// The produced type of the routes that browsers and tills read as HTML.
+inline constexpr std::string_view kHtml = "text/html";
+
+// The status reply of the routes whose operation answers an error text:
+// empty means done, (true, "Ação efetuada com sucesso"); any other text is
+// the failure, (false, text).
+std::string DoneOrFailureReply(std::string_view error);
+
+// The page a start page shows instead when its query fails: the title, the
+// message escaped (a database message may quote a statement) and the
+// program version.
+std::string StartPageErrorPage(std::string_view title, std::string_view message);
 
 // The request header "auth-token" (empty when the request has none).
 std::string AuthToken(const web::Request& request);

@@ -3,7 +3,6 @@
 #include "data/named_lock.h"
 #include "data/query.h"
 #include "data/shared_connection.h"
-#include "services/endpoint_kit/replies.h"
 #include "web/http/request.h"
 
 namespace zelto {
@@ -46,21 +45,19 @@ void SaveTerminalStatus(Connection& connection, const TerminalStatus& status) {
     transaction.Commit();
 }
 
-web::TRouteProc TerminalStatusRoute(TerminalStatusConnection where) {
-    return Text([where](const web::Request& request) {
-        const TerminalStatus status = ReadTerminalStatus(request);
-        if (where == TerminalStatusConnection::kServiceWide) {
-            // The lease keeps other requests off the connection until the
-            // commit; a failure rolls back as it leaves, so the connection
-            // goes on clean for the next request.
-            SharedConnectionLease connection = GetSharedConnection();
-            SaveTerminalStatus(*connection, status);
-        } else {
-            ConnectionPtr connection = NewDatabaseConnection();
-            SaveTerminalStatus(*connection, status);
-        }
-        return std::string("Y");
-    });
+std::string ReportTerminalStatus(const web::Request& request, TerminalStatusConnection where) {
+    const TerminalStatus status = ReadTerminalStatus(request);
+    if (where == TerminalStatusConnection::kServiceWide) {
+        // The lease keeps other requests off the connection until the
+        // commit; a failure rolls back as it leaves, so the connection goes
+        // on clean for the next request.
+        SharedConnectionLease connection = GetSharedConnection();
+        SaveTerminalStatus(*connection, status);
+    } else {
+        ConnectionPtr connection = NewDatabaseConnection();
+        SaveTerminalStatus(*connection, status);
+    }
+    return "Y";
 }
 
 }  // namespace zelto

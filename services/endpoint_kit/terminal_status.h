@@ -4,6 +4,8 @@
 // service-wide connection.
 #pragma once
 
+#include <string>
+
 #include "data/connection.h"
 #include "services/endpoint_kit/terminal_status_sql.h"
 #include "web/rest_route.h"
@@ -23,8 +25,8 @@ void SaveTerminalStatus(Connection& connection, const TerminalStatus& status);
 
 enum class TerminalStatusConnection { kOwn, kServiceWide };
 
-// The "statusterminalpdv" route: stores the report and answers "Y"; a
-// failure reaches the 500 answer.
-web::TRouteProc TerminalStatusRoute(TerminalStatusConnection connection);
+// The "statusterminalpdv" operation: stores the request's report and
+// answers "Y"; a failure reaches the 500 answer.
+std::string ReportTerminalStatus(const web::Request& request, TerminalStatusConnection connection);
 
 }  // namespace zelto

@@ -166,18 +166,4 @@ std::string FirstLineSink::Line() const {
     return line_;
 }
 
-std::string EscapeEchoedText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace zelto

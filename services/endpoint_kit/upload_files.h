@@ -106,8 +106,4 @@ private:
     bool complete_ = false;
 };
 
-// "&", "<" and ">" as character references: an echoed field may be shown in
-// a browser, and must not become markup there.
-std::string EscapeEchoedText(std::string_view text);
-
 }  // namespace zelto

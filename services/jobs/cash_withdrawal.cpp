@@ -2,17 +2,15 @@
 // the managers see, and the switch a privileged user flips per company.
 #include "data/query.h"
 #include "services/jobs/catalogue_sql.h"
-#include "services/jobs/field_operations.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/field_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 
 using namespace field;
 
-std::string ListCashWithdrawalSettings(std::string_view token) {
-    // The app shows this text as it comes, so it stays the login's wording.
-    if (!IsSessionTokenValid(token)) return "<strong>Login ou senha inválidos</strong>";
+std::string ListCashWithdrawalSettings() {
     return CatalogueEnvelope(CashWithdrawalSettingsSql(), "empresasaque", true);
 }
 

@@ -145,4 +145,51 @@ std::string WeekPriceChangesSql(std::string_view empresa_id) {
            " where w.newest = 1 order by 2 desc";
 }
 
+namespace {
+
+constexpr std::string_view kCategoryColumns =
+    "select c.categoria_id, c.codigo categoria_codigo, c.nome, c.parent_id, c.hierarquia_codigo";
+constexpr std::string_view kAliveCategories = " from categoria c where coalesce(c.flagexcluido,'0')='0'";
+
+}  // namespace
+
+std::string CategoryMenuSql(bool top_level, std::string_view subtree) {
+    std::string sql(kCategoryColumns);
+    sql += ", c.hierarquia_nome";
+    sql += kAliveCategories;
+    if (top_level)
+        sql += " and c.parent_id is null";
+    else if (!subtree.empty())
+        sql += " and c.parent_id in " + std::string(subtree);
+    sql += " order by c.nome";
+    return sql;
+}
+
+std::string CategoriesSql() {
+    return std::string(kCategoryColumns) + std::string(kAliveCategories) + " order by c.hierarquia_codigo";
+}
+
+std::string StockByCompanySql(std::string_view empresa_id) {
+    return "select est.produto_id, p.codigo produto_codigo, sum(est.quantidade) quantidade from produtoestoque est"
+           " inner join produto p on (p.produto_id = est.produto_id)"
+           " inner join empresa e on (e.empresa_id = est.empresa_id)"
+           " where est.empresa_id = " + SqlQuoted(empresa_id) +
+           " and est.estoque_id = coalesce(e.estoque_id, '') group by est.produto_id";
+}
+
+std::string ProductPricesSql() {
+    return "select pp.produtotabelapreco_id, p.produto_id, p.codigo produto_codigo, t.nome,"
+           " truncate(getpreco(p.produto_id, pp.tabelapreco_id),2) preco"
+           " from produto p inner join produtotabelapreco pp on (pp.produto_id = p.produto_id)"
+           " inner join tabelapreco t on (t.tabelapreco_id = pp.tabelapreco_id)"
+           " where coalesce(p.flagexcluido,'0')='0' and coalesce(t.flagexcluido,'0')='0'";
+}
+
+std::string ProductImagesSql() {
+    return "select pi.produto_id, p.codigo produto_codigo,"
+           " CONCAT_WS('', 'zelto/public/img/', pi.imagem_id, '.jpg') imagem,"
+           " CONCAT_WS('', 'zelto/public/thumb/', pi.imagem_id, '.jpg') thumbnail"
+           " from produtoimagem pi inner join produto p on (p.produto_id = pi.produto_id)";
+}
+
 }  // namespace zelto::jobs

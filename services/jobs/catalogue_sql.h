@@ -36,6 +36,20 @@ std::string PackagingProductIdSql(std::string_view text);
 // packaging code that found it.
 std::string PackagingProductSql(std::string_view produto_id, std::string_view text);
 
+// The categories that are not deleted: the top-level ones, or those whose
+// parent lies in `subtree` (a ChildIds list), or with neither every one; by name.
+std::string CategoryMenuSql(bool top_level, std::string_view subtree);
+// Every category that is not deleted, by hierarchy code.
+std::string CategoriesSql();
+
+// The stock of each product in the company's own stock (a company without a
+// stock of its own matches only stock rows without one).
+std::string StockByCompanySql(std::string_view empresa_id);
+// Every product in every price table it belongs to, the price cut to two decimals.
+std::string ProductPricesSql();
+// Each product picture's addresses in the picture cache and its thumbnails.
+std::string ProductImagesSql();
+
 // The company of the token's user ("empresa_id"; a deleted user's too).
 std::string TokenCompanySql(std::string_view token);
 // The products whose price changed this week (Sunday to Saturday), each with

@@ -1,7 +1,7 @@
 // The route of the employee app's home-screen dashboard: the period the app
 // asks for, the token's user, and the dashboard itself on the service-wide
 // connection.
-#include "services/jobs/dashboard.h"
+#include "services/jobs/operations.h"
 
 #include "data/connection.h"
 #include "data/shared_connection.h"

@@ -6,7 +6,7 @@
 #include "data/json_status.h"
 #include "data/query.h"
 #include "data/row_state_saver.h"
-#include "services/jobs/field_operations.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/field_sql.h"
 
 namespace zelto::jobs {

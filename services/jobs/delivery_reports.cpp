@@ -7,7 +7,7 @@
 #include "data/row_state_saver.h"
 #include "services/endpoint_kit/edge_row_keys.h"
 #include "services/endpoint_kit/transaction_runner.h"
-#include "services/jobs/field_operations.h"
+#include "services/jobs/operations.h"
 
 namespace zelto::jobs {
 

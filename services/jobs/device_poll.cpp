@@ -8,7 +8,7 @@
 #include "data/query.h"
 #include "data/sequence.h"
 #include "data/sql_literals.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/notifications_sql.h"
 
 namespace zelto::jobs {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "data/json_writer.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 
 namespace zelto::jobs {
 

@@ -4,7 +4,7 @@
 #include "data/json_writer.h"
 #include "data/query.h"
 #include "data/sql_literals.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/records_sql.h"
 
 namespace zelto::jobs {

@@ -7,9 +7,9 @@
 #include "data/json_status.h"
 #include "data/query.h"
 #include "data/shared_connection.h"
-#include "services/jobs/field_operations.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/field_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 
@@ -17,7 +17,6 @@ using namespace field;
 
 namespace {
 
-constexpr std::string_view kTokenExpired = "Token expirado.";
 constexpr std::string_view kNoProduct = "Informe o código.";
 
 // The reply to a queued item says how long the whole queue is, every
@@ -30,7 +29,6 @@ std::string QueueLength(const std::string& count_sql, Connection& connection) {
 }  // namespace
 
 std::string QueueProductLabel(std::string_view token, std::string_view id) {
-    if (!IsSessionTokenValid(token)) return JsonResultMessage(0, kTokenExpired);
     if (id.empty()) return JsonResultMessage(0, kNoProduct);
     const TokenUser user = ReadTokenUser(token, nullptr);
     auto connection = NewDatabaseConnection();
@@ -40,7 +38,6 @@ std::string QueueProductLabel(std::string_view token, std::string_view id) {
 }
 
 std::string QueueCollectedItem(std::string_view token, std::string_view id) {
-    if (!IsSessionTokenValid(token)) return JsonResultMessage(0, kTokenExpired);
     if (id.empty()) return JsonResultMessage(0, kNoProduct);
     const TokenUser user = ReadTokenUser(token, nullptr);
     auto connection = NewDatabaseConnection();

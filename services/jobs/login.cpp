@@ -5,14 +5,12 @@
 // digest nor the password can reach a trace file), writes one session row and
 // answers that row's user: the app sends the answered token back on every
 // later call, so the answer never names a token that was not stored.
-#include <stdexcept>
 
 #include "data/envelope.h"
 #include "data/json_status.h"
 #include "data/query.h"
-#include "data/sql_literals.h"
-#include "services/jobs/controller.h"
-#include "services/secure/session_token.h"
+#include "services/jobs/operations.h"
+#include "services/jobs/session_sql.h"
 #include "util/cipher.h"
 #include "util/text.h"
 
@@ -34,10 +32,7 @@ bool SameBytes(std::string_view a, std::string_view b) {
 // without regard to case, as the database compares texts.
 std::string MatchingUserId(std::string_view username, std::string_view digest, Connection& connection) {
     DataSet users;
-    OpenQuery(users,
-              "select u.usuario_id, u.senha from usuario u where coalesce(u.flagexcluido,'0')='0' and u.login = " +
-                  SqlQuoted(username) + " order by u.usuario_id",
-              &connection, SqlTrace::kSecret);
+    OpenQuery(users, UsersWithLoginSql(username), &connection, SqlTrace::kSecret);
     if (!users.Active()) return "";
     const size_t id = users.FieldIndex("usuario_id");
     const size_t senha = users.FieldIndex("senha");
@@ -46,23 +41,6 @@ std::string MatchingUserId(std::string_view username, std::string_view digest, C
         if (!row.IsNull(senha) && SameBytes(ToLowerAscii(row.TextView(senha)), digest)) return row.AsString(id);
     }
     return "";
-}
-
-// The answer's twelve columns for one user, with a new token from the
-// database (lower-case). The fallbacks keep every member filled for the app.
-std::string LoginRowSql(std::string_view usuario_id) {
-    return "select uuid() token, now() horalogin, u.usuario_id, u.pessoa_id, u.codigo, u.nome,"
-           " coalesce(pe.nome, 'Todas empresas') empresa,"
-           " coalesce(p.emailcontato, 'naoinformado@email.invalid') email,"
-           " coalesce(p.telefonecontato, '00-1111-2222') telefone,"
-           " coalesce(u.codigo, u.login) login,"
-           " coalesce(p.colaboradorempresa_id, u.empresa_id) empresa_id,"
-           " case when coalesce(length(u.imagem_icone), 0) > 0 then u.usuario_id else 'semimagem' end imagem_id"
-           " from usuario u"
-           " left join pessoa p on (p.pessoa_id = u.pessoa_id)"
-           " left join empresa e on (e.empresa_id = p.colaboradorempresa_id)"
-           " left join pessoa pe on (pe.pessoa_id = e.pessoa_id)"
-           " where u.usuario_id = " + SqlQuoted(usuario_id);
 }
 
 }  // namespace
@@ -81,18 +59,11 @@ std::string EmployeeLogin(std::string_view username, std::string_view password) 
     // answer, and no other request waits on the service-wide connection. Its
     // date is the database server's day at midnight.
     Transaction transaction = BeginConnectionTransaction(*connection);
-    ExecuteSQL("insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login,"
-               " maquina, conn_id, datahoralogin, flagwebservice, flagpersistente) values (" +
-                   SqlQuoted(user.FieldByName("token").AsString()) + ", " +
-                   SqlQuoted(user.FieldByName("usuario_id").AsString()) + ", 'ZeltoWeb', '0', " +
-                   SqlQuoted(user.FieldByName("nome").AsString()) + ", '', 0, curdate(), '1', '1')",
+    ExecuteSQL(InsertSessionTokenSql(user.FieldByName("token").AsString(), user.FieldByName("usuario_id").AsString(),
+                                     user.FieldByName("nome").AsString()),
                connection.get(), SqlTrace::kSecret);
     transaction.Commit();
     return DataSetToJsonText(user, "usuario", true, "", true, false);
-}
-
-void RequireSessionToken(std::string_view token) {
-    if (!IsSessionTokenValid(token)) throw std::runtime_error("Token inválido");
 }
 
 }  // namespace zelto::jobs

@@ -2,21 +2,18 @@
 // user, oldest first) and the alert bell (the five newest).
 #include "data/envelope.h"
 #include "data/query.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/notifications_sql.h"
 #include "services/jobs/token_user.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 
 namespace {
 
-constexpr std::string_view kExpiredSession = "Sessão expirada";
-
 // The user's messages by `sql_of` the token's user, as the list envelope
-// `name`; "Sessão expirada" for a refused token.
+// `name`.
 std::string UserMessages(std::string_view token, std::string (*sql_of)(std::string_view), std::string_view name) {
-    if (!IsSessionTokenValid(token)) return std::string(kExpiredSession);
     auto connection = NewDatabaseConnection();
     const std::string usuario_id = ReadTokenUser(token, *connection).usuario_id;
     DataSet messages;

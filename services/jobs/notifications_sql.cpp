@@ -1,7 +1,7 @@
 #include "services/jobs/notifications_sql.h"
 
 #include "data/sql_literals.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 
 namespace zelto::jobs {
 

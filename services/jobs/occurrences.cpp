@@ -12,8 +12,9 @@
 #include "data/sequence.h"
 #include "data/sql_literals.h"
 #include "services/endpoint_kit/edge_row_keys.h"
-#include "services/jobs/controller.h"
-#include "services/secure/session_token.h"
+#include "services/jobs/operations.h"
+#include "services/jobs/records_sql.h"
+#include "services/jobs/session_sql.h"
 
 namespace zelto::jobs {
 
@@ -77,23 +78,16 @@ void PrepareLines(DataSet& lines, const std::string& ocorrenciaproduto_id) {
 
 bool OccurrenceExists(const std::string& ocorrenciaproduto_id, Connection& connection) {
     DataSet found;
-    OpenQuery(found,
-              "select 1 from ocorrenciaproduto where ocorrenciaproduto_id = " + SqlQuoted(ocorrenciaproduto_id),
-              &connection);
+    OpenQuery(found, OccurrenceExistsSql(ocorrenciaproduto_id), &connection);
     return !found.IsEmpty();
 }
 
 }  // namespace
 
 std::string SaveAppOccurrence(std::string_view token, std::string_view data) {
-    if (!IsSessionTokenValid(token)) return std::string(kRefused);
-
     auto connection = NewDatabaseConnection();
     DataSet session;
-    OpenQuery(session,
-              "select usuario_id, now() agora from usuariosessaotoken where usuariosessaotoken_id = " +
-                  SqlQuoted(token),
-              connection.get());
+    OpenQuery(session, SessionOfTokenSql(token), connection.get());
     if (session.IsEmpty()) return std::string(kRefused);  // the session ended since the check
     session.First();
 

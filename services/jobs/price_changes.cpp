@@ -4,8 +4,8 @@
 #include "data/envelope.h"
 #include "data/query.h"
 #include "services/jobs/catalogue_sql.h"
-#include "services/jobs/controller.h"
-#include "services/secure/session_token.h"
+#include "services/jobs/operations.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 
@@ -27,7 +27,6 @@ std::string TokenCompany(std::string_view token) {
 }  // namespace
 
 std::string ListWeekPriceChanges(std::string_view token) {
-    if (!IsSessionTokenValid(token)) return "Sessão expirada";
     const std::string empresa_id = TokenCompany(token);
     DataSet changes;
     {

@@ -6,8 +6,8 @@
 #include "data/query.h"
 #include "data/record_helpers.h"
 #include "services/jobs/catalogue_sql.h"
-#include "services/jobs/controller.h"
-#include "services/secure/session_token.h"
+#include "services/jobs/operations.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/text.h"
 
 namespace zelto::jobs {
@@ -36,8 +36,6 @@ std::string CategorySubtree(std::string_view categoria_id) {
     return ChildIds("categoria", categoria_id);
 }
 
-constexpr std::string_view kSessionExpired = "Sessão expirada";
-
 }  // namespace
 
 std::string ListAppProducts(std::string_view categoria_id) {
@@ -51,8 +49,7 @@ std::string ListAppProducts(std::string_view categoria_id) {
     return DataSetToJsonText(products, "produto", true, "", true, false);
 }
 
-std::string GetAppProduct(std::string_view token, std::string_view id) {
-    if (!IsSessionTokenValid(token)) return std::string(kSessionExpired);
+std::string GetAppProduct(std::string_view id) {
     if (id.empty()) return "<strong>Pesquisa vazia</strong>";
     return CatalogueEnvelope(AppProductSql(id), "produto", true);
 }
@@ -60,8 +57,7 @@ std::string GetAppProduct(std::string_view token, std::string_view id) {
 // A barcode printed on a box or a pack is a packaging's, not the product's:
 // when nothing matches the product's own codes, the packaging with that code
 // answers for its product.
-std::string SearchAppProducts(std::string_view token, std::string_view codigo_nome, std::string_view categoria_id) {
-    if (!IsSessionTokenValid(token)) return std::string(kSessionExpired);
+std::string SearchAppProducts(std::string_view codigo_nome, std::string_view categoria_id) {
     if (codigo_nome.empty()) return JsonResultMessage(0, " Item [" + std::string(codigo_nome) + "] não localizado");
 
     const std::string subtree = CategorySubtree(categoria_id);

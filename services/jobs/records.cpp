@@ -4,9 +4,9 @@
 
 #include "data/envelope.h"
 #include "data/query.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/records_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 
@@ -29,14 +29,11 @@ std::string ListPeople() { return Envelope(PeopleSql(), "pessoa", false); }
 
 std::string GetHighestOrder() { return Envelope(HighestOrderSql(), "pedido", false); }
 
-std::string ListTableOrders(std::string_view token) {
-    // The app shows this text as it comes, so it stays the login's wording.
-    if (!IsSessionTokenValid(token)) return "<strong>Login ou senha inválidos</strong>";
+std::string ListTableOrders() {
     return Envelope(TableOrdersSql(), "mesas", true);
 }
 
-std::string GetLookupTable(std::string_view token, std::string_view tabela) {
-    if (!IsSessionTokenValid(token)) return "{\"success\":0}";
+std::string GetLookupTable(std::string_view tabela) {
     const std::string sql = LookupTableSql(tabela);
     // A list the app does not know is a fault of the caller: the 500 answer.
     if (sql.empty()) throw std::invalid_argument("Tabela não disponível para consulta");

@@ -101,4 +101,8 @@ std::string PreSaleLinesSql(std::string_view id) {
            " where p.integracao_id = " + SqlQuoted(id) + " order by pp.numeroitem";
 }
 
+std::string OccurrenceExistsSql(std::string_view ocorrenciaproduto_id) {
+    return "select 1 from ocorrenciaproduto where ocorrenciaproduto_id = " + SqlQuoted(ocorrenciaproduto_id);
+}
+
 }  // namespace zelto::jobs

@@ -18,6 +18,8 @@ std::string TableOrdersSql();
 // The list that the app's forms pick from for `tabela` (matched exactly, case
 // included); empty for any other name.
 std::string LookupTableSql(std::string_view tabela);
+// A row when an occurrence with this id exists.
+std::string OccurrenceExistsSql(std::string_view ocorrenciaproduto_id);
 
 // The pre-sales whose integration id is `id`: header (company, seller,
 // total), customer with pet, and lines.

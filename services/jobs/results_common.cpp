@@ -5,11 +5,9 @@
 #include "data/query.h"
 #include "data/sql_literals.h"
 #include "services/jobs/results_sql.h"
-#include "services/jobs/results_terms.h"
+#include "services/jobs/results_terms_sql.h"
 
 namespace zelto::jobs::results {
-
-std::string ExpiredReply() { return JsonResultMessage(-1, "Sessão expirada."); }
 
 DataSet QueryRows(Connection& connection, const std::string& sql) {
     DataSet rows;

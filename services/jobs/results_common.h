@@ -12,11 +12,6 @@
 
 namespace zelto::jobs::results {
 
-
-// {"success":-1,"message":"Sessão expirada."}: what the screens behind a
-// token check answer a token that opens nothing.
-std::string ExpiredReply();
-
 // All rows of the query on the connection.
 DataSet QueryRows(Connection& connection, const std::string& sql);
 // The list envelope `name`: status, rows under data.<name>, nulls as null.

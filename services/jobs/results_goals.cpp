@@ -2,17 +2,16 @@
 // month's performance of the user's company, the six-month history, every
 // company's goal and the weeks of the month.
 #include "data/dataset.h"
-#include "services/jobs/results.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/results_common.h"
 #include "services/jobs/results_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 
 using namespace results;
 
-std::string GetGoalChampion(std::string_view token, std::string_view /*empresa_id*/) {
-    if (!IsSessionTokenValid(token)) return ExpiredReply();
+std::string GetGoalChampion(std::string_view /*empresa_id*/) {
     auto connection = NewDatabaseConnection();
     DataSet champion = QueryRows(*connection, GoalChampionSql());
     std::string empresa_id;
@@ -30,7 +29,6 @@ std::string GetGoalChampion(std::string_view token, std::string_view /*empresa_i
 }
 
 std::string GetStoreGoalPerformance(std::string_view token) {
-    if (!IsSessionTokenValid(token)) return ExpiredReply();
     auto connection = NewDatabaseConnection();
     const TokenUser user = ReadTokenUser(token, *connection);
     DataSet month = QueryRows(*connection, StoreGoalPerformanceSql(user.empresa_id, user.privileged));
@@ -38,7 +36,6 @@ std::string GetStoreGoalPerformance(std::string_view token) {
 }
 
 std::string GetSixMonthSales(std::string_view token) {
-    if (!IsSessionTokenValid(token)) return ExpiredReply();
     auto connection = NewDatabaseConnection();
     const TokenUser user = ReadTokenUser(token, *connection);
     DataSet months = QueryRows(*connection, SixMonthSalesSql(user.empresa_id, user.privileged));

@@ -2,7 +2,7 @@
 // performance, the six-month history, every company's goal and the weeks.
 #include "data/sql_literals.h"
 #include "services/jobs/results_sql.h"
-#include "services/jobs/results_terms.h"
+#include "services/jobs/results_terms_sql.h"
 
 namespace zelto::jobs::results {
 

@@ -1,17 +1,16 @@
 // The cash-register screens of the employee app: a cash bag looked up by its
 // seal, the opening and closing times of the day and the registers open now.
 #include "data/dataset.h"
-#include "services/jobs/results.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/results_common.h"
 #include "services/jobs/results_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 
 using namespace results;
 
-std::string GetCashBag(std::string_view token, std::string_view numerolacre) {
-    if (!IsSessionTokenValid(token)) return ExpiredReply();
+std::string GetCashBag(std::string_view numerolacre) {
     if (numerolacre.empty()) return "";
     auto connection = NewDatabaseConnection();
     // The bag is always one row (all nulls and a count of 0 for an unknown

@@ -2,7 +2,7 @@
 // and closing times, and the registers open now with their cash.
 #include "data/sql_literals.h"
 #include "services/jobs/results_sql.h"
-#include "services/jobs/results_terms.h"
+#include "services/jobs/results_terms_sql.h"
 
 namespace zelto::jobs::results {
 

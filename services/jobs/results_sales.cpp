@@ -1,17 +1,16 @@
 // The sales screens of the employee app: the product mix with items per
 // sale, the largest sales of the month and the daily sales chart.
 #include "data/dataset.h"
-#include "services/jobs/results.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/results_common.h"
 #include "services/jobs/results_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 
 using namespace results;
 
-std::string GetProductMix(std::string_view token) {
-    if (!IsSessionTokenValid(token)) return ExpiredReply();
+std::string GetProductMix() {
     auto connection = NewDatabaseConnection();
     DataSet mix = QueryRows(*connection, ProductMixSql());
     DataSet items = QueryRows(*connection, ItemsPerSaleSql());
@@ -23,8 +22,7 @@ std::string GetProductMix(std::string_view token) {
     return WithStatus(reply, !items.IsEmpty(), "Dados encontrados.", "Dados não encontrados.");
 }
 
-std::string GetLargestSales(std::string_view token) {
-    if (!IsSessionTokenValid(token)) return ExpiredReply();
+std::string GetLargestSales() {
     auto connection = NewDatabaseConnection();
     DataSet sales = QueryRows(*connection, LargestSalesSql());
     return ListEnvelope(sales, "rankmaxvenda");

@@ -10,6 +10,12 @@
 namespace zelto::jobs::results {
 
 
+// ---- absences ----
+// Each live company that has staff, with its absences this month; only those with any.
+std::string MonthAbsencesSql();
+// The ten people with the most absences this month (the screen's title says five).
+std::string TopAbsencesSql();
+
 // ---- goals ----
 // The company whose net realised sales beat its goal by the most in the
 // previous month (one row, none without goals then).

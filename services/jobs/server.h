@@ -3,14 +3,15 @@
 // for notifications, posts occurrences and uploads files.
 #pragma once
 
-#include "web/restful_component.h"
+#include "services/endpoint_kit/route_table.h"
 
 namespace zelto {
 
-class TFuncionarioRestServer : public web::TRestfulComponent {
+class TFuncionarioRestServer : public TEndpoint<TFuncionarioRestServer> {
 public:
     static constexpr const char* kClassName = "TFuncionarioRestServer";
-    void Init(const web::IWebComponentConfig& config) override;
+    // Every route of the endpoint, as it registers them.
+    static const RouteTable& Table();
 };
 
 }  // namespace zelto

@@ -4,9 +4,9 @@
 #include "data/config_ini.h"
 #include "data/envelope.h"
 #include "data/query.h"
-#include "services/jobs/field_operations.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/field_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/datetime.h"
 #include "util/files.h"
 #include "util/log.h"
@@ -40,7 +40,6 @@ void SaveQueryFile(const std::string& sql) {
 // A user who belongs to a company sees that company's plans whatever the app
 // asks for; a user without one sees the company asked for, or every company.
 std::string GetShiftCalendar(std::string_view token, std::string_view empresa_id) {
-    if (!IsSessionTokenValid(token)) return "{\"success\":0}";
     DataSet events;
     {
         auto connection = NewDatabaseConnection();

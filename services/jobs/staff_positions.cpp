@@ -4,16 +4,15 @@
 #include "data/envelope.h"
 #include "data/query.h"
 #include "services/jobs/catalogue_sql.h"
-#include "services/jobs/field_operations.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/field_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
 
 using namespace field;
 
-std::string ListCollaboratorPositions(std::string_view token) {
-    if (!IsSessionTokenValid(token)) return "Sessão expirada";
+std::string ListCollaboratorPositions() {
     return CatalogueEnvelope(CollaboratorPositionsSql(), "colaborador", true);
 }
 

@@ -2,7 +2,7 @@
 // returns stock, its best and worst sellers, its open titles and its fiscal
 // notes waiting in receipt. The supplier signs in through a desktop session
 // of the ERP, whose user is the supplier's person.
-#include "services/jobs/supplier_queries.h"
+#include "services/jobs/operations.h"
 
 #include "data/config_ini.h"
 #include "data/envelope.h"

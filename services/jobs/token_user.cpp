@@ -1,15 +1,9 @@
 #include "services/jobs/token_user.h"
 
 #include "data/query.h"
-#include "data/sql_literals.h"
+#include "services/jobs/session_sql.h"
 
 namespace zelto::jobs {
-
-std::string TokenUserSql(std::string_view token) {
-    return "select u.usuario_id, u.empresa_id, u.pessoa_id, u.flagprivilegiado from usuariosessaotoken s"
-           " inner join usuario u on (u.usuario_id = s.usuario_id)"
-           " where coalesce(u.flagexcluido,'0')='0' and s.usuariosessaotoken_id = " + SqlQuoted(token);
-}
 
 TokenUser ReadTokenUser(std::string_view token, Connection* connection) {
     TokenUser user;

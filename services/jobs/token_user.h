@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "data/connection.h"
+#include "services/jobs/session_sql.h"
 
 namespace zelto::jobs {
 
@@ -16,10 +17,6 @@ struct TokenUser {
     bool privileged = false;  // flagprivilegiado is "1"
     bool Found() const { return !usuario_id.empty(); }
 };
-
-// usuario_id, empresa_id, pessoa_id and flagprivilegiado of the token's user
-// (the user's own columns, never read through its company).
-std::string TokenUserSql(std::string_view token);
 
 // Read on `connection`; nullptr reads on the service-wide connection. The
 // statement carries the token, so it is traced with its literals masked.

@@ -5,8 +5,9 @@
 // first line.
 #include <string>
 
+#include "data/html_page.h"
 #include "services/endpoint_kit/upload_files.h"
-#include "services/jobs/controller.h"
+#include "services/jobs/operations.h"
 #include "util/program_folder.h"
 #include "web/file_upload_helper.h"
 #include "web/http/response.h"
@@ -35,7 +36,7 @@ void SaveJobsUploadPart(std::unique_ptr<web::TMimePartDecoder>& decoder, bool& e
     if (file_name.empty()) {
         FirstLineSink field;
         decoder = decoder->ReadBody(field, end);
-        response.mutable_content().append(EscapeEchoedText(field.Line()));
+        response.mutable_content().append(HtmlEscapeText(field.Line()));
         return;
     }
     // Refused before a byte is written: the rest of the request is not read.

@@ -7,10 +7,9 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
-#include "services/prevenda/controller.h"
+#include "services/prevenda/operations.h"
 #include "services/prevenda/write_transaction.h"
 #include "services/prevenda/writes_sql.h"
-#include "services/secure/session_token.h"
 #include "util/text.h"
 #include "util/text_format.h"
 
@@ -49,8 +48,7 @@ void SetCity(DataSet& person, std::string_view codigocidade, Connection& connect
 
 }  // namespace
 
-std::string SaveCustomer(std::string_view token, const CustomerInput& customer) {
-    if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
+std::string SaveCustomer(const CustomerInput& customer) {
 
     auto connection = NewDatabaseConnection();
     // Only a whole CPF or CNPJ names someone: an empty or partial text would

@@ -6,11 +6,11 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
+#include "data/value_text.h"
 #include "services/endpoint_kit/edge_values.h"
-#include "services/prevenda/controller.h"
+#include "services/prevenda/operations.h"
 #include "services/prevenda/write_transaction.h"
 #include "services/prevenda/writes_sql.h"
-#include "services/secure/session_token.h"
 
 namespace zelto::prevenda {
 
@@ -28,8 +28,7 @@ void SetBirthDate(DataSet& pet, std::string_view text) {
 
 }  // namespace
 
-std::string SavePet(std::string_view token, const PetInput& input) {
-    if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
+std::string SavePet(const PetInput& input) {
     try {
         if (input.nome.empty() && input.animal_id.empty()) return "Nome do animal não informado";
         // Keys the row stores as they come: cut, they would name another owner or breed.

@@ -6,14 +6,12 @@
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/prevenda/closing.h"
 #include "services/prevenda/closing_sql.h"
-#include "services/prevenda/controller.h"
+#include "services/prevenda/operations.h"
 #include "services/prevenda/presale_lock.h"
-#include "services/secure/session_token.h"
 
 namespace zelto::prevenda {
 
-std::string ClosePreSale(std::string_view token, std::string_view prevenda_id) {
-    if (!IsSessionTokenOfToday(token)) return "Token Inválido";
+std::string ClosePreSale(std::string_view prevenda_id) {
 
     auto connection = NewDatabaseConnection();
     // Under the pre-sale's lock no item or customer change lands between the

@@ -3,11 +3,11 @@
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
 #include "services/endpoint_kit/edge_values.h"
-#include "services/prevenda/controller.h"
+#include "services/prevenda/operations.h"
 #include "services/prevenda/presale_lock.h"
 #include "services/prevenda/write_transaction.h"
 #include "services/prevenda/writes_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::prevenda {
 
@@ -47,7 +47,6 @@ std::string FirstValue(DataSet& rows, std::string_view field) {
 
 std::string CreatePreSale(std::string_view token, std::string_view cpf, std::string_view nome,
                           std::string_view telefone, std::string_view pessoa_id, std::string_view tabelapreco_id) {
-    if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
     if (std::string refusal = CustomerKeyRefusal(SavedForm(cpf), SavedForm(pessoa_id)); !refusal.empty())
         return refusal;
     if (!KeyFits(SavedForm(tabelapreco_id), kIdWidth))
@@ -91,10 +90,8 @@ std::string CreatePreSale(std::string_view token, std::string_view cpf, std::str
     });
 }
 
-std::string UpdatePreSaleCustomer(std::string_view token, std::string_view cpf, std::string_view nome,
-                                  std::string_view telefone, std::string_view pessoa_id,
-                                  std::string_view prevenda_id) {
-    if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
+std::string UpdatePreSaleCustomer(std::string_view cpf, std::string_view nome, std::string_view telefone,
+                                  std::string_view pessoa_id, std::string_view prevenda_id) {
     // Stored as a saved row stores them, as "novopedido" stores them.
     const std::string saved_cpf = SavedForm(cpf), saved_nome = SavedForm(nome), saved_telefone = SavedForm(telefone),
                       saved_pessoa_id = SavedForm(pessoa_id);

@@ -9,12 +9,12 @@
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
 #include "services/endpoint_kit/edge_values.h"
-#include "services/prevenda/controller.h"
+#include "services/prevenda/operations.h"
 #include "services/prevenda/presale_lock.h"
 #include "services/prevenda/write_transaction.h"
 #include "services/prevenda/writes_sql.h"
-#include "services/restaurante/order_input.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/order_input.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto::prevenda {
 
@@ -24,7 +24,6 @@ constexpr std::string_view kNoCompany = "Filial não configurada";
 constexpr std::string_view kUnknownProduct = "Produto não encontrado";
 constexpr std::string_view kMixedBasket = "O pedido deve ser exclusivamente de produtos ou serviços";
 constexpr std::string_view kUnknownItem = "Item da Pré-Venda não encontrado";
-using restaurante::kInvalidQuantity;
 
 nlohmann::ordered_json ParseBody(std::string_view body) {
     auto parsed = ParseJson(body);
@@ -54,7 +53,6 @@ std::optional<ItemAmounts> AmountsOf(Money preco, Money quantidade, Money presal
 }  // namespace
 
 std::string AddPreSaleItem(std::string_view token, std::string_view body) {
-    if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
     const std::string empresa_id = SessionContext(token, "empresa_id");
     const auto input = ParseBody(body);
     const std::string prevenda_id = JsonMemberText(input, "prevenda_id");
@@ -127,8 +125,7 @@ std::string AddPreSaleItem(std::string_view token, std::string_view body) {
     });
 }
 
-std::string RemovePreSaleItem(std::string_view token, std::string_view body) {
-    if (!IsSessionTokenOfToday(token)) return std::string(kInvalidToken);
+std::string RemovePreSaleItem(std::string_view body) {
     const auto input = ParseBody(body);
     const std::string prevenda_id = JsonMemberText(input, "prevenda_id");
     const std::string prevendaproduto_id = JsonMemberText(input, "prevendaproduto_id");

@@ -1,8 +1,8 @@
 #include "services/prevenda/presale_lock.h"
 
 #include "data/query.h"
-#include "data/sql_literals.h"
 #include "services/endpoint_kit/desktop_lock.h"
+#include "services/prevenda/writes_sql.h"
 
 namespace zelto::prevenda {
 
@@ -13,13 +13,6 @@ namespace {
 constexpr int kWaitSeconds = 30;
 
 }  // namespace
-
-std::string LivePreSaleSql(std::string_view prevenda_id) {
-    return "select p.* from prevenda p where 1=1 and coalesce(p.flagexcluido, '0')= '0'"
-           " and coalesce(p.flagprocessado, '0')= '0' and coalesce(p.flagcancelado, '0')= '0'"
-           " and p.prevenda_id = " +
-           SqlQuoted(prevenda_id);
-}
 
 LockedPreSale::LockedPreSale(Connection& connection, std::string_view prevenda_id)
     : lock_(std::make_unique<NamedLock>(connection, kPreSaleLockKind, prevenda_id, kWaitSeconds, kPreSaleBusy)) {

@@ -32,9 +32,6 @@ inline constexpr std::string_view kPreSaleClosed = "Esta pré-venda já está fe
 inline constexpr std::string_view kPreSaleBusy =
     "Esta pré-venda está sendo alterada por outra operação; tente novamente";
 
-// The live header of a pre-sale: "select p.* from prevenda p" with the tests
-// that it is neither processed, cancelled nor deleted.
-std::string LivePreSaleSql(std::string_view prevenda_id);
 
 class LockedPreSale {
 public:

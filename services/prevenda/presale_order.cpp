@@ -12,9 +12,8 @@
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/prevenda/closing.h"
 #include "services/prevenda/closing_sql.h"
-#include "services/prevenda/controller.h"
+#include "services/prevenda/operations.h"
 #include "services/prevenda/presale_lock.h"
-#include "services/secure/session_token.h"
 #include "util/log.h"
 
 namespace zelto::prevenda {
@@ -130,8 +129,7 @@ void ReadOrderCopy(OrderCopy& copy, LockedPreSale& presale, Connection& connecti
 
 }  // namespace
 
-std::string GeneratePreSaleOrder(std::string_view token, std::string_view prevenda_id) {
-    if (!IsSessionTokenOfToday(token)) return "Token Inválido";
+std::string GeneratePreSaleOrder(std::string_view prevenda_id) {
 
     ConnectionPtr connection;
     std::unique_ptr<LockedPreSale> presale;

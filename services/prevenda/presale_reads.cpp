@@ -8,7 +8,7 @@
 #include "data/query.h"
 #include "data/record_helpers.h"
 #include "services/endpoint_kit/desktop_lock.h"
-#include "services/prevenda/controller.h"
+#include "services/prevenda/operations.h"
 #include "services/prevenda/reads_sql.h"
 
 namespace zelto::prevenda {
@@ -97,6 +97,8 @@ std::string GetPreSale(std::string_view prevenda_id) {
 std::string SearchProductSummary(std::string_view busca) {
     return LookupEnvelope(ProductSummarySearchSql(busca), "produtos");
 }
+
+std::string ListProductSummaries() { return LookupEnvelope(ProductSummariesSql(), "produto"); }
 
 std::string ListPriceTables() { return LookupEnvelope(PriceTablesSql(), "tabelapreco"); }
 

@@ -6,7 +6,7 @@
 #include "services/endpoint_kit/ticket_lines.h"
 #include "services/prevenda/closing.h"
 #include "services/prevenda/closing_sql.h"
-#include "services/prevenda/controller.h"
+#include "services/prevenda/operations.h"
 #include "services/prevenda/presale_lock.h"
 #include "util/text.h"
 

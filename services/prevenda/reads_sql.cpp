@@ -1,6 +1,7 @@
 #include "services/prevenda/reads_sql.h"
 
 #include "data/sql_literals.h"
+#include "services/endpoint_kit/person_columns.h"
 #include "services/prevenda/writes_sql.h"
 
 namespace zelto::prevenda {
@@ -63,6 +64,14 @@ std::string ProductSummarySearchSql(std::string_view busca) {
     return "select * from produtoresumo pr where ((pr.codigo = " + text + ") or (pr.codigoean = " + text +
            ") or (pr.nome like " + SqlQuoted(pattern) + ")) order by pr.nome  limit " +
            std::to_string(kProductSearchLimit) + " ";
+}
+
+std::string ProductSummariesSql() {
+    return "select p.produto_id, p.codigo, p.nome, concat('/zelto/public/img/',pr.imagem_id, '.jpg') imagem,"
+           " c.nome categoria, tpreco01 preco, 0 estoque from produtoresumo p"
+           " inner join produto pr on (pr.produto_id = p.produto_id)"
+           " inner join categoria c on (c.categoria_id = pr.categoria_id)"
+           " where coalesce(pr.flagtipoproduto,'00')='00' and coalesce(pr.flagexcluido,'0')='0'";
 }
 
 std::string PriceTablesSql() {

@@ -28,6 +28,9 @@ std::string OpenPreSaleItemsSql(std::string_view prevenda_id);
 // Product summaries whose code or EAN is the text, or whose name holds it,
 // by name; the empty text matches every summary.
 std::string ProductSummarySearchSql(std::string_view busca);
+// Every product summary for sale (not a service, not deleted), with its
+// picture URL in the picture cache (none without a picture) and stock 0.
+std::string ProductSummariesSql();
 // The price tables that are not deleted, by code.
 std::string PriceTablesSql();
 // The persons (not deleted) whose id, contact phone, CPF or CNPJ is the

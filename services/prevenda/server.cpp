@@ -1,14 +1,13 @@
 #include "services/prevenda/server.h"
 
-#include <functional>
 #include <string>
 
 #include "data/json_reader.h"
 #include "data/json_status.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/request_body.h"
-#include "services/prevenda/controller.h"
-#include "services/restaurante/controller.h"
+#include "services/endpoint_kit/route_table.h"
+#include "services/prevenda/operations.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
 
@@ -18,40 +17,20 @@ using namespace prevenda;
 
 namespace {
 
-constexpr std::string_view kDone = "Ação efetuada com sucesso";
+using J = const nlohmann::ordered_json&;
 
-// The operation's text as it is.
-web::TRouteProc Envelope(std::function<std::string(web::Request&)> operation) {
-    return [operation = std::move(operation)](web::Request& request, web::Response& response) {
-        ReplyUtf8(response, operation(request));
-    };
-}
+// The writes answer a token of no login of today before they read anything
+// of the pre-sale.
+constexpr TokenRule kWriterToken = TokenOfToday("Token Inválido");
 
-// Empty means done: (true, "Ação efetuada com sucesso"); any other text is
-// the failure, (false, text).
-web::TRouteProc Wrapped(std::function<std::string(web::Request&)> operation) {
-    return [operation = std::move(operation)](web::Request& request, web::Response& response) {
-        const std::string error = operation(request);
-        ReplyUtf8(response, error.empty() ? JsonResultMessage2(true, kDone) : JsonResultMessage2(false, error));
-    };
-}
-
-// The operation's text unchanged; an empty text leaves the answer empty.
-web::TRouteProc AsIs(std::function<std::string(web::Request&)> operation) {
-    return [operation = std::move(operation)](web::Request& request, web::Response& response) {
-        const std::string text = operation(request);
-        if (!text.empty()) ReplyUtf8(response, text);
-    };
-}
-
-CustomerInput CustomerOf(const nlohmann::ordered_json& b) {
+CustomerInput CustomerOf(J b) {
     return {JsonMemberText(b, "cpf"),         JsonMemberText(b, "nome"),           JsonMemberText(b, "telefone"),
             JsonMemberText(b, "cep"),         JsonMemberText(b, "endereco"),       JsonMemberText(b, "endereconumero"),
             JsonMemberText(b, "complemento"), JsonMemberText(b, "bairro"),         JsonMemberText(b, "codigocidade"),
             JsonMemberText(b, "email")};
 }
 
-PetInput PetOf(const nlohmann::ordered_json& b) {
+PetInput PetOf(J b) {
     return {JsonMemberText(b, "nome"),          JsonMemberText(b, "datanascimento"), JsonMemberText(b, "especie"),
             JsonMemberText(b, "animalraca_id"), JsonMemberText(b, "flagidoso"),      JsonMemberText(b, "flaglesionado"),
             JsonMemberText(b, "flagcardiaco"),  JsonMemberText(b, "flaghepletico"),  JsonMemberText(b, "flagalergico"),
@@ -61,45 +40,44 @@ PetInput PetOf(const nlohmann::ordered_json& b) {
 
 }  // namespace
 
-void TPrevendaServer::Init(const web::IWebComponentConfig& config) {
-    TRestfulComponent::Init(config);
+const RouteTable& TPrevendaServer::Table() {
     using R = web::Request&;
-    Routes({
-        {"inicio", "text/html", "GET", Envelope([](R) { return std::string("<h1>Módulo Pré-Venda</h1>"); })},
-        {"pedidos", "", "GET", Envelope([](R r) { return ListPreSales(AuthToken(r)); })},
-        {"pedido/{id}", "", "GET", Envelope([](R r) { return GetPreSale(r.param("id")); })},
-        {"listaprodutos", "", "GET", Envelope([](R r) { return SearchProductSummary(r.param("busca")); })},
+    static const RouteTable table = {
+        {"inicio", kHtml, "GET", kAnyCaller, Text([](R) { return std::string("<h1>Módulo Pré-Venda</h1>"); })},
+        {"pedidos", "", "GET", kAnyCaller, Text([](R r) { return ListPreSales(AuthToken(r)); })},
+        {"pedido/{id}", "", "GET", kAnyCaller, Text([](R r) { return GetPreSale(r.param("id")); })},
+        {"listaprodutos", "", "GET", kAnyCaller, Text([](R r) { return SearchProductSummary(r.param("busca")); })},
         // "auth-token" is read and not used.
-        {"listatabelaprecos", "", "GET", Envelope([](R) { return ListPriceTables(); })},
-        {"listaservicos", "", "GET", Envelope([](R r) { return SearchProductSummary(r.param("busca")); })},
-        {"produtos", "", "GET", Envelope([](R) { return ListProductSummaries(); })},
-        {"pessoa/{id}", "", "GET", Envelope([](R r) { return FindCustomer(r.param("id")); })},
-        // These four parse their body here, before the operation runs.
-        {"novopedido", "", "POST", Wrapped([](R r) {
-             const auto b = ParseJson(ReadStreamText(r));
+        {"listatabelaprecos", "", "GET", kAnyCaller, Text([](R) { return ListPriceTables(); })},
+        {"listaservicos", "", "GET", kAnyCaller, Text([](R r) { return SearchProductSummary(r.param("busca")); })},
+        {"produtos", "", "GET", kAnyCaller, Text([](R) { return ListProductSummaries(); })},
+        {"pessoa/{id}", "", "GET", kAnyCaller, Text([](R r) { return FindCustomer(r.param("id")); })},
+        // These four parse their body before the token rule runs.
+        {"novopedido", "", "POST", kWriterToken, Done([](R r, J b) {
              return CreatePreSale(AuthToken(r), JsonMemberText(b, "cpf"), JsonMemberText(b, "nome"),
                                   JsonMemberText(b, "telefone"), JsonMemberText(b, "pessoa_id"),
                                   JsonMemberText(b, "tabelapreco_id"));
          })},
-        {"ajustapedido", "", "POST", Wrapped([](R r) {
-             const auto b = ParseJson(ReadStreamText(r));
-             return UpdatePreSaleCustomer(AuthToken(r), JsonMemberText(b, "cpf"), JsonMemberText(b, "nome"),
+        {"ajustapedido", "", "POST", kWriterToken, Done([](R, J b) {
+             return UpdatePreSaleCustomer(JsonMemberText(b, "cpf"), JsonMemberText(b, "nome"),
                                           JsonMemberText(b, "telefone"), JsonMemberText(b, "pessoa_id"),
                                           JsonMemberText(b, "prevenda_id"));
          })},
-        {"novocliente", "", "POST",
-         Wrapped([](R r) { return SaveCustomer(AuthToken(r), CustomerOf(ParseJson(ReadStreamText(r)))); })},
-        // These two hand the body text on; the operation parses it after the token test.
-        {"novoitemprevenda", "", "POST", Wrapped([](R r) { return AddPreSaleItem(AuthToken(r), ReadStreamText(r)); })},
-        {"removeritemprevenda", "", "POST",
-         Wrapped([](R r) { return RemovePreSaleItem(AuthToken(r), ReadStreamText(r)); })},
-        {"finalizar/{id}", "", "POST", AsIs([](R r) { return ClosePreSale(AuthToken(r), r.param("id")); })},
-        {"gerarpedido/{id}", "", "POST", AsIs([](R r) { return GeneratePreSaleOrder(AuthToken(r), r.param("id")); })},
-        {"impressao/{id}", "", "GET",
-         Envelope([](R r) { return JsonResultMessage2(true, BuildPreSaleReceipt(r.param("id"))); })},
-        {"impressaocompleta/{id}", "", "GET", Wrapped([](R r) { return QueuePreSalePrint(r.param("id")); })},
-        {"novoanimal", "", "POST", Wrapped([](R r) { return SavePet(AuthToken(r), PetOf(ParseJson(ReadStreamText(r)))); })},
-    });
+        {"novocliente", "", "POST", kWriterToken, Done([](R, J b) { return SaveCustomer(CustomerOf(b)); })},
+        // These two parse their body after the token rule.
+        {"novoitemprevenda", "", "POST", kWriterToken,
+         Done([](R r) { return AddPreSaleItem(AuthToken(r), ReadStreamText(r)); })},
+        {"removeritemprevenda", "", "POST", kWriterToken,
+         Done([](R r) { return RemovePreSaleItem(ReadStreamText(r)); })},
+        {"finalizar/{id}", "", "POST", kWriterToken, TextOrNothing([](R r) { return ClosePreSale(r.param("id")); })},
+        {"gerarpedido/{id}", "", "POST", kWriterToken,
+         TextOrNothing([](R r) { return GeneratePreSaleOrder(r.param("id")); })},
+        {"impressao/{id}", "", "GET", kAnyCaller,
+         Text([](R r) { return JsonResultMessage2(true, BuildPreSaleReceipt(r.param("id"))); })},
+        {"impressaocompleta/{id}", "", "GET", kAnyCaller, Done([](R r) { return QueuePreSalePrint(r.param("id")); })},
+        {"novoanimal", "", "POST", kWriterToken, Done([](R, J b) { return SavePet(PetOf(b)); })},
+    };
+    return table;
 }
 
 }  // namespace zelto

@@ -3,14 +3,15 @@
 // items, and closes it for the checkout or turns it into an order.
 #pragma once
 
-#include "web/restful_component.h"
+#include "services/endpoint_kit/route_table.h"
 
 namespace zelto {
 
-class TPrevendaServer : public web::TRestfulComponent {
+class TPrevendaServer : public TEndpoint<TPrevendaServer> {
 public:
     static constexpr const char* kClassName = "TPrevendaServer";
-    void Init(const web::IWebComponentConfig& config) override;
+    // Every route of the endpoint, as it registers them.
+    static const RouteTable& Table();
 };
 
 }  // namespace zelto

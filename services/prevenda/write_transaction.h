@@ -14,8 +14,6 @@
 
 namespace zelto::prevenda {
 
-inline constexpr std::string_view kInvalidToken = "Token Inválido";
-
 inline constexpr int kWriteAttempts = 5;
 
 // Begins a transaction on `connection`, runs `work`, commits: empty when

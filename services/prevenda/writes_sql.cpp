@@ -1,31 +1,9 @@
 #include "services/prevenda/writes_sql.h"
 
-#include <iterator>
-
 #include "data/sql_literals.h"
+#include "services/endpoint_kit/person_columns.h"
 
 namespace zelto::prevenda {
-
-namespace {
-
-constexpr std::string_view kPersonColumns[] = {
-    "pessoa_id", "codigo", "nome", "flagtipopessoa", "razaosocial", "cnpj", "inscricaoestadual",
-    "inscricaomunicipal", "cpf", "rg", "endereco", "endereconumero", "enderecocomplemento", "enderecocep",
-    "enderecobairro", "uf", "nomecontato", "emailcontato", "telefone", "telefonecontato", "datacadastro",
-    "dataalteracao", "flagempresa", "flagcliente", "flagfornecedor", "flagfabricante", "flagfuncionario",
-    "flagtransportadora", "flagvendedor", "flagadministradoraconvenio", "imagem_id", "cidade_id", "tabelapreco_id",
-    "formapagamento_id", "grupotributariopessoa_id", "regimetributario_id", "apelido", "flagativo", "rede_id",
-    "banco_id", "agencia", "agencia_digito", "distancia", "duracao", "duracao_desc", "distancia_desc", "conta",
-    "conta_digito", "flagfaturamentomatriz", "faturamento_pessoa_id", "vendedor_pessoa_id", "flagmatriz",
-    "contratocobranca_id", "mensagemfiscal_id", "flagexcluido", "condicaopagamento_id", "flagbloqueado",
-    "motivobloqueio", "diasvencimentoboleto", "datanascimento", "grupopessoapiscofins_id", "planodeconta_id",
-    "centrodecusto_id", "comissaoplano_id", "fidelidadeplano_id", "integracao_id", "flagpermitedevolucao",
-    "flagmotivodemissao", "sexo", "flagconcorrente", "perfil_complemento_jardinagem", "perfil_complemento_aquarismo",
-    "matriz_pessoa_id", "flagtipofornecedor", "profissao", "turnocolaborador_id", "cargocolaborador_id",
-    "colaboradorempresa_id", "flagdemissao"};
-static_assert(std::size(kPersonColumns) == 79);
-
-}  // namespace
 
 std::string UserPersonSql(std::string_view usuario_id) {
     return "select u.pessoa_id from usuario u where usuario_id = " + SqlQuoted(usuario_id);
@@ -76,16 +54,6 @@ std::string SetPreSaleTotalsSql(std::string_view prevenda_id, Money total, std::
     return sql + ", dataalterado = now() where prevenda_id = " + SqlQuoted(prevenda_id);
 }
 
-std::string PersonColumns() {
-    std::string columns;
-    for (std::string_view column : kPersonColumns) {
-        if (!columns.empty()) columns += ", ";
-        columns += "p.";
-        columns += column;
-    }
-    return columns;
-}
-
 std::string PersonByDocumentSql(std::string_view document) {
     const std::string quoted = SqlQuoted(document);
     return "select " + PersonColumns() + " from pessoa p where ((p.cpf = " + quoted + ") or (p.cnpj = " + quoted +
@@ -105,6 +73,13 @@ std::string PetSql(std::string_view animal_id) {
            " `flagoutros`, `flaglesionado`, `restricao`, `integracao_id`, `flagfalecido`, `datacadastro`,"
            " `dataalterado` FROM animal where animal_id = " +
            SqlQuoted(animal_id);
+}
+
+std::string LivePreSaleSql(std::string_view prevenda_id) {
+    return "select p.* from prevenda p where 1=1 and coalesce(p.flagexcluido, '0')= '0'"
+           " and coalesce(p.flagprocessado, '0')= '0' and coalesce(p.flagcancelado, '0')= '0'"
+           " and p.prevenda_id = " +
+           SqlQuoted(prevenda_id);
 }
 
 }  // namespace zelto::prevenda

@@ -37,8 +37,6 @@ std::string DeletePreSaleItemSql(std::string_view prevendaproduto_id);
 std::string SetPreSaleTotalsSql(std::string_view prevenda_id, Money total, std::string_view flagservico = {});
 
 // ---- customers and pets
-// The person columns the app reads and writes, in the app's order.
-std::string PersonColumns();
 // The persons, not deleted, whose CPF or CNPJ is `document`.
 std::string PersonByDocumentSql(std::string_view document);
 // The person columns, no rows: the shape of a new customer.
@@ -46,5 +44,9 @@ std::string EmptyPersonSql();
 // The city of an IBGE code with its state's name as `uf`.
 std::string CityByIbgeCodeSql(std::string_view codigoibge);
 std::string PetSql(std::string_view animal_id);
+
+// The live header of a pre-sale: "select p.* from prevenda p" with the tests
+// that it is neither processed, cancelled nor deleted.
+std::string LivePreSaleSql(std::string_view prevenda_id);
 
 }  // namespace zelto::prevenda

@@ -4,11 +4,13 @@
 #include "data/json_writer.h"
 #include "data/query.h"
 #include "data/record_helpers.h"
-#include "data/sql_literals.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
+#include "services/restaurante/reads_sql.h"
 #include "util/text.h"
 
 namespace zelto {
+
+using namespace restaurante;
 
 namespace {
 
@@ -41,11 +43,7 @@ void AppendCategoryRow(DataSet& crumbs, DataSet& category, std::string_view mark
 
 std::string RootAnswer(Connection& connection) {
     DataSet list;
-    OpenQuery(list,
-              "select c.categoria_id, c.codigo categoria_codigo, c.nome, c.parent_id, c.hierarquia_codigo,"
-              " hierarquia_nome from categoria c where coalesce(c.flagexcluido,'0')='0' and c.parent_id is null"
-              " order by c.nome",
-              &connection);
+    OpenQuery(list, TopCategoriesSql(), &connection);
     std::string out;
     JsonWriter w(out);
     w.BeginObject().Key("categoria").BeginObject();
@@ -61,10 +59,7 @@ std::string RootAnswer(Connection& connection) {
 // level -1 first). A category below a top category that has no children of
 // its own is marked with "*" after its name: the app shows its products.
 void BuildBreadcrumb(DataSet& crumbs, std::string_view id, bool has_children, Connection& connection) {
-    OpenQuery(crumbs,
-              "select c.categoria_id, c.parent_id, c.nome, hierarquia_nivel from categoria c where c.categoria_id=" +
-                  SqlQuoted(id),
-              &connection);
+    OpenQuery(crumbs, CategoryCrumbSql(id), &connection);
     crumbs.First();
     const bool top_or_unknown = crumbs.IsEmpty() || crumbs.FieldByName("parent_id").AsString().empty();
     if (top_or_unknown) {
@@ -75,8 +70,7 @@ void BuildBreadcrumb(DataSet& crumbs, std::string_view id, bool has_children, Co
         std::string current(id);
         for (int step = 0; step < kBreadcrumbSteps; ++step) {
             DataSet category;
-            OpenQuery(category, "select c.* from categoria c where categoria_id = " + SqlQuoted(current),
-                      &connection);
+            OpenQuery(category, CategorySql(current), &connection);
             // A lookup that finds nothing would find nothing again: the walk ends.
             if (category.RecordCount() != 1) break;
             category.First();
@@ -95,19 +89,11 @@ std::string GetCategoryNavigation(std::string_view categoria_id) {
     if (id.empty() || id == "undefined" || id == "home") return RootAnswer(*connection);
 
     DataSet children;
-    OpenQuery(children, "select c.* from categoria c where c.parent_id = " + SqlQuoted(id), connection.get());
+    OpenQuery(children, ChildCategoriesSql(id), connection.get());
     const bool has_children = !children.IsEmpty();
 
     DataSet list;
-    std::string list_sql =
-        "select c.categoria_id, c.codigo categoria_codigo, c.nome, c.parent_id, c.hierarquia_codigo,"
-        " hierarquia_nivel, hierarquia_nome from categoria c where coalesce(c.flagexcluido,'0')='0' ";
-    if (!TrimView(id).empty())
-        list_sql += " and (c.parent_id =" + SqlQuoted(id) + ")";
-    else
-        list_sql += " and (c.parent_id is null )";
-    list_sql += "order by c.nome";
-    OpenQuery(list, list_sql, connection.get());
+    OpenQuery(list, CategoryListSql(id), connection.get());
 
     DataSet crumbs;
     BuildBreadcrumb(crumbs, id, has_children, *connection);
@@ -134,21 +120,9 @@ std::string GetCategoryNavigation(std::string_view categoria_id) {
 }
 
 std::string BuildCategoryProductsSql(std::string_view categoria_id) {
-    std::string sql =
-        "Select DISTINCT p.produto_id, coalesce(p.imagem_id,\"semimagem\") imagem_id, p.codigo produto_codigo,"
-        " p.nome produto_nome, p.nome produto_nome_completo,"
-        " CONCAT(\"../public/img/\", p.imagem_id, \".jpg\") urlimg, c.hierarquia_nome, m.nome marca_nome,"
-        " coalesce(p.eancomercial,p.codigo) codigo_ean, p.tpreco01 precofinal, p.categoria_id, p.datacadastro,"
-        " p.dataalterado, pe.quantidade estoqueatual, 0.0000 quantidade_informada, 0.0000 quantidadeestoque"
-        " from produto p left join categoria c on (c.categoria_id = p.categoria_id)"
-        " left join marca m on (m.marca_id = p.marca_id)"
-        " left join produtopessoa pp on (pp.produto_id = p.produto_id)"
-        " left join produtoestoque pe on (pe.produto_id = pp.produto_id)"
-        " where coalesce(p.flagexcluido, \"0\" ) = \"0\" and pe.quantidade >=1"
-        " and pp.produto_id = p.produto_id and pp.produto_id = pe.produto_id";
-    if (!TrimView(categoria_id).empty()) sql += " and p.categoria_id in " + ChildIds("categoria", categoria_id);
-    sql += " GROUP BY 1 ORDER BY produto_nome_completo";
-    return sql;
+    // The descendants are looked up only when a category is named.
+    const bool every_category = TrimView(categoria_id).empty();
+    return CategoryProductsSql(categoria_id, every_category ? std::string() : ChildIds("categoria", categoria_id));
 }
 
 }  // namespace zelto

@@ -4,14 +4,12 @@
 
 #include "data/json_status.h"
 #include "data/query.h"
-#include "data/sql_literals.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/endpoint_kit/write_locks.h"
-#include "services/restaurante/controller.h"
-#include "services/restaurante/order_input.h"
+#include "services/restaurante/operations.h"
+#include "services/endpoint_kit/order_input.h"
 #include "services/restaurante/order_rows.h"
-#include "services/restaurante/sql_texts.h"
-#include "services/secure/session_token.h"
+#include "services/restaurante/orders_sql.h"
 #include "util/rounding.h"
 
 namespace zelto {
@@ -48,9 +46,7 @@ ServiceFee ComputeServiceFee(DataSet& order, DataSet& company) {
 
 }  // namespace
 
-std::string CloseTable(std::string_view token, std::string_view numeromesa) {
-    if (!IsSessionTokenValid(token)) return "Token Inválido";
-
+std::string CloseTable(std::string_view numeromesa) {
     const auto mesa = NormalizeOrderNumber(numeromesa);
     if (!mesa || mesa->empty()) return JsonResultMessage2(false, kInvalidTableNumber);
 
@@ -68,8 +64,7 @@ std::string CloseTable(std::string_view token, std::string_view numeromesa) {
     if (order["flagmesafechada"].AsString() == "1") return JsonResultMessage2(false, "Esta mesa já está fechada");
 
     DataSet company;
-    OpenQuery(company, "select e.* from empresa e where e.empresa_id = " + SqlQuoted(order["empresa_id"].AsString()),
-              connection.get());
+    OpenQuery(company, CompanySql(order["empresa_id"].AsString()), connection.get());
     company.First();
     const ServiceFee fee = ComputeServiceFee(order, company);
 

@@ -14,8 +14,8 @@
 #include "data/envelope.h"
 #include "data/json_writer.h"
 #include "data/query.h"
-#include "services/restaurante/controller.h"
-#include "services/restaurante/sql_texts.h"
+#include "services/restaurante/operations.h"
+#include "services/restaurante/reads_sql.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -23,8 +23,6 @@ namespace zelto {
 namespace {
 
 struct GridKind {
-    const char* select_list;
-    const char* number_filter;
     const char* number_column;  // the column the open orders are found by, and the grid's number
     int rows;
     bool tabs;
@@ -33,26 +31,12 @@ struct GridKind {
     const FixedStatement& Sql() const;
 };
 
-constexpr GridKind kTables{
-    "select pedido_id, numero, numeromesa, flagmesafechada,'green' statusmesa, curdate() dataalterado,"
-    " valortotal, nomepessoa, 'Garçom: Teste' nomevendedor from pedido where 1=1",
-    "and coalesce(numeromesa, '0')> '0' ", "numeromesa", 240, false};
-
-constexpr GridKind kTabs{
-    "select pedido_id, numero, numeromesa, numerocomanda, flagmesafechada,'green' statusmesa,"
-    " curdate() dataalterado, valortotal, nomepessoa, 'Garçom: Teste' nomevendedor from pedido where 1=1",
-    "and coalesce(numerocomanda, '0')> '0' ", "numerocomanda", 999, true};
-
-std::string OpenOrdersSql(const GridKind& kind) {
-    std::string sql = kind.select_list;
-    sql += restaurante::kOpenOrderTests;
-    sql += kind.number_filter;
-    return sql;
-}
+constexpr GridKind kTables{"numeromesa", 240, false};
+constexpr GridKind kTabs{"numerocomanda", 999, true};
 
 const FixedStatement& GridKind::Sql() const {
-    static const FixedStatement tables_sql(OpenOrdersSql(kTables));
-    static const FixedStatement tabs_sql(OpenOrdersSql(kTabs));
+    static const FixedStatement tables_sql(restaurante::GridOrdersSql(false));
+    static const FixedStatement tabs_sql(restaurante::GridOrdersSql(true));
     return tabs ? tabs_sql : tables_sql;
 }
 

@@ -7,13 +7,13 @@
 #include "data/json_reader.h"
 #include "data/query.h"
 #include "data/row_state_saver.h"
-#include "data/sql_literals.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/endpoint_kit/write_locks.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
 #include "services/restaurante/order_rows.h"
-#include "services/restaurante/order_input.h"
-#include "services/secure/session_token.h"
+#include "services/restaurante/orders_sql.h"
+#include "services/endpoint_kit/order_input.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto {
 
@@ -21,7 +21,6 @@ using namespace restaurante;
 
 namespace {
 
-constexpr std::string_view kInvalidToken = "Token Inválido";
 constexpr std::string_view kLockedOrder = "Este pedido está aberto no terminal";
 constexpr std::string_view kSeveralOrders = "Existe mais de 1 pedido aberto para esta mesa";
 constexpr std::string_view kClosedTable = "Esta mesa já está fechada";
@@ -32,7 +31,7 @@ bool IsClosedForPayment(DataSet& orders) {
 }
 
 void LoadCompany(DataSet& company, std::string_view empresa_id, Connection& connection) {
-    OpenQuery(company, "select * from empresa e where e.empresa_id = " + SqlQuoted(empresa_id), &connection);
+    OpenQuery(company, CompanySql(empresa_id), &connection);
     company.First();
 }
 
@@ -68,7 +67,6 @@ bool AppendLines(DataSet& lines, DataSet& order, std::vector<NewLine>& items, in
 std::string AddOrderItem(std::string_view token, std::string_view numeromesa, std::string_view numerocomanda,
                          std::string_view produto_id, std::string_view complemento,
                          std::optional<Money> quantidade) {
-    if (!IsSessionTokenValid(token)) return std::string(kInvalidToken);
     const auto mesa = NormalizeOrderNumber(numeromesa);
     if (!mesa) return std::string(kInvalidTableNumber);
     const auto comanda = NormalizeOrderNumber(numerocomanda);
@@ -87,7 +85,7 @@ std::string AddOrderItem(std::string_view token, std::string_view numeromesa, st
     if (IsClosedForPayment(order)) return std::string(kClosedTable);
 
     DataSet lines, company, product;
-    OpenQuery(lines, "select * from pedidoproduto pp where (1<>1)", connection.get());
+    OpenQuery(lines, EmptyOrderLinesSql(), connection.get());
     LoadCompany(company, owner.empresa_id, *connection);
     LoadItemProduct(product, produto_id, company, false, *connection);
     if (product.IsEmpty()) return std::string(kUnknownProduct);
@@ -113,7 +111,6 @@ std::string AddOrderItem(std::string_view token, std::string_view numeromesa, st
 }
 
 std::string AddOrderItems(std::string_view token, std::string_view body) {
-    if (!IsSessionTokenValid(token)) return std::string(kInvalidToken);
     OrderOwner owner;
     owner.batch = true;
     owner.empresa_id = SessionContext(token, "empresa_id");
@@ -146,7 +143,7 @@ std::string AddOrderItems(std::string_view token, std::string_view body) {
     if (IsClosedForPayment(order)) return std::string(kClosedTable);
 
     DataSet lines, company;
-    OpenQuery(lines, "select * from pedidoproduto pp where (1<>1)", connection.get());
+    OpenQuery(lines, EmptyOrderLinesSql(), connection.get());
     LoadCompany(company, owner.empresa_id, *connection);
     owner.company = &company;
     const int64_t highest = HighestItemNumber(pedido_id, *connection);
@@ -170,8 +167,7 @@ std::string AddOrderItems(std::string_view token, std::string_view body) {
         SaveOrderHeader(order, is_new, order["valortotal"].AsMoney() - before, *connection);
         SaveDataSetToTable(lines, "pedidoproduto", false, connection.get(), true, false);
         DataSet mode;
-        OpenQuery(mode, "select coalesce(valor,'0') valor from configuracao where nome = 'MOD_RESTAURANTE_REQUISICAO' ",
-                  connection.get());
+        OpenQuery(mode, RequisitionModeSql(), connection.get());
         mode.First();
         const std::string value = mode.IsEmpty() ? std::string() : mode["valor"].AsString();
         if (value != "0" && !value.empty()) {

@@ -5,8 +5,7 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
-#include "data/sql_literals.h"
-#include "services/restaurante/sql_texts.h"
+#include "services/restaurante/orders_sql.h"
 
 namespace zelto::restaurante {
 
@@ -45,7 +44,7 @@ void KeepFirstRow(DataSet& dataset) {
 
 std::string SettingValue(std::string_view name, Connection& connection) {
     DataSet setting;
-    OpenQuery(setting, "select valor from configuracao c where c.nome = " + SqlQuoted(name), &connection);
+    OpenQuery(setting, SettingSql(name), &connection);
     if (setting.IsEmpty()) return "";
     setting.First();
     return setting.FieldByName("valor").AsString();

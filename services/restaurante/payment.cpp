@@ -9,14 +9,12 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
-#include "data/sql_literals.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/endpoint_kit/write_locks.h"
-#include "services/restaurante/controller.h"
-#include "services/restaurante/order_input.h"
+#include "services/restaurante/operations.h"
+#include "services/endpoint_kit/order_input.h"
 #include "services/restaurante/order_rows.h"
-#include "services/restaurante/sql_texts.h"
-#include "services/secure/session_token.h"
+#include "services/restaurante/orders_sql.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -56,9 +54,7 @@ bool ChoosePaymentCondition(DataSet& conditions, const std::string& type) {
 
 }  // namespace
 
-std::string RecordOrderPayment(std::string_view token, std::string_view body) {
-    if (!IsSessionTokenValid(token)) return JsonResultMessage2(false, "Token Inválido");
-
+std::string RecordOrderPayment(std::string_view body) {
     const auto payment = ParseJson(body);
     const std::string pedido_id = JsonMemberText(payment, "pedido_id");
     const std::string authorization = JsonMemberText(payment, "authorization_code");
@@ -78,7 +74,7 @@ std::string RecordOrderPayment(std::string_view token, std::string_view body) {
     if (order.IsEmpty()) return JsonResultMessage2(false, "Pedido não encontrado");
 
     DataSet conditions;
-    OpenQuery(conditions, "select * from condicaopagamento pp where coalesce(flagexcluido,'0')='0'", connection.get());
+    OpenQuery(conditions, PaymentConditionsSql(), connection.get());
     const bool chosen = ChoosePaymentCondition(conditions, type);
     auto condition = [&](const char* name) { return chosen ? conditions[name].AsString() : std::string(); };
 

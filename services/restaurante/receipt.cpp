@@ -1,13 +1,16 @@
 // The order's ticket, printed by the waiter app: 32 columns, CR LF lines.
 #include <vector>
 
+#include "data/json_status.h"
 #include "data/query.h"
-#include "data/sql_literals.h"
+#include "services/restaurante/orders_sql.h"
 #include "services/endpoint_kit/ticket_lines.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
 #include "util/text.h"
 
 namespace zelto {
+
+using namespace restaurante;
 
 namespace {
 
@@ -15,23 +18,24 @@ bool FlagIsOne(const Field& field) { return Trim(field.AsString()) == "1"; }
 
 }  // namespace
 
+std::string OrderReceiptReply(std::string_view pedido_id) {
+    const auto ticket = BuildOrderReceipt(pedido_id);
+    return ticket ? JsonResultMessage2(true, *ticket) : JsonResultMessage2(false, "Pedido não encontrado");
+}
+
 std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id) {
     auto connection = NewDatabaseConnection();
     return BuildOrderReceipt(pedido_id, *connection);
 }
 
 std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id, Connection& connection) {
-    const std::string id = SqlQuoted(pedido_id);
     DataSet order, lines, payments, company;
-    OpenQuery(order, "select p.* from pedido p where pedido_id = " + id, &connection);
+    OpenQuery(order, ReceiptOrderSql(pedido_id), &connection);
     if (order.IsEmpty()) return std::nullopt;
     order.First();
-    OpenQuery(lines, "select p.* from pedidoproduto p where pedido_id = " + id + " order by p.nomeproduto ",
-              &connection);
-    OpenQuery(payments, "select p.* from pedidopagamento p where pedido_id = " + id + " order by p.nomecondicaopagamento ",
-              &connection);
-    OpenQuery(company, "select e.* from empresa e where e.empresa_id = " + SqlQuoted(order["empresa_id"].AsString()),
-              &connection);
+    OpenQuery(lines, ReceiptLinesSql(pedido_id), &connection);
+    OpenQuery(payments, ReceiptPaymentsSql(pedido_id), &connection);
+    OpenQuery(company, CompanySql(order["empresa_id"].AsString()), &connection);
     company.First();
 
     std::vector<std::string> out;

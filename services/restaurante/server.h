@@ -1,28 +1,15 @@
 // The waiter app's endpoint, mounted at "/restaurante/*".
 #pragma once
 
-#include "web/restful_component.h"
+#include "services/endpoint_kit/route_table.h"
 
 namespace zelto {
 
-class TRestauranteServer : public web::TRestfulComponent {
+class TRestauranteServer : public TEndpoint<TRestauranteServer> {
 public:
     static constexpr const char* kClassName = "TRestauranteServer";
-    void Init(const web::IWebComponentConfig& config) override;
-
-private:
-    void Inicio(web::Request& request, web::Response& response);
-    void Mesas(web::Request& request, web::Response& response);
-    void Mesa(web::Request& request, web::Response& response);
-    void Comandas(web::Request& request, web::Response& response);
-    void Comanda(web::Request& request, web::Response& response);
-    void Produtos(web::Request& request, web::Response& response);
-    void NavegacaoCategoria(web::Request& request, web::Response& response);
-    void Pedido(web::Request& request, web::Response& response);
-    void Pedidos(web::Request& request, web::Response& response);
-    void Pagamento(web::Request& request, web::Response& response);
-    void FecharMesa(web::Request& request, web::Response& response);
-    void Impressao(web::Request& request, web::Response& response);
+    // Every route of the endpoint, as it registers them.
+    static const RouteTable& Table();
 };
 
 }  // namespace zelto

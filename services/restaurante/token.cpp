@@ -1,6 +1,6 @@
 // The desktop-session lock of an order.
 #include "services/endpoint_kit/desktop_lock.h"
-#include "services/restaurante/controller.h"
+#include "services/restaurante/operations.h"
 
 namespace zelto {
 

@@ -13,7 +13,8 @@
 #include "data/sequence.h"
 #include "data/sql_literals.h"
 #include "services/endpoint_kit/edge_values.h"
-#include "services/secure/manager_app.h"
+#include "services/secure/data_collection_sql.h"
+#include "services/secure/operations.h"
 #include "util/datetime.h"
 #include "util/money.h"
 
@@ -76,7 +77,7 @@ Money RequiredQuantity(const Json& object, std::string_view key) {
 // that is not a number gives 0.
 int64_t UserCodeNumber(Connection& connection, std::string_view user_id) {
     DataSet users;
-    OpenQuery(users, "select codigo from usuario u where usuario_id = " + SqlQuoted(user_id), &connection);
+    OpenQuery(users, secure_sql::UserCodeSql(user_id), &connection);
     if (!users.Active() || users.IsEmpty()) return 0;
     users.First();
     try {
@@ -116,21 +117,10 @@ Collection ReadCollection(Connection& connection, std::string_view body) {
 
 void WriteCollection(Connection& connection, const Collection& collection) {
     Transaction transaction = BeginConnectionTransaction(connection);
-    ExecuteSQL(
-        "insert into coletadados(coletadados_id, codigo, nome, "
-        "datacadastro, id) values (" +
-            SqlText(collection.id) + ", " + SqlText(collection.code) + ", " + SqlText(collection.name) + ", now(), " +
-            SqlText(std::to_string(collection.device_number)) + ")",
-        &connection);
+    ExecuteSQL(secure_sql::InsertCollectionSql(collection.id, collection.code, collection.name, collection.device_number),
+               &connection);
     for (const CollectionItem& item : collection.items)
-        ExecuteSQL(
-            "insert into coletadadositem(coletadadositem_id, coletadados_id, "
-            "produto_codigo,"
-            " quantidadeinformada, quantidadeembalagem, quantidade) values (" +
-                SqlText(NewGuidKey()) + ", " + SqlText(collection.id) + ", " + SqlText(item.sku) + ", " +
-                SqlMoney(item.value) + ", " + SqlMoney(Money::FromRaw(Money::kScale)) + ", " + SqlMoney(item.value) +
-                ")",
-            &connection);
+        ExecuteSQL(secure_sql::InsertCollectionItemSql(NewGuidKey(), collection.id, item.sku, item.value), &connection);
     transaction.Commit();
 }
 

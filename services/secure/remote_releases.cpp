@@ -5,12 +5,12 @@
 #include "data/connection.h"
 #include "data/envelope.h"
 #include "data/json_writer.h"
+#include "data/json_status.h"
 #include "data/query.h"
 #include "data/record_helpers.h"
-#include "data/sql_literals.h"
-#include "services/secure/manager_app.h"
+#include "services/secure/operations.h"
 #include "services/secure/remote_releases_sql.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/datetime.h"
 
 namespace zelto {
@@ -63,7 +63,7 @@ Decision Answer(std::string_view token, std::string_view id, std::string_view me
 
     Transaction transaction = BeginConnectionTransaction(*connection);
     ExecuteSQL(secure_sql::StoreAnswer(release["liberacaoremota_id"].AsString(), user["usuario_id"].AsString(), message,
-                                       SqlDateTime(DateTime::Now()), refuse),
+                                       DateTime::Now(), refuse),
                connection.get());
     transaction.Commit();
     return decision;
@@ -104,6 +104,19 @@ bool ResolveRemoteRelease(std::string_view token, std::string_view id, std::stri
     return Answer(token, id, message, refuse).granted;
 }
 
+std::string AnswerRemoteReleaseReply(std::string_view token, std::string_view id, std::string_view message,
+                                     bool refuse) {
+    switch (AnswerRemoteRelease(token, id, message, refuse)) {
+        case ReleaseAnswer::kStored:
+            return JsonResultMessage2(true, refuse ? "Cancelamento efetuado com sucesso" : "Ação efetuada com sucesso");
+        case ReleaseAnswer::kNotAllowed: return JsonResultMessage2(false, "Sem permissão para esta ação");
+        case ReleaseAnswer::kNoSuchRequest: break;
+    }
+    return JsonResultMessage2(false, "Solicitação não encontrada");
+}
+
+bool IsPrivilegedToken(std::string_view token) { return ResolveRemoteRelease(token, "", "", false); }
+
 std::string DashboardSummaryJson() {
     auto connection = NewDatabaseConnection();
     auto value = [&](std::string_view sql) {
@@ -115,11 +128,11 @@ std::string DashboardSummaryJson() {
     std::string out;
     JsonWriter w(out);
     w.BeginObject();
-    w.Key("solicitacoesremotas").Int(QueryCount(secure_sql::kOpenRequestCount, *connection));
-    w.Key("vendadia").Money(value(secure_sql::kSalesOfToday));
-    w.Key("vendadiaanterior").Money(value(secure_sql::kSalesOfYesterday));
-    w.Key("vendasemana").Money(value(secure_sql::kSalesOfWeek));
-    w.Key("vendames").Money(value(secure_sql::kSalesOfMonth));
+    w.Key("solicitacoesremotas").Int(QueryCount(secure_sql::OpenRequestCountSql(), *connection));
+    w.Key("vendadia").Money(value(secure_sql::SalesOfTodaySql()));
+    w.Key("vendadiaanterior").Money(value(secure_sql::SalesOfYesterdaySql()));
+    w.Key("vendasemana").Money(value(secure_sql::SalesOfWeekSql()));
+    w.Key("vendames").Money(value(secure_sql::SalesOfMonthSql()));
     w.EndObject();
     return out;
 }

@@ -4,7 +4,7 @@
 #include "data/connection.h"
 #include "data/envelope.h"
 #include "data/query.h"
-#include "services/secure/manager_app.h"
+#include "services/secure/operations.h"
 #include "services/secure/sales_monitor_sql.h"
 #include "util/rounding.h"
 #include "util/text.h"

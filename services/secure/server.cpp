@@ -1,13 +1,13 @@
 #include "services/secure/server.h"
 
-#include <functional>
 #include <string>
 
 #include "data/json_status.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/request_body.h"
-#include "services/secure/manager_app.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/route_table.h"
+#include "services/secure/operations.h"
+#include "services/endpoint_kit/session_token.h"
 #include "util/text.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
@@ -16,63 +16,39 @@ namespace zelto {
 
 namespace {
 
-using R = web::Request&;  // reading the body consumes it
-
-// A route that answers one operation's text as UTF-8.
-web::TRouteProc Text(std::function<std::string(R)> operation) {
-    return [operation = std::move(operation)](web::Request& request, web::Response& response) {
-        ReplyUtf8(response, operation(request));
-    };
-}
-
-std::string AnswerReply(ReleaseAnswer answer, bool refuse) {
-    switch (answer) {
-        case ReleaseAnswer::kStored:
-            return JsonResultMessage2(true, refuse ? "Cancelamento efetuado com sucesso" : "Ação efetuada com sucesso");
-        case ReleaseAnswer::kNotAllowed: return JsonResultMessage2(false, "Sem permissão para esta ação");
-        case ReleaseAnswer::kNoSuchRequest: break;
-    }
-    return JsonResultMessage2(false, "Solicitação não encontrada");
-}
-
-// The app reads the answers to its approvals in ISO-8859-1, the server's
-// default: these replies carry no character set.
-web::TRouteProc Answer(bool refuse) {
-    return [refuse](web::Request& request, web::Response& response) {
-        const ReleaseAnswer answer =
-            AnswerRemoteRelease(AuthToken(request), request.param("id"), ReadStreamText(request), refuse);
-        response.set_content(AnswerReply(answer, refuse));
-    };
-}
-
-// The monitor answers privileged users only. It never answers an approval
-// request, whatever "id" or body the client sends; a refused client gets an
-// empty answer.
-web::TRouteProc Monitor(std::function<std::string(R)> operation) {
-    return [operation = std::move(operation)](web::Request& request, web::Response& response) {
-        if (ResolveRemoteRelease(AuthToken(request), "", "", false)) ReplyUtf8(response, operation(request));
-    };
-}
+// The monitor answers privileged users only; a refused client gets an empty answer.
+constexpr TokenRule kMonitorToken = {&IsPrivilegedToken, TokenSource::kHeader, Refusal::kNoAnswer, ""};
 
 std::string Kind(const web::Request& request) { return ToUpperAscii(request.param("tipo")); }
 
 }  // namespace
 
-void TSecureServer::Init(const web::IWebComponentConfig& config) {
-    TRestfulComponent::Init(config);
-    Routes({
-        {"inicio", "text/html", "GET", Text([](R) { return std::string("SECURE SERVER"); })},
-        {"login", "", "POST", [](web::Request&, web::Response&) {}},  // the gate answers logins
-        {"token", "", "POST", Text([](R r) { return SessionUserJson(AuthToken(r)); })},
-        {"actions", "", "POST", Text([](R) { return PendingRemoteReleasesJson(); })},
-        {"action/{id}", "", "POST", Text([](R r) { return RemoteReleaseJson(r.param("id")); })},
-        {"confirmaction/{id}", "", "POST", Answer(false)},
-        {"cancelaction/{id}", "", "POST", Answer(true)},
-        {"monitorvendas", "", "POST", Monitor([](R) { return DashboardSummaryJson(); })},
-        {"monitorvendasempresas/{tipo}", "", "POST", Monitor([](R r) { return SalesMonitorJson(Kind(r)); })},
-        {"getmonitorvendasempresas/{tipo}", "", "GET", Monitor([](R r) { return SalesMonitorJson(Kind(r)); })},
-        {"coletadados", "", "POST", Text([](R r) { return SaveDataCollection(ReadStreamText(r)); })},
-    });
+// Every request other than GET has passed the gate (AuthorizeRequest) with a
+// token of today before its route runs.
+const RouteTable& TSecureServer::Table() {
+    using R = web::Request&;
+    static const RouteTable table = {
+        {"inicio", kHtml, "GET", kAnyCaller, Text([](R) { return std::string("SECURE SERVER"); })},
+        {"login", "", "POST", kAnyCaller, Own([](web::Request&, web::Response&) {})},  // the gate answers logins
+        {"token", "", "POST", kAnyCaller, Text([](R r) { return SessionUserJson(AuthToken(r)); })},
+        {"actions", "", "POST", kAnyCaller, Text([](R) { return PendingRemoteReleasesJson(); })},
+        {"action/{id}", "", "POST", kAnyCaller, Text([](R r) { return RemoteReleaseJson(r.param("id")); })},
+        // The app reads the answers to its approvals in ISO-8859-1, the
+        // server's default: these replies carry no character set.
+        {"confirmaction/{id}", "", "POST", kAnyCaller, NoCharSet([](R r) {
+             return AnswerRemoteReleaseReply(AuthToken(r), r.param("id"), ReadStreamText(r), false);
+         })},
+        {"cancelaction/{id}", "", "POST", kAnyCaller, NoCharSet([](R r) {
+             return AnswerRemoteReleaseReply(AuthToken(r), r.param("id"), ReadStreamText(r), true);
+         })},
+        {"monitorvendas", "", "POST", kMonitorToken, Text([](R) { return DashboardSummaryJson(); })},
+        {"monitorvendasempresas/{tipo}", "", "POST", kMonitorToken,
+         Text([](R r) { return SalesMonitorJson(Kind(r)); })},
+        {"getmonitorvendasempresas/{tipo}", "", "GET", kMonitorToken,
+         Text([](R r) { return SalesMonitorJson(Kind(r)); })},
+        {"coletadados", "", "POST", kAnyCaller, Text([](R r) { return SaveDataCollection(ReadStreamText(r)); })},
+    };
+    return table;
 }
 
 void TSecureServer::Service(web::TServerContext& context, web::Request& request, web::Response& response) {

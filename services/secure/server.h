@@ -4,15 +4,16 @@
 // monitor and the data collector.
 #pragma once
 
-#include "web/restful_component.h"
+#include "services/endpoint_kit/route_table.h"
 
 namespace zelto {
 
-class TSecureServer : public web::TRestfulComponent {
+class TSecureServer : public TEndpoint<TSecureServer> {
 public:
     static constexpr const char* kClassName = "TSecureServer";
     void Service(web::TServerContext& context, web::Request& request, web::Response& response) override;
-    void Init(const web::IWebComponentConfig& config) override;
+    // Every route of the endpoint, as it registers them.
+    static const RouteTable& Table();
 
 private:
     // The gate: true lets the request reach the routes; false when it has answered it.

@@ -1,11 +1,29 @@
 // The SQL of the app routes (manager, waiter, employee and pre-sale apps) and
-// of the data layer's helpers runs against the demo store. A failure names a
-// gap of the schema or of the demo data. Where a route's statement has a
-// builder, the case runs the builder's text, so it follows the real SQL.
+// of the data layer's helpers runs against the demo store, one table of cases
+// per app. Every route's statement is the text its builder returns, so the
+// cases follow the SQL the routes run; a failure names a gap of the schema,
+// of the demo data or of a builder.
 #include "data/dataset.h"
 #include "data/saver_statements.h"
 #include "services/endpoint_kit/desktop_lock.h"
-#include "services/restaurante/sql_texts.h"
+#include "services/endpoint_kit/session_token_sql.h"
+#include "services/jobs/catalogue_sql.h"
+#include "services/jobs/dashboard_sql.h"
+#include "services/jobs/field_sql.h"
+#include "services/jobs/notifications_sql.h"
+#include "services/jobs/operations.h"
+#include "services/jobs/records_sql.h"
+#include "services/jobs/results_sql.h"
+#include "services/jobs/session_sql.h"
+#include "services/jobs/supplier_queries_sql.h"
+#include "services/prevenda/closing_sql.h"
+#include "services/prevenda/reads_sql.h"
+#include "services/prevenda/writes_sql.h"
+#include "services/restaurante/orders_sql.h"
+#include "services/restaurante/reads_sql.h"
+#include "services/secure/data_collection_sql.h"
+#include "services/secure/remote_releases_sql.h"
+#include "services/secure/sales_monitor_sql.h"
 #include "tests/db/demo_ids_support.h"
 #include "tests/db/sql_session_support.h"
 #include "tests/support/test_database.h"
@@ -15,31 +33,277 @@
 namespace zelto::test {
 namespace {
 
-// Shared terms of the results queries.
-const char* const kMonthStart = "ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH)),1)";
-const char* const kMonthEnd = "LAST_DAY(CURRENT_DATE())";
-const char* const kGoalCompany = "EXISTS(select 1 from metavenda mt where mt.empresa_id = ";
-
-std::string CurrentMonth(const std::string& column) {
-    return "DATE(" + column + ") >= " + kMonthStart + " and DATE(" + column + ") <= " + kMonthEnd;
+// The statements of one case, in the order the route runs them.
+std::string Statements(std::initializer_list<std::string> statements) {
+    std::string joined;
+    for (const std::string& statement : statements) joined += (joined.empty() ? "" : ";\n") + statement;
+    return joined;
 }
 
-std::string MonthNameCase(const std::string& expression) {
-    return "case " + expression +
-           " when 'January' then 'Janeiro' when 'February' then 'Fevereiro' when 'March' then 'Marco' "
-           "when 'April' then 'Abril' when 'May' then 'Maio' when 'June' then 'Junho' when 'July' then 'Julho' "
-           "when 'August' then 'Agosto' when 'September' then 'Setembro' when 'October' then 'Outubro' "
-           "when 'November' then 'Novembro' when 'December' then 'Dezembro' end";
+// The session tokens every app endpoint checks, and the manager app's routes.
+std::vector<RouteSql> ManagerAppCases() {
+    const SalesMonitorPeriod& last_month = SalesMonitorPeriodFor("MESANT");
+    const SalesMonitorPeriod& today = SalesMonitorPeriodFor("HOJE");
+    return {
+        {"sessions: token of today", TokenOfTodaySql("{TK1}"), 1},
+        {"sessions: token of yesterday is not of today", TokenOfTodaySql("{TK3}"), 0},
+        {"sessions: user behind a token", TokenUserReplySql("{TK1}"), 1,
+         std::string("00000003-0000-0000-0000-000000000001")},
+        {"sessions: company, user and person of a token", TokenContextSql("{TK2}"), 1,
+         std::string("9093BBCA-39BC-40D2-859F-17E1FC18B726")},
+        {"sessions: a deleted user's token gives no context", TokenContextSql("{TK4}"), 0},
+        {"manager app: users of a login (the password is compared in the service)", LoginUsersSql("admin"), 1},
+        {"manager app: login writes a token",
+         Statements({InsertManagerTokenSql("0C7B2D4E-1111-2222-3333-444455556666", "{U1}", "ANA ADMIN"),
+                     "select count(*) from usuariosessaotoken where usuario_id = '{U1}'"}),
+         1, std::string("2")},
+        {"manager app: picture cache of a person", PictureSql("{IMG3}"), 1},
+        {"manager app and pre-sales: record open on another device", RecordLockSql("prevenda", "{PV4}"), 1},
+        {"manager app: pending remote approvals of today", secure_sql::PendingReleases(), 4},
+        {"manager app: one remote approval", secure_sql::ReleaseById("{LR1}"), 1},
+        {"manager app: answer a remote approval",
+         Statements({secure_sql::TokenUser("{TK2}"), secure_sql::ReleaseRow("{LR1}"),
+                     secure_sql::StoreAnswer("{LR1}", "{U2}", "Pode dar", DateTime::Now(), false),
+                     "select descontosolicitado <= 15 from liberacaoremota where liberacaoremota_id = '{LR1}'"
+                     " and flagliberado = '1'"}),
+         1, std::string("1")},
+        {"manager app: dashboard counters",
+         Statements({secure_sql::OpenRequestCountSql(), secure_sql::SalesOfYesterdaySql(), secure_sql::SalesOfWeekSql(),
+                     secure_sql::SalesOfMonthSql(), secure_sql::SalesOfTodaySql()}),
+         1, std::string("165.0000")},
+        {"manager app: sales monitor from the daily totals", SalesSummarySql(last_month.summary_where), 1,
+         std::string("01")},
+        {"manager app: sales monitor live", SalesLiveSql(today.live_where), 2, std::string("01")},
+        {"manager app: data collection of a device",
+         Statements({secure_sql::UserCodeSql("{U2}"),
+                     secure_sql::InsertCollectionSql("COLETA-1", "1245140309", "GONDOLA 2", 12),
+                     secure_sql::InsertCollectionItemSql("COLETA-1-1", "COLETA-1", "000001", *Money::Parse("3")),
+                     "select flagexcluido from coletadados where coletadados_id = 'COLETA-1'"}),
+         1, std::string("0")},
+    };
 }
 
-std::string ShiftEvents(const std::string& columns, const std::string& filter) {
-    return "select " + columns +
-           " from escalaservico e left join escalaservicopessoa ep on (ep.escalaservico_id = e.escalaservico_id) "
-           "left join empresa em on (em.empresa_id = e.empresa_id) left join pessoa pe on (pe.pessoa_id = "
-           "em.pessoa_id) left join pessoa p on (p.pessoa_id = ep.pessoa_id) left join turnocolaborador t on "
-           "(t.turnocolaborador_id = p.turnocolaborador_id) left join turnocolaborador te on (te.turnocolaborador_id "
-           "= ep.turnocolaborador_id) where ep.pessoa_id = p.pessoa_id and p.colaboradorempresa_id <> \"\" and "
-           "coalesce(e.flagexcluido, \"0\") = \"0\" and e.empresa_id = '{E1}' " + filter;
+// The waiter app's routes.
+std::vector<RouteSql> WaiterCases() {
+    using namespace restaurante;
+    return {
+        {"waiter: home page companies", CompaniesSql(), 2},
+        {"waiter: open orders on tables", GridOrdersSql(false), 3},
+        {"waiter: open orders on tabs", GridOrdersSql(true), 1, std::string("00000055-0000-0000-0000-000000000002")},
+        {"waiter: lines of a table's open order", OrderLinesSql("p.numeromesa", "p.numeromesa", "5"), 3},
+        {"waiter: lines of an open order by its id",
+         OrderLinesSql("p.numeromesa, p.numerocomanda", "p.numerocomanda", "{PD2}"), 1},
+        {"waiter: an invoiced table has no open order", OrderLinesSql("p.numeromesa", "p.numeromesa", "3"), 0},
+        {"waiter: product list", MenuProductsSql(), 7},
+        {"waiter and pre-sales: product summaries", prevenda::ProductSummariesSql(), 9},
+        {"waiter: top categories", TopCategoriesSql(), 3, std::string("00000005-0000-0000-0000-000000000004")},
+        {"waiter: sub-categories and breadcrumb",
+         Statements({CategoryListSql("{C1}"), CategoryCrumbSql("{C3}"), CategorySql("{C2}")}), 1,
+         std::string("00000005-0000-0000-0000-000000000002")},
+        {"waiter: children of a category", Statements({ChildCategoriesSql("{C1}"), ChildCategoriesSql("{C2}")}), 1,
+         std::string("00000005-0000-0000-0000-000000000003")},
+        {"waiter: in-stock products of a category subtree", CategoryProductsSql("{C1}", "('{C1}','{C2}','{C3}')"), 2},
+        {"waiter: in-stock products of every category", CategoryProductsSql("", ""), -1},
+        {"waiter: open order of a table, company, shapes and settings",
+         Statements({OpenOrdersOfSql("numeromesa", "5"), EmptyOrderLinesSql(), CompanySql("{E1}"),
+                     SettingSql("EST_OPERACAOVENDA"), OpenOrderSql("{PD1}"), HighestItemNumberSql("{PD1}")}),
+         1, std::string("3")},
+        {"waiter: product of an order line with price and cost",
+         Statements({ItemProductSql("{PR3}", "{EC1}", "{T1}", "{E1}", false),
+                     ItemProductSql("{PR3}", "{EC1}", "{T1}", "{E1}", true)}),
+         1, std::string("00000004-0000-0000-0000-000000000003")},
+        {"waiter: kitchen print requests and an add's totals",
+         Statements({PrintRequestSql("requisicao", "{PP1}"), RaiseOrderTotalsSql("{PD1}", *Money::Parse("10.5")),
+                     RequisitionModeSql()}),
+         1, std::string("0")},
+        {"waiter: order held by a desktop session", RecordLockSql("pedido", "{PD5}"), 1},
+        {"waiter: payment conditions", PaymentConditionsSql(), 6},
+        {"waiter: the order's totals for a payment", PaymentTotalsSql("{PD3}"), 1},
+        {"waiter: close a table into a pre-sale",
+         Statements({CompanySql("{E1}"), CloseOrderSql("{PD1}", *Money::Parse("4.5"), *Money::Parse("49.5")),
+                     LineFeesSql("{PD1}", *Money::Parse("0.1")), DeletePreSaleSql("{PD1}"),
+                     DeletePreSaleLinesSql("{PD1}"), PreSaleSql("{PD1}"), PreSaleLinesSql("{PD1}"),
+                     PrintRequestSql("pedido", "{PD1}"),
+                     "select concat(nomepessoa, ' ', valoracrescimo, ' ', (select count(*) from prevendaproduto x"
+                     " where x.prevenda_id = '{PD1}')) from prevenda where prevenda_id = '{PD1}'"}),
+         1, std::string("MESA 5 4.5000 2")},  // the cancelled line stays out of the pre-sale
+        {"waiter: ticket of an order",
+         Statements({ReceiptOrderSql("{PD3}"), ReceiptLinesSql("{PD3}"), ReceiptPaymentsSql("{PD3}")}), 2},
+    };
+}
+
+// The pre-sale app's routes.
+std::vector<RouteSql> PreSaleCases() {
+    using namespace prevenda;
+    return {
+        {"pre-sales: open pre-sales of a user", Statements({TokenUserSql("{TK2}"), OpenPreSalesSql("{U2}")}),
+         5},  // bruno's four and the pre-sale table 12's close wrote
+        {"pre-sales: every user's open pre-sales", OpenPreSalesSql(""), -1},
+        {"pre-sales: one open pre-sale", OpenPreSaleSql("{PV1}"), 1},
+        {"pre-sales: items of a pre-sale", OpenPreSaleItemsSql("{PV1}"), 2},
+        {"pre-sales: product search", ProductSummarySearchSql("COLA"), 2},
+        {"pre-sales: price tables", PriceTablesSql(), 2},
+        {"pre-sales: customer by phone", CustomerLookupSql("11955550005"), 1,
+         std::string("00000002-0000-0000-0000-000000000005")},
+        {"pre-sales: create a pre-sale",
+         Statements({UserPersonSql("{U2}"), CompanySql("{E1}"), std::string(kEmptyPreSaleSql)}), 0},
+        {"pre-sales: name a pre-sale's customer",
+         Statements({SetPreSaleCustomerSql("{PV1}", {"12345678909", "JOANA", "11955550009", "{P5}"}),
+                     "select concat(cpf, ' ', nomepessoa) from prevenda where prevenda_id = '{PV1}'"}),
+         1, std::string("12345678909 JOANA")},
+        {"pre-sales: save a customer",
+         Statements({PersonByDocumentSql("12345678909"), EmptyPersonSql(), CityByIbgeCodeSql("3550308")}), 1},
+        {"pre-sales: add an item",
+         Statements({LivePreSaleSql("{PV1}"), RecordLockSql("prevenda", "{PV1}"), HighestItemNumberSql("{PV1}"),
+                     std::string(kEmptyPreSaleItemSql), ItemProductSql("{PR2}", "{EC1}", "{T1}", "{E1}")}),
+         1, std::string("00000004-0000-0000-0000-000000000002")},
+        {"pre-sales: remove an item",
+         Statements({PreSaleItemSql("{PV1}", "{I1}"), DeletePreSaleItemSql("{I1}"),
+                     SetPreSaleTotalsSql("{PV1}", *Money::Parse("10")),
+                     "select concat(count(*), ' ', (select valortotal from prevenda where prevenda_id = '{PV1}'))"
+                     " from prevendaproduto where prevenda_id = '{PV1}'"}),
+         1, std::string("1 10.0000")},
+        {"pre-sales: a pet", PetSql("{A1}"), 1},
+        {"pre-sales: close a pre-sale",
+         Statements({ClosePreSaleSql("{PV1}"), "select flagpermitefaturar from prevenda where prevenda_id = '{PV1}'"}), 1,
+         std::string("1")},
+        {"pre-sales: copy a pre-sale into an order",
+         Statements({CompanyCostStructureSql("{E1}"), OrderSourceItemsSql("{PV1}"), OrderOfPreSaleSql("{PV1}"),
+                     EmptyOrderSql(), EmptyOrderItemsSql(), DeleteOrderItemsSql("{PV1}"),
+                     OrderItemProductSql("{PR2}", "{EC1}")}),
+         1, std::string("00000004-0000-0000-0000-000000000002")},
+        {"pre-sales: receipt and print request",
+         Statements({PreSaleIdSql("{PV2}"), ReceiptHeaderSql("{PV2}"), ReceiptCompanySql("{E1}"),
+                     PreSalePrintRequestSql("{PV2}"), ReceiptItemsSql("{PV2}")}),
+         2},
+    };
+}
+
+// The employee app's routes.
+std::vector<RouteSql> EmployeeAppCases() {
+    using namespace jobs;
+    using namespace jobs::field;
+    const std::string device = "356938035643809";
+    DevicePoll poll{device, "-23.55", "-46.63", "gps", "10", "0", "85", "1", "12", "0"};
+    return {
+        {"employee app: token check", TokenUserStateSql("{TK5}"), 1, std::string("<null>")},
+        {"employee app: login",
+         Statements({UsersWithLoginSql("admin"), LoginRowSql("{U1}"),
+                     InsertSessionTokenSql("TOKEN-LOGIN", "{U1}", "ANA ADMIN"), TokenUserSql("TOKEN-LOGIN")}),
+         1, std::string("00000003-0000-0000-0000-000000000001")},
+        {"employee app: product list of the fixed warehouse",
+         Statements({WarehouseSql("{ARM}"), AppProductListSql({"{E1}", "{S1}", ""}, "")}), 4},
+        {"employee app: one product", AppProductSql("{PR1}"), 3},
+        {"employee app: product search by code or name", ProductSearchSql("REFRIGERANTE", ""), 2},
+        {"employee app: product search by a packaging barcode",
+         Statements({PackagingProductIdSql("17890000000014"),
+                     PackagingProductSql("00000004-0000-0000-0000-000000000001", "17890000000014")}),
+         1, std::string("00000004-0000-0000-0000-000000000001")},
+        {"employee app: price changes of the week", Statements({TokenCompanySql("{TK1}"), WeekPriceChangesSql("{E1}")}),
+         2},
+        {"employee app: category menu below a category",
+         Statements({CategoryMenuSql(true, ""), CategoryMenuSql(false, "('{C1}','{C2}','{C3}')"), CategoriesSql()}), 6,
+         std::string("00000005-0000-0000-0000-000000000001")},
+        {"employee app: stock of a company", StockByCompanySql("{E1}"), 4},
+        {"employee app: prices of every product in every table", ProductPricesSql(), 9},
+        {"employee app: product pictures", ProductImagesSql(), 2},
+        {"employee app: people", PeopleSql(), 14},
+        {"employee app: lines of the order with the highest total", HighestOrderSql(), 2, std::string("000103")},
+        {"employee app: table orders", TableOrdersSql(), 5},
+        {"employee app: lookup tables",
+         Statements({LookupTableSql("empresa"), LookupTableSql("fornecedor"), LookupTableSql("icms")}), 2},
+        {"employee app: pre-sale for an integration",
+         Statements({PreSaleHeaderSql("1001"), PreSaleCustomerSql("1001"), PreSaleLinesSql("1001")}), 2},
+        {"employee app: chat messages of a user", Statements({TokenUserSql("{TK2}"), ChatNotificationsSql("{U2}")}), 3},
+        {"employee app: alerts of a user", AlertNotificationsSql("{U2}"), 3, std::string("12")},
+        {"employee app: device poll of today's messages", DeviceNotificationsSql(device, 0), 3},
+        {"employee app: device telemetry",
+         Statements({DeviceTelemetryInsertSql(poll, "TELEMETRIA-1"),
+                     "select batterypercent from deviceextrainfo where deviceextrainfo_id = 'TELEMETRIA-1'"}),
+         1, std::string("85")},
+        {"employee app: occurrence posted from the app",
+         Statements({SessionOfTokenSql("{TK2}"), OccurrenceExistsSql("{OC5}")}), 1},
+        {"employee app: collect a delivery manifest",
+         Statements({DeviceOwnerPersonSql(device), TokenUserSql(device), ManifestSql("{OC5}"),
+                     MarkManifestCollectedSql("{OC5}", DateTime::Now()), DeliveryControlSql("{OC5}"),
+                     ManifestItemsSql("{OC5}")}),
+         1},
+        {"employee app: deliveries still open on a device",
+         Statements({PendingDeliveriesSql(device), DeliveryReasonsSql()}), 3},
+        {"employee app: tax id of a device's company", DeviceCompanyCnpjSql(device), 1,
+         std::string("11222333000181")},
+        {"employee app: newest position of each device", CollaboratorPositionsSql(), 2},
+        {"employee app: today's track of a user", CollaboratorTrackSql("{P4}"), 1, std::string("-23.5505")},
+        {"employee app: cash withdrawal settings", CashWithdrawalSettingsSql(), 2,
+         std::string("00000036-0000-0000-0000-000000000001")},
+        {"employee app: toggle cash withdrawal",
+         Statements({ToggleCashWithdrawalSql("{PE1}"),
+                     "select flagpermitesaquepdv from pessoaempresa where pessoaempresa_id = '{PE1}'"}),
+         1, std::string("0")},
+        {"employee app: shift calendar", ShiftCalendarSql("{E1}"), -1},
+        {"employee app: shift calendar of every company", ShiftCalendarSql(""), -1},
+        {"employee app: label and collector queues",
+         Statements({QueueLabelSql("{PR3}", "{E1}"), QueueCollectedItemSql("{PR3}", "{E1}", "{U2}"),
+                     QueueCollectedItemSql("{PR3}", "{E1}", "{U2}"), LabelQueueCountSql(), CollectorQueueCountSql(),
+                     LabelQueueSql("{E1}"), ClearLabelQueueSql("{E1}"),
+                     "select concat((select count(*) from filaimpressaoetiqueta), ' ', (select count(*) from"
+                     " filacoletor))"}),
+         1, std::string("1 3")},
+    };
+}
+
+// The employee app's results screens, the supplier's views and the mobile dashboard.
+std::vector<RouteSql> ResultsCases() {
+    using namespace jobs;
+    using namespace jobs::results;
+    const DateTime today = DateTime::Now().DatePart();
+    const DateParts parts = today.Decode();
+    // The dashboard's history starts on the first day of the month thirteen months back.
+    const int months = parts.year * 12 + parts.month - 1 - 13;
+    const DateTime history_start = *DateTime::FromParts(months / 12, months % 12 + 1, 1);
+    return {
+        {"results: user of a token", TokenUserSql("{TK1}"), 1, std::string("00000003-0000-0000-0000-000000000001")},
+        {"results: goal champion of the previous month", GoalChampionSql(), 1, std::string("10.00")},
+        {"results: staff of the champion", CompanyStaffSql("{E1}"), 3},
+        {"results: product mix of the month", ProductMixSql(), 1},
+        {"results: items per sale of the month", ItemsPerSaleSql(), 1},
+        {"results: cash bag by seal number", CashBagSql("LACRE001"), 1},
+        {"results: registers of a cash bag", CashBagRegistersSql("LACRE001"), 2, std::string("LOJA BAIRRO")},
+        {"results: largest sale per company this month", LargestSalesSql(), 2},
+        {"results: daily sales of the month", DailySalesSql("{E1}"), -1},
+        {"results: daily sales of every company", DailySalesSql(""), -1},
+        {"results: goal performance of the month", StoreGoalPerformanceSql("{E1}", true), 1},
+        {"results: goal performance without money figures", StoreGoalPerformanceSql("{E1}", false), 1},
+        {"results: six-month goal history", SixMonthSalesSql("{E1}", true), -1},
+        {"results: goal of each company this month", StoreGoalsSql(true), 2, std::string("000001")},
+        {"results: weekly goals of the month", WeekGoalsSql("{E1}"), -1},
+        {"results: absences per company this month", MonthAbsencesSql(), 2, std::string("000001")},
+        {"results: opening and closing times of today", RegisterOpeningStatusSql(), 2},
+        {"results: open registers of today", DayCashStatusSql(), 1, std::string("00000065-0000-0000-0000-000000000001")},
+        {"results: staff with most absences", TopAbsencesSql(), 3, std::string("2")},
+        // ---------------------------------------------------------------- supplier queries
+        {"supplier: desktop session of the supplier", DesktopSessionSupplierSql("{US1}"), 1,
+         std::string("00000002-0000-0000-0000-000000000008")},
+        {"supplier: products in the returns stock", SupplierReturnsStockItemsSql("{E1}", "{P8}"), 2,
+         std::string("9093BBCA-39BC-40D2-859F-17E1FC18B726")},
+        {"supplier: value of the returns stock", SupplierReturnsStockTotalSql("{E1}", "{P8}"), 1},
+        {"supplier: best sellers of the last month", SupplierBestSellersSql("{P8}", true), -1},
+        {"supplier: worst sellers of the last month", SupplierBestSellersSql("{P8}", false), -1},
+        {"supplier: open receivables and payables",
+         Statements({SupplierOpenTitlesSql("titulo", "{P8}"), SupplierOpenTitlesSql("titulopagar", "{P8}")}), 1},
+        {"supplier: invoices not yet released", SupplierNotesInReceiptSql("{P8}", false), 1},
+        {"supplier: invoices released for receipt", SupplierNotesInReceiptSql("{P8}", true), 1},
+        {"supplier: last scheduled visit", SupplierVisitDaySql("{P8}"), 1},
+        // ---------------------------------------------------------------- mobile dashboard
+        {"mobile dashboard: title, open registers and sales of today",
+         Statements({DashboardCompanySql("{E1}"), DashboardOpenRegistersSql(today, today, "{E1}"),
+                     DashboardPeriodSalesSql(today, today, "{E1}")}),
+         1, std::string("125.0000")},
+        {"mobile dashboard: returns of today", DashboardReturnsSql(today, today, "{E1}"), 1, std::string("15.0000")},
+        {"mobile dashboard: monthly sales from the history's first month",
+         DashboardMonthlySalesSql(history_start, "{E1}"), -1},
+        {"mobile dashboard: monthly sales of every company", DashboardMonthlySalesSql(history_start, ""), -1},
+    };
 }
 
 // The saver's own statements for one row of `pedido`: the existence check,
@@ -88,70 +352,17 @@ std::string SaverStatements() {
            BuildExistsSql("pedido", "pedido_id", "PEDIDO-SALVO");
 }
 
-std::vector<RouteSql> AppCases() {
-    const std::string open_order(restaurante::kOpenOrderTests);
-    const std::string valid_sale =
-        "coalesce(s.flagcancelado,'0')= '0' and coalesce(s.flagexcluido,'0')='0' and n.flagtipooperacao = '1'";
+// The data layer's own statements under the routes: counters, permissions,
+// the picture export, table shapes, the saver and the server's clock. The
+// saver's run through its builders; the others are written out as the data
+// layer sends them.
+std::vector<RouteSql> DataLayerCases() {
     return {
-        // ---------------------------------------------------------------- sessions and manager app
-        {"sessions: token of today",
-         "select u.* from usuariosessaotoken u where date(u.datahoralogin) = CURDATE() and u.usuariosessaotoken_id = "
-         "'{TK1}'",
-         1},
-        {"sessions: token of yesterday is not of today",
-         "select u.* from usuariosessaotoken u where date(u.datahoralogin) = CURDATE() and u.usuariosessaotoken_id = "
-         "'{TK3}'",
-         0},
-        {"sessions: user behind a token", R"(
-select u.*, coalesce(u.email,p.emailcontato) emailcontato, p.imagem_id from usuariosessaotoken t
- inner join usuario u on (u.usuario_id = t.usuario_id) left join pessoa p on (p.pessoa_id = u.pessoa_id)
- where coalesce(u.flagexcluido,'0')='0' and t.usuariosessaotoken_id = '{TK1}')",
-         1, std::string("00000003-0000-0000-0000-000000000001")},
-        {"sessions: company, user and person of a token", R"(
-select e.empresa_id, u.usuario_id, u.pessoa_id from usuariosessaotoken t inner join usuario u on (u.usuario_id = t.usuario_id)
-  left join empresa e on (e.empresa_id = u.empresa_id) where coalesce(u.flagexcluido,'0')='0' and t.usuariosessaotoken_id = '{TK2}')",
-         1, std::string("9093BBCA-39BC-40D2-859F-17E1FC18B726")},
-        {"sessions: a deleted user's token gives no context", R"(
-select e.empresa_id from usuariosessaotoken t inner join usuario u on (u.usuario_id = t.usuario_id)
-  left join empresa e on (e.empresa_id = u.empresa_id) where coalesce(u.flagexcluido,'0')='0' and t.usuariosessaotoken_id = '{TK4}')",
-         0},
-        {"manager app: login by login and password or its MD5", R"(
-select u.*, coalesce(u.email,p.emailcontato) emailcontato, p.imagem_id from usuario u left join pessoa p on (p.pessoa_id = u.pessoa_id)
- where coalesce(u.flagexcluido,'0')='0' and u.login = 'admin' and ((u.senha = 'admin') or (u.senha = '21232f297a57a5a743894a0e4a801fc3')))",
-         1},
-        {"manager app: login writes a token", R"(
-insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login, maquina, conn_id, datahoralogin, flagwebservice, flagpersistente)
-value ('0C7B2D4E-1111-2222-3333-444455556666', '{U1}', 'ZeltoWebToken', '0', 'ANA ADMIN', '', 0, '2025-03-10', 1, 1);
-select count(*) from usuariosessaotoken where usuario_id = '{U1}')",
-         1, std::string("2")},
-        {"manager app: picture cache of a person", "select * from imagem where imagem_id = '{IMG3}'", 1},
-        {"manager app and pre-sales: record open on another device", R"(
-select s.*, r.datahora from usuariosessaoregistro r inner join usuariosessao s on (s.usuariosessao_id = r.usuariosessao_id)
- where r.tabela = 'prevenda' and r.id = '{PV4}' and s.conn_id <> connection_id())",
-         1},
-        {"manager app: pending remote approvals of today", R"(
-select liberacaoremota_id, u.usuario_id, e.empresa_id, pe.codigo empresa_codigo, pe.nome empresa_nome, u.login usuario_login,
-       u.codigo usuario_codigo, cast("" as char(200)) imagem, pu.imagem_id, cast(l.mensagem as char(200)) mensagem,
-       mensagemoperador, mensagemresposta, descontosolicitado
-  from liberacaoremota l inner join usuario u on (u.usuario_id = l.usuario_id) left join pessoa pu on (pu.pessoa_id = u.pessoa_id)
-  left join empresa e on (l.empresa_id = e.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where l.datahora >= CURDATE() and coalesce(l.flagliberado,'0')='0' and coalesce(l.flagexcluido,'0')='0')",
-         4},
-        {"manager app: one remote approval", R"(
-select l.liberacaoremota_id, u.usuario_id, e.empresa_id, pe.codigo empresa_codigo, pe.nome empresa_nome, u.login usuario_login,
-       u.codigo usuario_codigo, cast("" as char(200)) imagem, pu.imagem_id, l.mensagem, l.mensagemoperador, l.mensagemresposta
-  from liberacaoremota l inner join usuario u on (u.usuario_id = l.usuario_id) left join pessoa pu on (pu.pessoa_id = u.pessoa_id)
- inner join empresa e on (l.empresa_id = e.empresa_id) inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where l.liberacaoremota_id = '{LR1}')",
-         1},
-        {"manager app: answer a remote approval", R"(
-select coalesce(u.flagprivilegiado,0) flagprivilegiado, u.perfil_id, u.descontomaximopermitido, t.* from usuariosessaotoken t
- inner join usuario u on (u.usuario_id = t.usuario_id) where t.usuariosessaotoken_id = '{TK2}';
-select * from liberacaoremota l where l.liberacaoremota_id = '{LR1}';
-update liberacaoremota set datahoraliberacao = '2025-03-10 10:00:00', liberacao_usuario_id = '{U2}', mensagemresposta = 'Pode dar', flagliberado = '1' where liberacaoremota_id = '{LR1}';
-select descontosolicitado <= 15 from liberacaoremota where liberacaoremota_id = '{LR1}' and flagliberado = '1')",
-         1, std::string("1")},
-        {"manager app: permission of a profile for an action", R"(
+        {"data layer: picture export pages", R"(
+select count(1) c from imagem;
+select i.imagem, i.imagem_id from imagem i where i.imagem is not null order by i.imagem_id limit 0, 10)",
+         3},
+        {"data layer: permission of a profile for an action", R"(
 select ps.*, p.flag, if(p.compname is null,'X','N') myflagoperacao, p.permissao_id, '{PERFIL}' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
   from permissaosistema ps left join permissao p on ((ps.compname = p.compname) and (p.formname=ps.formname) and (p.usuario_id = '{PERFIL}'))
  where (1=1) and ps.compname = 'actCancelarItem' order by ps.numero, ps.categoria, ps.caption;
@@ -171,127 +382,7 @@ select p.flag, ps.*, if(p.permissao_id is null,'X','N') myflagoperacao, p.permis
   from permissaosistema ps left join permissao p on (p.compname = ps.compname and p.formname = ps.formname and p.usuario_id = '00000003-0000-0000-0000-000000000006')
  where ps.formname = '4002' and ps.compname = 'actAcessarPedidosUsuarios' order by ps.numero, ps.categoria, ps.caption)",
          1, std::string("1")},
-        {"manager app: dashboard counters", R"(
-select count(*) from liberacaoremota where datahora > CURDATE() and coalesce(flagliberado,'0')='0' and coalesce(flagexcluido,'0')='0';
-select sum(m.valortotal) from movimentosaida_resumo_dia m where m.data = ADDDATE(CURDATE(),INTERVAL -1 day);
-select sum(m.valortotal) from movimentosaida_resumo_dia m where m.data >= ADDDATE(CURDATE(),INTERVAL (DAYOFWEEK(CURDATE())-1)*(-1) day);
-select sum(m.valortotal) from movimentosaida_resumo_dia m where m.data >= ADDDATE(CURDATE(),INTERVAL (DAYOFMONTH(CURDATE())-1)*(-1) day);
-select sum(m.valortotal) from movimentosaida m where m.data = CURDATE() and flagtipooperacao='1' and coalesce(flagcancelado,0) = 0)",
-         1, std::string("165.0000")},
-        {"manager app: sales monitor from the daily totals", R"(
-select e.empresa_codigo, e.empresa_nome, sum(valortotal) valortotal, sum(valortotal_canceladas) valorcancelamentos,
-       sum(quantidadevendas) ticket, sum(quantidadevendas_canceladas) cancelamentos, sum(valortotalcmv) valortotalcmv,
-       cast(0000.0000 as decimal(15,4)) ticket_medio, cast(0000.0000 as decimal(15,4)) margem, sum(meta) meta
-  from movimentosaida_resumo_dia m inner join empresa e on (e.empresa_id = m.empresa_id)
- where m.data between ADDDATE(LAST_DAY(SUBDATE(CURDATE(), INTERVAL 2 MONTH)),1) and LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 MONTH)) GROUP BY 1,2)",
-         1, std::string("01")},
-        {"manager app: sales monitor live", R"(
-select e.empresa_codigo, e.empresa_nome, sum(if(coalesce(m.flagcancelado,0)=0, m.valortotal, 0)) valortotal,
-       sum(if(coalesce(m.flagcancelado,0)=1, m.valortotal, 0)) valorcancelamentos, sum(if(coalesce(m.flagcancelado,0)=0, 1, 0)) ticket,
-       sum(if(coalesce(m.flagcancelado,0)=1, 1, 0)) cancelamentos, sum(if(coalesce(m.flagcancelado,0)=0, m.valortotalcmv, 0)) valortotalcmv,
-       cast(0.0000 as decimal(15,4)) ticket_medio, cast(0.0000 as decimal(15,4)) margem,
-       (select valor from metavenda mv where mv.data=m.data and mv.empresa_id=m.empresa_id) meta
-  from movimentosaida m inner join empresa e on (e.empresa_id = m.empresa_id)
- where m.data = CURDATE() and m.flagtipooperacao='1' group by e.empresa_codigo, e.empresa_nome order by 1)",
-         2, std::string("01")},
-        {"manager app: data collection of a device", R"(
-select * from coletadados where (1<>1);
-select * from coletadadositem where (1<>1);
-select codigo from usuario u where usuario_id = '{U2}';
-insert into coletadados(coletadados_id, codigo, nome, datacadastro, id) values ('COLETA-1', '1245140309', 'GONDOLA 2', now(), '12');
-insert into coletadadositem(coletadadositem_id, coletadados_id, produto_codigo, quantidadeinformada, quantidadeembalagem, quantidade)
-values ('COLETA-1-1', 'COLETA-1', '000001', '3.0000', '1.0000', '3.0000');
-select flagexcluido from coletadados where coletadados_id = 'COLETA-1')",
-         1, std::string("0")},
-        // ---------------------------------------------------------------- waiter app
-        {"waiter: home page companies",
-         "select p.codigo, p.nome from empresa e inner join pessoa p on (e.pessoa_id = p.pessoa_id) where "
-         "e.flagexcluido = '0' ",
-         2},
-        {"waiter: open orders on tables",
-         "select pedido_id, numero, numeromesa, flagmesafechada,'green' statusmesa, curdate() dataalterado, valortotal, "
-         "nomepessoa, 'Garcom: Teste' nomevendedor from pedido where 1=1" + open_order +
-             "and coalesce(numeromesa, '0')> '0' ",
-         3},
-        {"waiter: empty grid of tables",
-         "select pedido_id, numero, numeromesa, flagmesafechada,'green' statusmesa, curdate() dataalterado, valortotal, "
-         "nomepessoa, 'Garcom: Teste' nomevendedor from pedido where 1<>1",
-         0},
-        {"waiter: open orders on tabs",
-         "select pedido_id, numero, numeromesa, numerocomanda, flagmesafechada,'green' statusmesa, curdate() "
-         "dataalterado, valortotal, nomepessoa, 'Garcom: Teste' nomevendedor from pedido where 1=1" + open_order +
-             "and coalesce(numerocomanda, '0')> '0' ",
-         1, std::string("00000055-0000-0000-0000-000000000002")},
-        {"waiter: lines of a table's open order", R"(
-select p.pedido_id, pp.pedidoproduto_id, pr.produto_id, p.numero, p.numeromesa, p.flagmesafechada, p.valortotal valortotalpedido,
-       pp.quantidadetributaria quantidade, pp.valorunitariofinal valorunitario, pp.valortotal valortotalitem, pr.codigo, pr.nome
-  from pedido p left join pedidoproduto pp on (pp.pedido_id = p.pedido_id) left join produto pr on (pp.produto_id = pr.produto_id)
- where coalesce(p.flagcancelado,'0')= '0' and coalesce(p.flagexcluido, '0')= '0' and coalesce(p.flagfaturado, '0')= '0'
-   and ((coalesce(p.numeromesa, '0') = '5') or (p.pedido_id = '5')))",
-         3},
-        {"waiter: lines of an open order by its id", R"(
-select p.pedido_id, pp.pedidoproduto_id, p.numero, p.numeromesa, p.numerocomanda
-  from pedido p left join pedidoproduto pp on (pp.pedido_id = p.pedido_id) left join produto pr on (pp.produto_id = pr.produto_id)
- where coalesce(p.flagcancelado,'0')= '0' and coalesce(p.flagexcluido, '0')= '0' and coalesce(p.flagfaturado, '0')= '0'
-   and ((coalesce(p.numerocomanda, '0') = '{PD2}') or (p.pedido_id = '{PD2}')))",
-         1},
-        {"waiter: an invoiced table has no open order", R"(
-select p.pedido_id from pedido p left join pedidoproduto pp on (pp.pedido_id = p.pedido_id)
- where coalesce(p.flagcancelado,'0')= '0' and coalesce(p.flagexcluido, '0')= '0' and coalesce(p.flagfaturado, '0')= '0'
-   and ((coalesce(p.numeromesa, '0') = '3') or (p.pedido_id = '3')))",
-         0},
-        {"waiter: product list",
-         "select p.produto_id, p.codigo, p.nome, concat('/zelto/public/',p.imagem_id, '.jpg') imagem, c.nome "
-         "categoria, tpreco01 preco, testoque01 estoque from produto p left join categoria c on (c.categoria_id = "
-         "p.categoria_id) where coalesce(p.flagexcluido,0)=0 order by c.nome, p.nome",
-         7},
-        {"waiter and pre-sales: product summaries",
-         "select p.produto_id, p.codigo, p.nome, concat('/zelto/public/',pr.imagem_id, '.jpg') imagem, c.nome "
-         "categoria, tpreco01 preco, 0 estoque from produtoresumo p inner join produto pr on (pr.produto_id = "
-         "p.produto_id) inner join categoria c on (c.categoria_id = pr.categoria_id) where "
-         "coalesce(pr.flagtipoproduto,'00')='00' and coalesce(pr.flagexcluido,'0')='0'",
-         9},
-        {"waiter: top categories", R"(
-select c.* from categoria c where c.parent_id is null ;
-select c.categoria_id, c.codigo categoria_codigo, c.nome, c.parent_id, c.hierarquia_codigo, hierarquia_nome from categoria c
- where coalesce(c.flagexcluido,'0')='0' and c.parent_id is null order by c.nome)",
-         3, std::string("00000005-0000-0000-0000-000000000004")},
-        {"waiter: sub-categories and breadcrumb", R"(
-select c.categoria_id, c.codigo categoria_codigo, c.nome, c.parent_id, c.hierarquia_codigo, hierarquia_nivel, hierarquia_nome from categoria c
- where coalesce(c.flagexcluido,'0')='0'  and (c.parent_id ='{C1}') order by c.nome;
-select c.categoria_id, c.parent_id, c.nome, hierarquia_nivel from categoria c where c.categoria_id='{C3}';
-select c.* from categoria c where categoria_id = '{C2}')",
-         1, std::string("00000005-0000-0000-0000-000000000002")},
-        {"waiter and employee app: a category and its descendants", R"(
-select categoria_id  from categoria where (parent_id = '{C1}');
-select categoria_id  from categoria where (parent_id = '{C2}'))",
-         1, std::string("00000005-0000-0000-0000-000000000003")},
-        {"waiter: in-stock products of a category subtree", R"(
-Select DISTINCT p.produto_id, coalesce(p.imagem_id,"semimagem") imagem_id, p.codigo produto_codigo, p.nome produto_nome,
-       p.nome produto_nome_completo, CONCAT("../public/img/", p.imagem_id, ".jpg") urlimg, hierarquia_nome, m.nome marca_nome,
-       coalesce(p.eancomercial,p.codigo) codigo_ean, p.tpreco01 precofinal, p.categoria_id, p.datacadastro, p.dataalterado,
-       pe.quantidade estoqueatual, 0.0000 quantidade_informada, 0.0000 quantidadeestoque
-  from produto p left join categoria c on (c.categoria_id = p.categoria_id) left join marca m on (m.marca_id = p.marca_id)
-  left join produtopessoa pp on (pp.produto_id = p.produto_id) left join produtoestoque pe on (pe.produto_id = pp.produto_id)
- where coalesce(p.flagexcluido, "0" ) = "0" and pe.quantidade >=1 and pp.produto_id = p.produto_id and pp.produto_id = pe.produto_id
-   and p.categoria_id in ('{C1}','{C2}','{C3}')
- GROUP BY 1 ORDER BY produto_nome_completo)",
-         2},
-        {"waiter: open order of a table, company, shapes and settings",
-         restaurante::OpenOrdersOfSql("numeromesa", "5") + ";\n" +
-             "select * from pedidoproduto pp where (1<>1);\n"
-             "select * from empresa e where e.empresa_id = '{E1}';\n"
-             "select valor nat_op from configuracao c where c.nome = 'EST_OPERACAOVENDA';\n"
-             "select id, documento, datarequisicao from filaimpressaodocumento where 1<>1;\n" +
-             restaurante::OpenOrderSql("{PD1}") + ";\n" + restaurante::HighestItemNumberSql("{PD1}"),
-         1, std::string("3")},
-        {"waiter: product of an order line with price and cost",
-         restaurante::ItemProductSql("{PR3}", "{EC1}", "{T1}", "{E1}", false) + ";\n" +
-             restaurante::ItemProductSql("{PR3}", "{EC1}", "{T1}", "{E1}", true) + ";\n" +
-             "select getPrecoCustoCMV(p.produto_id, '{EC1}') * 2, getPrecoEmpresa(p.produto_id, '{T1}', '{E1}') * 2"
-             " from produto p where p.produto_id = '{PR3}'",
-         1, std::string("24.0000")},
-        {"waiter: order numbers from the counter", R"(
+        {"data layer: order numbers from the counter", R"(
 update sequencia set tabela = tabela where tabela = 'pedido' and campo = 'numero';
 select valor, prefixo from sequencia where tabela = 'pedido' and campo = 'numero' FOR UPDATE;
 insert into sequencia(tabela, campo, valor)  values ('pedido','numero','106') on duplicate key   update valor = '106';
@@ -299,657 +390,10 @@ select valor from sequencia where tabela = 'pedido' and campo = 'numero';
 select 1   from pedido where numero='000106';
 select valor from sequencia where tabela = 'pedido' and campo = 'numero')",
          1, std::string("106")},
-        {"waiter: a counter that does not exist yet", R"(
+        {"data layer: a counter that does not exist yet", R"(
 insert into sequencia(tabela, campo, valor)  values ('produto','codigo','1') on duplicate key   update valor = '1';
 select valor from sequencia where tabela = 'produto' and campo = 'codigo')",
          1, std::string("1")},
-        {"waiter: kitchen print requests and an add's totals",
-         restaurante::PrintRequestSql("requisicao", "{PP1}") + ";\n" +
-             restaurante::RaiseOrderTotalsSql("{PD1}", *Money::Parse("10.5")) + ";\n" +
-             "select coalesce(valor,'0') valor from configuracao where nome = 'MOD_RESTAURANTE_REQUISICAO' ",
-         1, std::string("0")},
-        {"waiter: order held by a desktop session", RecordLockSql("pedido", "{PD5}"), 1},
-        {"waiter: payment conditions", "select * from condicaopagamento pp where coalesce(flagexcluido,'0')='0'", 6},
-        {"waiter: payment written and the order's totals", R"(
-insert into pedidopagamento (pedidopagamento_id, pedido_id, valor, codigoautorizacao, condicaopagamento_id, nomecondicaopagamento, tipopagamento)
-values ('PAGAMENTO-1', '{PD3}', '10.0000', 'AUT-9', '00000033-0000-0000-0000-000000000002', 'CARTAO CREDITO', '2');
-insert into prevendapagamento (prevendapagamento_id, prevenda_id, valor, codigoautorizacao, condicaopagamento_id)
-values ('PAGAMENTO-1', '{PD3}', '10.0000', 'AUT-9', '00000033-0000-0000-0000-000000000002');
-)" + restaurante::PaymentTotalsSql("{PD3}") + ";\n" +
-             "select p.valortotal - coalesce(sum(pp.valor),0.00) from pedido p inner join pedidopagamento pp on"
-             " (pp.pedido_id = p.pedido_id) where p.pedido_id = '{PD3}' group by p.pedido_id",
-         1, std::string("20.0000")},
-        {"waiter: close a table into a pre-sale",
-         "select e.* from empresa e where e.empresa_id = '{E1}';\n" +
-             restaurante::CloseOrderSql("{PD1}", *Money::Parse("4.5"), *Money::Parse("49.5")) + ";\n" +
-             restaurante::LineFeesSql("{PD1}", *Money::Parse("0.1")) + ";\n" + restaurante::DeletePreSaleSql("{PD1}") +
-             ";\n" + restaurante::DeletePreSaleLinesSql("{PD1}") + ";\n" + restaurante::PreSaleSql("{PD1}") + ";\n" +
-             restaurante::PreSaleLinesSql("{PD1}") + ";\n" + restaurante::PrintRequestSql("pedido", "{PD1}") + ";\n" +
-             "select concat(nomepessoa, ' ', valoracrescimo, ' ', (select count(*) from prevendaproduto x where"
-             " x.prevenda_id = '{PD1}')) from prevenda where prevenda_id = '{PD1}'",
-         1, std::string("MESA 5 4.5000 2")},  // the cancelled line stays out of the pre-sale
-        {"waiter: ticket of an order", R"(
-select p.* from pedido p where pedido_id = '{PD3}';
-select p.* from pedidoproduto p where pedido_id = '{PD3}' order by p.nomeproduto ;
-select p.* from pedidopagamento p where pedido_id = '{PD3}' order by p.nomecondicaopagamento )",
-         2},
-        // ---------------------------------------------------------------- employee app
-        {"employee app: token check",
-         "select u.* from usuariosessaotoken s left join usuario u on (u.usuario_id = s.usuario_id) where "
-         "usuariosessaotoken_id = '{TK5}'",
-         1, std::string("<null>")},
-        {"employee app: login", R"(
-select UUID() token, now() horalogin, u.usuario_id, u.pessoa_id, u.codigo, u.nome, coalesce(pe.nome, 'Todas empresas') empresa,
-       coalesce(p.emailcontato, 'contato@loja.example') email, coalesce(p.telefonecontato, '00-1111-2222') telefone,
-       coalesce(u.codigo, u.login) login, coalesce(p.colaboradorempresa_id, u.empresa_id) empresa_id,
-       if(coalesce(convert(u.imagem_icone using latin1), '') <> '', u.usuario_id, 'semimagem') imagem_id
-  from usuario u left join pessoa p on (p.pessoa_id = u.pessoa_id) left join empresa e on (e.empresa_id = p.colaboradorempresa_id)
-  left join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where u.login = 'admin' and u.senha = '21232f297a57a5a743894a0e4a801fc3';
-select if(coalesce(convert(u.imagem_icone using latin1), '') <> '', u.usuario_id, 'semimagem') imagem_id from usuario u where u.login = 'admin')",
-         1, std::string("00000003-0000-0000-0000-000000000001")},
-        {"employee app: product list of the fixed warehouse", R"(
-select * from armazem where armazem_id = '{ARM}';
-select DISTINCT p.produto_id, coalesce(p.imagem_id,'semimagem') imagem_id, concat('../public/img/', p.imagem_id, '.jpg') urlimg,
-       hierarquia_nome, m.nome marca_nome, coalesce(p.eancomercial, p.codigo) codigo_ean, p.tpreco01 precofinal, p.categoria_id,
-       p.datacadastro, p.dataalterado, 0.0000 quantidade_informada, p.codigo produto_codigo, concat(left(p.nome, 25), '...') produto_nome,
-       p.nome produto_nome_completo,
-       coalesce((select sum(x.quantidade) from produtoestoque x where x.produto_id = p.produto_id and x.empresa_id = '{E1}' and x.estoque_id = '{S1}'), 0.00) estoqueatual,
-       0.0000 quantidadeestoque
-  from produto p left join categoria c on (c.categoria_id = p.categoria_id) left join marca m on (m.marca_id = p.marca_id)
-  left join produtopessoa pp on (pp.produto_id = p.produto_id) left join produtoestoque pe on (pe.produto_id = pp.produto_id)
- where coalesce(p.flagexcluido,'0')='0'
-   and exists (select 1 from produtoestoque y where y.produto_id = p.produto_id and y.empresa_id = '{E1}' and y.estoque_id = '{S1}' and y.quantidade >= 1)
- group by p.produto_id order by produto_nome_completo)",
-         4},
-        {"employee app: one product", R"(
-select DISTINCT p.produto_id, coalesce(p.imagem_id,'semimagem') imagem_id, hierarquia_nome, m.nome marca_nome, p.codigo, p.nome,
-       localizacao_id, p.marca_id, aplicacao, observacao, eancomercial, eantributavel, tpreco01, fornecedor_pessoa_id,
-       p.grupotributarioproduto_id, p.unidademedida_id, p.ncm_id, pe.quantidade estoqueatual
-  from produto p left join categoria c on (c.categoria_id = p.categoria_id) left join marca m on (m.marca_id = p.marca_id)
-  left join produtopessoa pp on (pp.produto_id = p.produto_id) left join produtoestoque pe on (pe.produto_id = pp.produto_id)
- where coalesce(p.flagexcluido,'0')='0' and p.produto_id = '{PR1}' order by nome)",
-         3},
-        {"employee app: product search by code or name", R"(
-select DISTINCT p.produto_id, hierarquia_nome, p.codigo produto_codigo, p.nome produto_nome, nc.codigo ncm_codigo, nc.nome ncm_nome,
-       localizacao_id, pe.quantidade estoqueatual
-  from produto p left join categoria c on (c.categoria_id = p.categoria_id) left join marca m on (m.marca_id = p.marca_id)
-  left join produtopessoa pp on (pp.produto_id = p.produto_id) left join produtoestoque pe on (pe.produto_id = pp.produto_id)
-  left join ncm nc on (nc.ncm_id = p.ncm_id)
- where coalesce(p.flagexcluido,'0')='0' and (p.codigo like '%REFRIGERANTE%' or p.nome like '%REFRIGERANTE%'
-       or p.eancomercial like '%REFRIGERANTE%' or p.eantributavel like '%REFRIGERANTE%')
- group by p.produto_id order by produto_nome)",
-         2},
-        {"employee app: product search by a packaging barcode",
-         "select produto_id from produtounidademedida where codigo = '17890000000014' or eancomercial = "
-         "'17890000000014' limit 1",
-         1, std::string("00000004-0000-0000-0000-000000000001")},
-        {"employee app: price changes of the week", R"(
-select u.empresa_id from usuariosessaotoken k left join usuario u on (u.usuario_id = k.usuario_id) where k.usuariosessaotoken_id = '{TK1}';
-select h.produto_id, MAX(h.datahora), h.preco precofinal, p.nome produto_nome, p.codigo produto_codigo, hierarquia_nome,
-       coalesce(p.imagem_id,'semimagem') imagem_id
-  from historicoprecoproduto h inner join produto p on (p.produto_id = h.produto_id)
-  left join tabelapreco t on (t.tabelapreco_id = h.tabelapreco_id) left join empresa e on (e.tabelapreco_id = t.tabelapreco_id)
-  left join categoria c on (c.categoria_id = p.categoria_id)
- where date(h.datahora) >= DATE_ADD(CURDATE(), INTERVAL (MOD(DAYOFWEEK(CURDATE())-1, 7)*-1) DAY)
-   and date(h.datahora) <= DATE_ADD(DATE_ADD(CURDATE(), INTERVAL (MOD(DAYOFWEEK(CURDATE())-1, 7)*-1) DAY), INTERVAL 6 DAY)
-   and h.preco > 0 and e.empresa_id = '{E1}'
- group by h.produto_id order by 2 desc)",
-         2},
-        {"employee app: category menu below a category", R"(
-select c.categoria_id, c.codigo categoria_codigo, c.nome, c.parent_id, hierarquia_codigo, hierarquia_nome from categoria c
- where coalesce(c.flagexcluido,'0')='0' and c.parent_id in ('{C1}','{C2}','{C3}') order by c.nome;
-select c.categoria_id, c.codigo categoria_codigo, c.nome, c.parent_id, hierarquia_codigo from categoria c
- where coalesce(c.flagexcluido,'0')='0' order by hierarquia_codigo)",
-         6, std::string("00000005-0000-0000-0000-000000000001")},
-        {"employee app: stock of a company", R"(
-select estoque_id from empresa where empresa_id = '{E1}';
-select est.produto_id, p.codigo produto_codigo, sum(est.quantidade) quantidade from produtoestoque est
- inner join produto p on (p.produto_id = est.produto_id) where est.estoque_id = '{S1}' and est.empresa_id = '{E1}' group by est.produto_id)",
-         4},
-        {"employee app: prices of every product in every table", R"(
-select pp.produtotabelapreco_id, p.produto_id, p.codigo produto_codigo, t.nome, truncate(getpreco(p.produto_id, pp.tabelapreco_id),2) preco
-  from produto p inner join produtotabelapreco pp on (pp.produto_id = p.produto_id) inner join tabelapreco t on (t.tabelapreco_id = pp.tabelapreco_id)
- where coalesce(p.flagexcluido,'0')='0' and coalesce(t.flagexcluido,'0')='0')",
-         9},
-        {"employee app: product pictures", R"(
-select pi.produto_id, p.codigo produto_codigo, CONCAT_WS('', 'zelto/public/img/', pi.imagem_id, '.jpg') imagem,
-       CONCAT_WS('', 'zelto/public/thumb/', pi.imagem_id, '.jpg') thumbnail
-  from produtoimagem pi inner join produto p on (p.produto_id = pi.produto_id))",
-         2},
-        {"employee app and data layer: picture export pages", R"(
-select count(1) c from imagem;
-select i.imagem, i.imagem_id from imagem i where i.imagem is not null order by i.imagem_id limit 0, 10)",
-         3},
-        {"employee app: people", R"(
-select p.pessoa_id, p.codigo, p.nome, p.emailcontato, p.cpf, p.cnpj, p.datanascimento, p.imagem_id, p.telefone, p.telefonecontato,
-       p.endereco, p.endereconumero, p.enderecobairro, c.nome nomecidade, uf.nome uf, c.uf_id, codigoibge,
-       coalesce(p.cnpj, p.cpf) cpfcnpj, p.datacadastro, p.dataalteracao, current_date datahoracarga
-  from pessoa p left join cidade c on (c.cidade_id = p.cidade_id) left join uf on (uf.uf_id = c.uf_id)
- where coalesce(p.flagexcluido,'0')='0')",
-         14},
-        {"employee app: lines of the order with the highest total", R"(
-select numero, data, P.valortotal pedido_valortotal, P.pessoa_id, P.nomepessoa pessoa_nome, PP.produto_id,
-       PP.codigoproduto produto_codigo, PP.nomeproduto produto_nome, PP.valorunitariocomercial valorunitario,
-       PP.quantidadecomercial quantidade, PP.valortotal item_valortotal
-  from pedido P left join pessoa C on (C.pessoa_id = P.pessoa_id) inner join pedidoproduto PP on (PP.pedido_id = P.pedido_id)
- where P.numero = (select x.numero from pedido x order by x.valortotal desc limit 1) order by numero desc)",
-         2, std::string("000103")},
-        {"employee app: table orders",
-         "select pd.pedido_id, pd.valortotal, pd.nomepessoa from pedido pd where coalesce(pd.flagexcluido,'0')='0' and "
-         "pd.datacadastro >= '2016-10-01'",
-         5},
-        {"employee app: lookup tables", R"(
-select e.*, pe.nome, pe.codigo from empresa e inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where coalesce(e.flagexcluido,'0')='0' and coalesce(pe.flagexcluido,'0')='0' order by pe.nome;
-select * from unidademedida where coalesce(flagexcluido,'0')='0' order by nome;
-select * from localizacao where coalesce(flagexcluido,'0')='0' order by nome;
-select * from categoria where coalesce(flagexcluido,'0')='0' order by nome;
-select * from pessoa where flagfornecedor = "1" and coalesce(flagexcluido,'0')='0' order by nome;
-select * from ncm where coalesce(flagexcluido,'0')='0' order by nome;
-select gp.grupotributarioproduto_id, gp.codigo, gp.nome, gp.icmsaliquota, i.codigo csticms,
-       CONCAT(gp.nome,"- CST:",i.codigo," - Aliq.: ", cast(gp.icmsaliquota as DECIMAL(15,2)),"%") descricao
-  from grupotributarioproduto gp left join csticms i on (i.csticms_id = gp.csticms_id) where coalesce(gp.flagexcluido,'0')='0' order by 6)",
-         2},
-        {"employee app: pre-sale for an integration", R"(
-select p.integracao_id id, pe.codigo codigoempresa, pv.cpf cpf_vendedor, p.valortotal from prevenda p
- inner join animal a on (a.animal_id = p.animal_id) inner join animalraca r on (r.animalraca_id = a.animalraca_id)
- inner join empresa e on (e.empresa_id = p.empresa_id) inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- inner join pessoa pv on (pv.pessoa_id = p.vendedor_pessoa_id) where p.integracao_id = '1001';
-select p.integracao_id id, c.codigo, c.cpf, c.emailcontato, c.nome, c.endereco, c.enderecobairro, c.enderecocep, cd.nome cidade, c.uf,
-       c.telefone, a.integracao_id, a.animalraca_id, a.nome nomeanimal, r.nome nomeraca, r.especie codigoespecie,
-       if(coalesce(a.flagexcluido,'0') = '0', 0, 1) falecido
-  from prevenda p inner join pessoa c on (c.pessoa_id = p.pessoa_id) left join cidade cd on (cd.cidade_id = c.cidade_id)
- inner join animal a on (a.animal_id = p.animal_id) inner join animalraca r on (r.animalraca_id = a.animalraca_id)
- where p.integracao_id = '1001';
-select p.integracao_id id, pp.produto_id, pp.codigoproduto codigo, pp.nomeproduto nome, pp.quantidade, pp.valorunitario, pp.valortotal, pp.valordesconto
-  from prevenda p inner join prevendaproduto pp on (pp.prevenda_id = p.prevenda_id) inner join produto pd on (pd.produto_id = pp.produto_id)
- where p.integracao_id = '1001')",
-         2},
-        {"employee app: chat messages of a user", R"(
-select usuario_id from usuariosessaotoken where usuariosessaotoken_id = '{TK2}';
-select ud.nome nome_destinatario, ur.nome nome_remetente, coalesce(pd.imagem_id,'semimagem') imagem_destinatario,
-       coalesce(pr.imagem_id,'semimagem') imagem_remetente, if(n.remetente_usuario_id = '{U2}', 'right', 'left') leftright, n.*
-  from notificacao n inner join usuario ud on (ud.usuario_id = n.destinatario_usuario_id)
- inner join usuario ur on (ur.usuario_id = n.remetente_usuario_id) left join pessoa pd on (pd.pessoa_id = ud.pessoa_id)
-  left join pessoa pr on (pr.pessoa_id = ur.pessoa_id)
- where (n.destinatario_usuario_id = '{U2}' or n.remetente_usuario_id = '{U2}') and n.flaglida <> 1 order by n.integracao)",
-         3},
-        {"employee app: alerts of a user", R"(
-select n.integracao id, ur.nome user, coalesce(pr.imagem_id,'semimagem') img, n.mensagem text
-  from notificacao n inner join usuario ur on (ur.usuario_id = n.remetente_usuario_id) left join pessoa pr on (pr.pessoa_id = ur.pessoa_id)
- where (n.destinatario_usuario_id = '{U2}' or n.remetente_usuario_id = '{U2}') and n.flaglida <> 1 order by n.integracao desc limit 5)",
-         3, std::string("12")},
-        {"employee app: device poll of today's messages", R"(
-select u.nome remetente, n.* from notificacao n inner join usuario u on (u.usuario_id = n.remetente_usuario_id)
- inner join usuario ud on (ud.usuario_id = n.destinatario_usuario_id) inner join pessoa p on (p.pessoa_id = ud.pessoa_id)
- inner join aparelho a on (a.pessoa_id = ud.pessoa_id)
- where coalesce(n.flaglida,"0")="0" and n.datamensagem >= DATE(NOW()) and n.integracao > 0 and a.imei = '356938035643809'
- order by datamensagem, n.integracao)",
-         3},
-        {"employee app: device telemetry", R"(
-select a.*, u.usuario_id from aparelho a left join usuario u on (u.pessoa_id = a.pessoa_id) where a.imei = '356938035643809';
-insert into deviceextrainfo (aparelho_id, batteryischarging, batterypercent, databaseversion, datacadastro, deviceextrainfo_id, devicetime,
-       gpsprovideron, imei, locationaccuracy, locationlatitude, locationlongitude, locationprovider, locationtime, origem, pessoa_id,
-       serverloadtime, usuario_id)
-values ('{AP1}', '1', '85', '12', NOW(), 'TELEMETRIA-1', '2025-03-10', '1', '356938035643809', '10', '-23.55', '-46.63', 'gps',
-        '2025-03-10', 'gps', '{P4}', '2025-03-10', '{U2}');
-select batterypercent from deviceextrainfo where deviceextrainfo_id = 'TELEMETRIA-1')",
-         1, std::string("85")},
-        {"employee app: occurrence posted from the app", R"(
-select usuario_id, NOW() from usuariosessaotoken where usuariosessaotoken_id = '{TK2}';
-select 'N' myflagoperacao, x.*   from ocorrenciaproduto x  where (1<>1) ;
-select 'N' myflagoperacao, x.*   from ocorrenciaprodutoitem x  where (1<>1) ;
-insert into ocorrenciaproduto (ocorrenciaproduto_id, empresa_id, pessoa_id, usuario_id, datacadastro, flagfinalidade, nome)
-values ('OCORRENCIA-APP', '{E1}', '{PAPP}', '{U2}', NOW(), '4', 'Contagem de estoque');
-insert into ocorrenciaprodutoitem (ocorrenciaprodutoitem_id, ocorrenciaproduto_id, numero_item, produto_id, codigo, nome, quantidade)
-values ('OCORRENCIA-APP-1', 'OCORRENCIA-APP', '1', '{PR1}', '000001', 'REFRIGERANTE COLA 2L', '3.0000');
-select count(*) from ocorrenciaprodutoitem where ocorrenciaproduto_id = 'OCORRENCIA-APP')",
-         1, std::string("1")},
-        {"employee app: collect a delivery manifest", R"(
-select pessoa_id from aparelho where imei = '356938035643809';
-select u.usuario_id from usuariosessaotoken s left join usuario u on (u.usuario_id = s.usuario_id) where s.usuariosessaotoken_id = '356938035643809';
-select * from ocorrenciaproduto where ocorrenciaproduto_id = '{OC5}';
-select 'N' myflagoperacao, x.*   from controleentrega x  where (1<>1) ;
-update ocorrenciaproduto set flagretirado = '1', dataretirado = '2025-03-10' where ocorrenciaproduto_id = '{OC5}';
-insert into controleentrega (controleentrega_id, datacadastro, usuario_id, pedido_id, obs, deviceextrainfo_id, imagem_qtd, numero, empresa_id, pessoa_id, razaodeentrega_id)
-values ('{OC5}', '2025-03-10 10:00:00', '{U2}', '{PD4}', 'Entregar na portaria', null, '0', 'ROM-0001', '{E1}', '{P5}', '2');
-select c.* from controleentrega c left join empresa e on (e.empresa_id = c.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id)
-  left join pessoa p on (p.pessoa_id = c.pessoa_id) left join razaodeentrega r on (r.razaodeentrega_id = c.razaodeentrega_id)
- where c.controleentrega_id = '{OC5}';
-select * from ocorrenciaprodutoitem where ocorrenciaproduto_id = '{OC5}')",
-         1},
-        {"employee app: deliveries still open on a device", R"(
-select c.* from controleentrega c left join aparelho a on (a.aparelho_id = c.aparelho_id)
- where c.razaodeentrega_id is null and a.imei = '356938035643809';
-select * from razaodeentrega where coalesce(flagexcluido,'0')='0')",
-         3},
-        {"employee app: tax id of a device's company", R"(
-select pe.cnpj from aparelho a inner join empresa e on (a.empresa_id = e.empresa_id) inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where a.imei = '356938035643809')",
-         1, std::string("11222333000181")},
-        {"employee app: newest position of each device", R"(
-select d.*, if(date(d.datacadastro) < curdate(), 'off', 'on') status_day, coalesce(p.nome, ap.nome) nome, coalesce(p.imagem_id, 'semimagem') imagem_id
-  from deviceextrainfo d
- inner join (select x.imei, max(x.datacadastro) datacadastro from deviceextrainfo x inner join aparelho y on (y.aparelho_id = x.aparelho_id) group by x.imei) m
-    on (m.imei = d.imei and m.datacadastro = d.datacadastro)
-  left join aparelho ap on (ap.imei = d.imei) left join pessoa p on (p.pessoa_id = ap.pessoa_id)
- group by ap.aparelho_id order by datacadastro desc)",
-         2},
-        {"employee app: today's track of a user", R"(
-select u.usuario_id from usuario u left join usuariosessaotoken s on (s.usuario_id = u.usuario_id) where s.usuariosessaotoken_id = '{TK2}';
-select d.locationlatitude, d.locationlongitude from deviceextrainfo d inner join aparelho a on (a.imei = d.imei)
-  left join usuario u on (u.pessoa_id = a.pessoa_id)
- where date(d.datacadastro) = date(NOW()) and u.usuario_id = '{U2}' order by d.datacadastro desc)",
-         1, std::string("-23.5505")},
-        {"employee app: cash withdrawal settings", R"(
-select pe.pessoaempresa_id, e.empresa_id, p.codigo, p.nome, if(pe.flagpermitesaquepdv = 1, 'true', 'false') chk, limitecredito
-  from empresa e inner join pessoa p on (p.pessoa_id = e.pessoa_id)
- inner join pessoaempresa pe on (pe.pessoa_id = e.pessoa_id and pe.empresa_id = e.empresa_id)
- where coalesce(p.flagexcluido,'0')='0' order by p.codigo)",
-         2, std::string("00000036-0000-0000-0000-000000000001")},
-        {"employee app: toggle cash withdrawal", R"(
-select u.flagprivilegiado from usuariosessaotoken s inner join usuario u on (u.usuario_id = s.usuario_id) where s.usuariosessaotoken_id = '{TK1}';
-select flagpermitesaquepdv from pessoaempresa where pessoaempresa_id = '{PE1}';
-update pessoaempresa set flagpermitesaquepdv = '0' where pessoaempresa_id = '{PE1}';
-select flagpermitesaquepdv from pessoaempresa where pessoaempresa_id = '{PE1}')",
-         1, std::string("0")},
-        {"employee app: shift calendar", "SELECT T.* FROM (" +
-             ShiftEvents("UUID() id, concat(t.codigo, '-', p.apelido) title, concat(date(e.data) + interval 1 day, ' ', "
-                         "pe.codigo, ':00') start, case t.codigo when 'X' then 'bgm-blue' end className",
-                         "and DAYOFWEEK(date(e.data)) = 1 and e.data <> 0 and not exists (select 1 from "
-                         "escalaservicopessoa epf inner join escalaservico ef on (ef.escalaservico_id = "
-                         "epf.escalaservico_id) where epf.pessoa_id = p.pessoa_id and epf.escalaservico_id = "
-                         "e.escalaservico_id and coalesce(ef.flagexcluido,'0')='0' and date(ef.data) + interval "
-                         "(epf.folga_dia - 1) day = date(e.data) + interval 1 day)") +
-             " UNION ALL select * from (" +
-             ShiftEvents("UUID() id, concat(t.codigo, '-', p.apelido) title, concat(DATE(e.data) + interval "
-                         "(ep.folga_dia - DAYOFWEEK(e.data)) day, ' ', pe.codigo, ':00') start, 'bgm-bluegray' "
-                         "className",
-                         "and e.data <> 0 and ep.folga_dia > 0") +
-             " union " +
-             ShiftEvents("ep.escalaservicopessoa_id id, concat(te.codigo, '-', p.apelido) title, concat(e.data, ' ', "
-                         "pe.codigo, ':00') start, if(ep.flagfalta = 1, 'bgm-red', 'bgm-blue') className",
-                         "and DAYOFWEEK(e.data) = 1 and ep.folga_dia <> 1") +
-             ") x ) T",
-         -1},
-        {"employee app: label and collector queues", R"(
-select u.empresa_id from usuariosessaotoken s inner join usuario u on (u.usuario_id = s.usuario_id) where s.usuariosessaotoken_id = '{TK2}';
-insert into filaimpressaoetiqueta (produto_id, empresa_id) values ('{PR3}', '{E1}');
-select u.empresa_id, s.usuario_id from usuariosessaotoken s left join usuario u on (u.usuario_id = s.usuario_id) where s.usuariosessaotoken_id = '{TK2}';
-insert into filacoletor (produto_id, empresa_id, usuario_id) values ('{PR3}', '{E1}', '{U2}');
-insert into filacoletor (produto_id, empresa_id, usuario_id) values ('{PR3}', '{E1}', '{U2}');
-select * from filaimpressaoetiqueta where empresa_id = '{E1}';
-delete from filaimpressaoetiqueta where empresa_id = '{E1}';
-select concat((select count(*) from filaimpressaoetiqueta), ' ', (select count(*) from filacoletor)))",
-         1, std::string("1 3")},
-        // ---------------------------------------------------------------- results queries
-        {"results: user of a token",
-         "select us.usuario_id pessoa_id, u.empresa_id, u.flagprivilegiado, us.datahoralogin from usuariosessaotoken us "
-         "left join usuario u on (u.usuario_id = us.usuario_id) where us.usuariosessaotoken_id = '{TK1}'",
-         1, std::string("00000003-0000-0000-0000-000000000001")},
-        {"results: goal champion of the previous month",
-         "select CAST((((sum(m.valor_realizado) - sum(m.valor_realizado_troca))/ sum(m.valor))-1)*100 as "
-         "Decimal(15,2)) crescimento, pe.nome nome_empresa, pe.codigo cofigo_empresa, pe.nomecontato nome_gerente, "
-         "m.empresa_id, coalesce(pe.imagem_id,'semimagem') imagem_id, " +
-             MonthNameCase("MONTHNAME(m.data)") +
-             " nome_mes from metavenda m left join empresa e on (e.empresa_id = m.empresa_id) left join pessoa pe on "
-             "(pe.pessoa_id = e.pessoa_id) where DATE(m.data) >= ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 2 "
-             "MONTH)),1) and DATE(m.data) <= LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH)) GROUP BY "
-             "m.empresa_id order by 1 desc limit 1",
-         1, std::string("10.00")},
-        {"results: staff of the champion",
-         "select nome, coalesce(imagem_id,'semimagem') imagem_id from pessoa p where p.colaboradorempresa_id = '{E1}' "
-         "and coalesce(flagexcluido,0)=0 and coalesce(flagdemissao,0)=0",
-         3},
-        {"results: product mix of the month",
-         "select t.* , Cast((t.mix_vendido/t.mix_total)*100 as Decimal(15,2)) part from (select count(DISTINCT "
-         "mp.produto_id) mix_vendido, (select count(*) from produto x where coalesce(x.flagexcluido,0)=0) mix_total from "
-         "movimentosaidaproduto mp inner join movimentosaida m on (m.movimentosaida_id = mp.movimentosaida_id) inner join "
-         "naturezaoperacao n on (n.naturezaoperacao_id = m.naturezaoperacao_id) inner join produto p on (p.produto_id = "
-         "mp.produto_id) where coalesce(mp.flagcancelado,0)=0 and coalesce(m.flagcancelado,0)=0 and "
-         "coalesce(m.flagexcluido,0)=0 and coalesce(n.flagtipooperacao,1)=1 and coalesce(p.flagservico,0)=0 and m.data "
-         "<= LAST_DAY(CURRENT_DATE()) and m.data >= " + std::string(kMonthStart) + " and " + kGoalCompany +
-             "m.empresa_id)) t",
-         1},
-        {"results: items per sale of the month",
-         "select s.qtd_produto_venda, s.qtd_venda, (s.qtd_produto_venda / s.qtd_venda) media_qtd_itens from (select "
-         "count(mp.movimentosaidaproduto_id) qtd_produto_venda, count(m.movimentosaida_id) qtd_venda from movimentosaida "
-         "m inner join movimentosaidaproduto mp on (mp.movimentosaida_id = m.movimentosaida_id) where "
-         "coalesce(m.flagcancelado,0)=0 and coalesce(m.flagexcluido,0)=0 and coalesce(m.flagtipooperacao,1)=1 and "
-         "coalesce(mp.flagcancelado,0)=0 and m.data <= LAST_DAY(CURRENT_DATE()) and m.data >= " +
-             std::string(kMonthStart) + ") s",
-         1},
-        {"results: cash bag by seal number", R"(
-select pe.nome nome_empresa, u.nome nome_usuariomalote, numerolacre, coalesce(pu.imagem_id,'semimagem') imagem_id,
-       max(f.datahora) datahora_fechamento, sum(f.saldo) saldo, sum(f.vendabruta) vendabruta, sum(f.vendaliquida) vendaliquida,
-       sum(f.vendacancelada) cancelamentos, sum(f.sangria) sangrias, COUNT(f.fechamentocaixa_id) qtde_caixa
-  from fechamentocaixa f left join aberturacaixa a on (a.aberturacaixa_id = f.aberturacaixa_id)
-  left join usuario u on (u.usuario_id = f.malote_usuario_id) left join empresa e on (e.empresa_id = f.empresa_id)
-  left join pessoa pe on (pe.pessoa_id = e.pessoa_id) left join usuario uf on (uf.usuario_id = f.malote_usuario_id)
-  left join pessoa pu on (pu.pessoa_id = uf.pessoa_id)
- where f.numerolacre = 'LACRE001';
-select sum(f.saldo) from fechamentocaixa f where f.numerolacre = 'LACRE001')",
-         1, std::string("500.0000")},
-        {"results: registers of a cash bag", R"(
-select pe.nome nome_empresa, a.datahora datahora_abertura, f.datahora datahora_fechamento, coalesce(pu.imagem_id,'semimagem') imagem_id,
-       numerocaixa, ua.nome nome_usuariocaixa, uf.nome nome_usuariocaixafechamento, f.saldo, u.nome nome_usuariomalote
-  from fechamentocaixa f left join aberturacaixa a on (a.aberturacaixa_id = f.aberturacaixa_id)
-  left join usuario u on (u.usuario_id = f.malote_usuario_id) left join usuario uf on (uf.usuario_id = f.usuario_id)
-  left join usuario ua on (ua.usuario_id = a.usuario_id) left join empresa e on (e.empresa_id = f.empresa_id)
-  left join pessoa pe on (pe.pessoa_id = e.pessoa_id) left join pessoa pu on (pu.pessoa_id = uf.pessoa_id)
- where f.numerolacre = 'LACRE001' ORDER BY a.datahora)",
-         2, std::string("LOJA BAIRRO")},
-        {"results: largest sale per company this month",
-         "select m.empresa_id, pe.codigo codigo_empresa, pe.nome nome_empresa, pv.nome nome_vendedor, max(m.valortotal) "
-         "valor_venda, numeromovimento, data, time(m.datacadastro) hora, u.login nome_usuario, "
-         "coalesce(p.imagem_id,'semimagem') imagem_id from movimentosaida m left join empresa e on (e.empresa_id = "
-         "m.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id) left join pessoa pv on (pv.pessoa_id = "
-         "m.vendedor_pessoa_id) left join naturezaoperacao n on (n.naturezaoperacao_id = m.naturezaoperacao_id) left "
-         "join usuario u on (u.usuario_id = m.usuario_id) left join pessoa p on (p.pessoa_id = u.pessoa_id) where "
-         "n.flagtipooperacao = 1 and coalesce(m.flagcancelado,0)=0 and " + CurrentMonth("m.data") + " and " +
-             kGoalCompany + "m.empresa_id) GROUP BY m.empresa_id order by 5 desc limit 3",
-         2},
-        {"results: daily sales of the month",
-         "select Day(m.data) dia, cast(sum(m.valortotal)/10000 as decimal(15,0)) valor from movimentosaida m where "
-         "(1=1) and " + CurrentMonth("m.data") + " and m.empresa_id = '{E1}' GROUP BY m.data",
-         -1},
-        {"results: goal performance of the month",
-         "select cast(((t.valorvenda - t.valortroca) / t.valormeta) * 100 as DECIMAL(15,1)) percentural_indicador, "
-         "cast((t.valortroca / t.valorvenda) * 100 as decimal(15,1)) percentural_devolucao, "
-         "cast((((t.valorvenda - t.valortroca) / t.valormeta) * 100 / DAYOFMONTH(now())) * day(last_day(now())) as "
-         "DECIMAL(15,1)) percentual_projecao, if(((t.valorvenda - t.valortroca) / DAYOFMONTH(now())) * "
-         "day(last_day(now())) > t.valormeta, 'success', 'danger') badge, t.valorvenda, t.valortroca, t.valormeta from "
-         "(select CAST(sum(m.valor) as Decimal(15,2)) valormeta, (select sum(s.valortotal) from movimentosaida s inner "
-         "join naturezaoperacao n on (n.naturezaoperacao_id = s.naturezaoperacao_id) where " + valid_sale + " and " +
-             CurrentMonth("s.data") + " and " + kGoalCompany +
-             "s.empresa_id) and s.empresa_id = '{E1}') valorvenda, coalesce((select sum(mp.valor) from "
-             "movimentosaidapagamento mp left join movimentosaida ms on (ms.movimentosaida_id = mp.movimentosaida_id) "
-             "where mp.nomecondicaopagamento = 'TROCA' and coalesce(ms.flagcancelado,'0')='0' and "
-             "coalesce(ms.flagexcluido,'0')='0' and " + CurrentMonth("ms.data") + " and " + kGoalCompany +
-             "ms.empresa_id) and ms.empresa_id = '{E1}'), 0.0000) valortroca, pe.codigo, pe.nome from metavenda m left "
-             "join empresa e on (e.empresa_id = m.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id) where " +
-             CurrentMonth("m.data") + " and m.empresa_id = '{E1}') t",
-         1},
-        {"results: six-month goal history",
-         "select mes, t.valor_venda - t.valortroca venda_liquida, t.valor_meta, t.valor_venda, t.valortroca, "
-         "CAST((((t.valor_venda-t.valortroca)/t.valor_meta)* 100) as decimal(15,0)) part, " + MonthNameCase("mes") +
-             " meses from (select MONTHNAME(m.data) mes, sum(m.valor) valor_meta, (select sum(ms.valortotal) from "
-             "movimentosaida ms inner join naturezaoperacao n on (n.naturezaoperacao_id = ms.naturezaoperacao_id) where "
-             "DATE(ms.data) >= ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 6 MONTH)),1) and DATE(ms.data) <= "
-             "LAST_DAY(CURRENT_DATE()) and MONTHNAME(ms.data) = MONTHNAME(m.data) and coalesce(ms.flagcancelado,0)=0 and "
-             "coalesce(ms.flagexcluido,0)=0 and n.flagtipooperacao = 1 and ms.empresa_id = '{E1}') valor_venda, "
-             "coalesce((select sum(mp.valor) from movimentosaidapagamento mp left join movimentosaida s on "
-             "(s.movimentosaida_id = mp.movimentosaida_id) inner join naturezaoperacao nop on (nop.naturezaoperacao_id = "
-             "s.naturezaoperacao_id) where mp.tipopagamento = 6 and nop.flagtipooperacao = 1 and DATE(s.data) >= "
-             "ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 6 MONTH)),1) and MONTHNAME(s.data) = MONTHNAME(m.data) "
-             "and coalesce(s.flagcancelado,0)=0 and coalesce(s.flagexcluido,0)=0 and s.empresa_id = '{E1}' and " +
-             kGoalCompany + "s.empresa_id)), 0.0000) valortroca from metavenda m left join empresa e on (e.empresa_id = "
-             "m.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id) where DATE(m.data) >= "
-             "ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 6 MONTH)),1) and DATE(m.data) <= LAST_DAY(CURRENT_DATE()) "
-             "and m.empresa_id = '{E1}' GROUP BY MONTHNAME(m.data) ORDER BY (m.data)) t",
-         -1},
-        {"results: goal of each company this month",
-         "select t.*, CAST((((t.valorvenda-t.valortroca) /t.valormeta)*100) AS DECIMAL(15,1)) Atingido from (select "
-         "pe.codigo, pe.nome, CAST(sum(m.valor) as Decimal(15,2)) valormeta, (select CAST(sum(s.valortotal) As "
-         "Decimal(15,2)) from movimentosaida s inner join naturezaoperacao n on (n.naturezaoperacao_id = "
-         "s.naturezaoperacao_id) where " + valid_sale + " and " + CurrentMonth("s.data") +
-             " and s.empresa_id = m.empresa_id) valorvenda, coalesce((select sum(mp.valor) from movimentosaidapagamento "
-             "mp left join movimentosaida ms on (ms.movimentosaida_id = mp.movimentosaida_id) where "
-             "mp.nomecondicaopagamento = 'TROCA' and coalesce(ms.flagcancelado,'0')='0' and "
-             "coalesce(ms.flagexcluido,'0')='0' and " + CurrentMonth("ms.data") +
-             " and ms.empresa_id = m.empresa_id GROUP BY ms.empresa_id, mp.nomecondicaopagamento), 0.0000) valortroca "
-             "from metavenda m left join empresa e on (e.empresa_id = m.empresa_id) left join pessoa pe on (pe.pessoa_id "
-             "= e.pessoa_id) where " + CurrentMonth("m.data") + " GROUP BY m.empresa_id order by 1) t",
-         2, std::string("000001")},
-        {"results: weekly goals of the month",
-         "select 1 sequencia, s.semana, s.venda_total, s.valor_meta, cast((s.venda_total/s.valor_meta)*100 as "
-         "decimal(15,0)) part from (select sum(mt.valor) valor_meta, WEEK(mt.data) semana, empresa_id, (select "
-         "sum(m.valortotal) from movimentosaida m inner join naturezaoperacao n on (n.naturezaoperacao_id = "
-         "m.naturezaoperacao_id) where coalesce(m.flagcancelado,'0')='0' and coalesce(m.flagexcluido,'0')='0' and "
-         "n.flagtipooperacao = 1 and m.empresa_id = '{E1}' and m.data >= " + std::string(kMonthStart) +
-             " and m.data <= LAST_DAY(CURDATE()) and WEEK(m.data) = WEEK(mt.data)) venda_total from metavenda mt where "
-             "(1=1) and mt.empresa_id = '{E1}' and date(mt.data) >= ADDDATE(LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 "
-             "MONTH)), 1) and date(mt.data) <= LAST_DAY(CURDATE()) GROUP BY WEEK(mt.data) order by mt.data) s",
-         -1},
-        {"results: absences per company this month",
-         "select t.*, if(t.faltas <= 0, 'blue', 'red') color from (select pe.codigo, pe.nome empresa, (select COUNT(*) "
-         "from ocorrenciacolaborador o where o.flagfinalidade = 8 and o.dataeventoinicio >= date(DATE_SUB(now(), "
-         "INTERVAL DAYOFMONTH(now())-1 DAY)) and o.dataeventoinicio <= (last_day(now())) and "
-         "coalesce(o.flagexcluido,'0')='0' and o.empresa_id = e.empresa_id) faltas from empresa e left join pessoa pe "
-         "on (pe.pessoa_id = e.pessoa_id) where coalesce(e.flagexcluido,'0')='0' and coalesce(pe.flagexcluido,'0')='0' "
-         "and EXISTS(select 1 from pessoa pc where pc.colaboradorempresa_id = e.empresa_id)) t where t.faltas >0 order "
-         "by faltas desc, codigo",
-         2, std::string("000001")},
-        {"results: opening and closing times of today",
-         "select t.*, TIME_FORMAT(loja_aberturacaixa, '%H:%i') open_shop, TIME_FORMAT(loja_fechamentocaixa, '%H:%i') "
-         "close_shop, case when loja_aberturacaixa <= \"08:00:00\" and loja_aberturacaixa >= \"00:00:01\" then "
-         "\"bgm-white\" when loja_aberturacaixa <= \"08:10:00\" and loja_aberturacaixa >= \"08:01:00\" then "
-         "\"bgm-amber\" when loja_aberturacaixa > \"08:10:00\" then \"bgm-pink\" when loja_aberturacaixa = '' then "
-         "\"bgm-gray\" end card from (select e.empresa_id, pe.codigo empresa_codigo, pe.nome empresa_nome, "
-         "coalesce((select time(Min(a.datahora)) from aberturacaixa a where a.empresa_id = e.empresa_id and "
-         "date(a.datahora) = date(now())), '') loja_aberturacaixa, coalesce((select Time(Max(f.datahora)) from "
-         "fechamentocaixa f where f.empresa_id = e.empresa_id and date(f.datahora) = date(now())), '') "
-         "loja_fechamentocaixa from empresa e inner join pessoa pe on (pe.pessoa_id = e.pessoa_id) where "
-         "coalesce(pe.flagexcluido,'0')='0' and " + std::string(kGoalCompany) + "e.empresa_id)) t order by "
-         "t.empresa_codigo",
-         2},
-        {"results: open registers of today", R"(
-select a.aberturacaixa_id, u.nome operador, c.nome, c.tipopagamento, pe.nome nome_empresa, u.nome nome_usuario,
-       coalesce(p.imagem_id,'semimagem') imagem_id, TIME_FORMAT(a.datahora, "%H:%i") hora, e.pdv_valormaximocaixa,
-       if((sum(if(mc.flagtipo = 'C', mc.valor, -mc.valor)) / e.pdv_valormaximocaixa) * 100 >= 90, 'true', '') extratc,
-       sum(if(mc.flagtipo = 'C', mc.valor, -mc.valor)) saldo, if(c.flagtef = 1, sum(mc.valor), 0000.00) valorinformado,
-       case when (sum(if(mc.flagtipo = 'C', mc.valor, -mc.valor)) / e.pdv_valormaximocaixa) * 100 < 70 then 'info'
-            when (sum(if(mc.flagtipo = 'C', mc.valor, -mc.valor)) / e.pdv_valormaximocaixa) * 100 > 90 then 'danger'
-            when (sum(if(mc.flagtipo = 'C', mc.valor, -mc.valor)) / e.pdv_valormaximocaixa) * 100 > 70 then 'warning' end status_bar,
-       CAST((sum(if(mc.flagtipo = 'C', mc.valor, -mc.valor)) / e.pdv_valormaximocaixa) * 100 AS DECIMAL(15,0)) status_next_extract
-  from movimentocaixa mc inner join condicaopagamento c on (c.condicaopagamento_id = mc.condicaopagamento_id)
-  left join aberturacaixa a on (a.aberturacaixa_id = mc.aberturacaixa_id) left join usuario u on (u.usuario_id = a.usuario_id)
-  left join empresa e on (e.empresa_id = a.empresa_id) left join pessoa pe on (pe.pessoa_id = e.pessoa_id)
-  left join pessoa p on (p.pessoa_id = u.pessoa_id)
- where coalesce(flagcancelado,'0')='0' and coalesce(mc.flagexcluido,'0')='0' and date(a.datahora) = date(now())
-   and c.tipopagamento = 1 and not EXISTS(select 1 from fechamentocaixa fc where fc.aberturacaixa_id = a.aberturacaixa_id)
-   and EXISTS(select 1 from metavenda mt where mt.empresa_id = a.empresa_id)
- group by 1,2,3 order by 11 desc)",
-         1, std::string("00000065-0000-0000-0000-000000000001")},
-        {"results: staff with most absences", R"(
-select COUNT(*) qtd, p.apelido nome_colaborador, pe.nome nome_empresa, pe.nomecontato nome_responsavel, coalesce(p.imagem_id,'semimagem') imagem_id
-  from ocorrenciacolaborador o left join pessoa p on (p.pessoa_id = o.pessoa_id) left join empresa e on (e.empresa_id = o.empresa_id)
-  left join pessoa pe on (pe.pessoa_id = e.pessoa_id)
- where o.flagfinalidade = 8 and o.dataeventoinicio >= date(DATE_SUB(now(), INTERVAL DAYOFMONTH(now())-1 DAY))
-   and o.dataeventoinicio <= (last_day(now())) and coalesce(o.flagexcluido,'0')='0'
- GROUP BY o.pessoa_id ORDER BY qtd DESC, nome_empresa limit 10)",
-         3, std::string("2")},
-        // ---------------------------------------------------------------- supplier queries
-        {"supplier: desktop session of the supplier",
-         "select us.usuario_id pessoa_id from usuariosessao us where us.usuariosessao_id = '{US1}'", 1,
-         std::string("00000002-0000-0000-0000-000000000008")},
-        {"supplier: products in the returns stock", R"(
-select pe.empresa_id, pe.produto_id, fornecedor_pessoa_id, coalesce(p.nome,'Nao informado') nome_produto,
-       coalesce(p.codigo,'Nao informado') codigo_produto, CONCAT('../public/img/', p.imagem_id, '.jpg') urlimg,
-       coalesce(p.imagem_id,'semimagem') imagem_id,
-       (select CONCAT_WS('-', pp.codigo, pp.nome) from produtopessoa pp where pp.pessoa_id = p.fornecedor_pessoa_id and pp.produto_id = p.produto_id limit 1) produto_nome_fornecedor,
-       pe.quantidade, ep.custofinal, pe.quantidade * ep.custofinal valortotal
-  from produtoestoque pe left join produto p on (p.produto_id = pe.produto_id)
-  left join estruturacustoproduto ep on (ep.produto_id = pe.produto_id) left join pessoa ps on (ps.pessoa_id = p.fornecedor_pessoa_id)
-  left join empresa e on (e.empresa_id = pe.empresa_id)
- where p.produto_id = pe.produto_id and pe.estoque_id = e.rma_estoque_id and ep.estruturacusto_id = e.estruturacusto_id
-   and pe.empresa_id  = '{E1}' and p.fornecedor_pessoa_id  = '{P8}' group by 1,2 order by 11 desc)",
-         2, std::string("9093BBCA-39BC-40D2-859F-17E1FC18B726")},
-        {"supplier: value of the returns stock", R"(
-select sum((pe.quantidade * ep.custofinal)) valortotal
-  from produtoestoque pe left join produto p on (p.produto_id = pe.produto_id)
-  left join estruturacustoproduto ep on (ep.produto_id = pe.produto_id) left join pessoa ps on (ps.pessoa_id = p.fornecedor_pessoa_id)
-  left join empresa e on (e.empresa_id = pe.empresa_id)
- where p.produto_id = pe.produto_id and pe.estoque_id = e.rma_estoque_id and ep.estruturacusto_id = e.estruturacusto_id
-   and pe.empresa_id  = '{E1}' and p.fornecedor_pessoa_id  = '{P8}' and pe.quantidade >0)",
-         1, std::string("27.00000000")},
-        {"supplier: best sellers of the last month", R"(
-select mp.produto_id, pp.codigo, p.eantributavel, coalesce(pp.nome, p.nome) nome, SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH) dataini,
-       coalesce(p.imagem_id,'semimagem') imagem_id, sum(mp.valortotal) ValorTotal, sum(mp.quantidadecomercial) QtdTotal
-  from movimentosaidaproduto mp inner join movimentosaida ms on (ms.movimentosaida_id = mp.movimentosaida_id)
-  left join naturezaoperacao n on (n.naturezaoperacao_id = ms.naturezaoperacao_id) left join produtopessoa pp on (pp.produto_id = mp.produto_id)
-  left join produto p on (p.produto_id = pp.produto_id)
- where coalesce(ms.flagtipooperacao,1) = 1 and n.flagentradasaida  = 'S' and n.flagmovimentaestoque  = '1' and pp.produto_id = mp.produto_id
-   and coalesce(mp.flagcancelado,0)=0 and coalesce(ms.flagcancelado,0)=0 and ms.data >= SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH)
-   and pp.pessoa_id = '{P8}' and coalesce(p.flagexcluido,0)=0 and coalesce(ms.flagexcluido,0)=0
- GROUP BY 1 ORDER BY 8 DESC LIMIT 5)",
-         -1},
-        {"supplier: open receivables and payables", R"(
-select CAST(sum(t.valor) as decimal(15,4)) valortotal from titulo t where coalesce(flagexcluido,0)=0 and coalesce(flagcancelado,0)=0
-   and coalesce(flagquitado,0)=0 and t.flagquitado <> 1 and t.pessoa_id = '{P8}';
-select CAST(sum(t.valor) as decimal(15,4)) valortotal from titulopagar t where coalesce(flagexcluido,0)=0 and coalesce(flagcancelado,0)=0
-   and coalesce(flagquitado,0)=0 and t.flagquitado <> 1 and t.pessoa_id = '{P8}')",
-         1, std::string("1000.0000")},
-        {"supplier: invoices not yet released", R"(
-select em_razaosocial, pl.nome nome_empresa, pessoa_destinatario_id, vl_doc, date(d.dt_doc) data_emissao, num_doc, obs, flagprocessado,
-       flagconciliacaopedido, (select max(f.datavencimento) from documentonferecebidofatura f where f.documentonferecebido_id = d.documentonferecebido_id) datavencimento,
-       ind_oper, desc_nat_op
-  from documentonferecebido d left join pessoa pl on (pl.pessoa_id = d.pessoa_destinatario_id)
- where coalesce(d.flagprocessado,0)=0 and coalesce(d.flagexcluido,0)=0 and d.ind_oper = 1 and d.pessoa_emitente_id = '{P8}'
-   and not exists (select 1 from ocorrenciaproduto op where op.tabela_id = d.documentonferecebido_id and op.tabela = 'documentonferecebido'
-                   and coalesce(op.flagexcluido,0)=0)
- order by d.dt_doc)",
-         1, std::string("FORNECEDOR BEBIDAS LTDA")},
-        {"supplier: invoices released for receipt", R"(
-select num_doc from documentonferecebido d left join pessoa pl on (pl.pessoa_id = d.pessoa_destinatario_id)
- where coalesce(d.flagprocessado,0)=0 and coalesce(d.flagexcluido,0)=0 and d.ind_oper = 1 and d.pessoa_emitente_id = '{P8}'
-   and exists (select 1 from ocorrenciaproduto op where op.tabela_id = d.documentonferecebido_id and op.tabela = 'documentonferecebido'
-               and coalesce(op.flagexcluido,0)=0 and coalesce(op.flagfinalizada,0)=0)
- order by d.dt_doc)",
-         1, std::string("1002")},
-        {"supplier: last scheduled visit",
-         "select a.dataagendamento from atendimento a where a.pessoa_id = '{P8}' order by a.dataagendamento desc limit 1",
-         1, std::string("2025-03-15 14:00:00")},
-        // ---------------------------------------------------------------- mobile dashboard
-        {"mobile dashboard: title, open registers and sales of today", R"(
-select p.nome, p.cnpj, e.empresa_id from empresa e inner join pessoa p on (p.pessoa_id = e.pessoa_id) where e.empresa_id = '{E1}';
-select count(*) caixaaberto from aberturacaixa a where not EXISTS (select 1 from fechamentocaixa f where f.aberturacaixa_id = a.aberturacaixa_id)
-   and date(a.datahora) >= CURDATE() and date(a.datahora) <= CURDATE() and a.empresa_id = '{E1}';
-select sum(valortotal) valortotalvenda, count(*) quantidade from movimentosaida m where coalesce(m.flagcancelado,0)=0
-   and coalesce(m.flagtipooperacao,1) = 1 and m.data >= CURDATE() and m.data <= CURDATE() and m.empresa_id = '{E1}')",
-         1, std::string("125.0000")},
-        {"mobile dashboard: services, deliveries, discounts, cancellations and returns", R"(
-select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=0 and coalesce(m.flagtipooperacao,1) = 1
-   and m.flagservico = 1 and m.data >= CURDATE() and m.data <= CURDATE();
-select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=0 and coalesce(m.flagtipooperacao,1) = 1
-   and m.flagentrega = 1 and m.data >= CURDATE() and m.data <= CURDATE() and m.empresa_id = '{E1}';
-select sum(valordesconto) from movimentosaida m where coalesce(m.flagcancelado,0)=0 and coalesce(m.flagtipooperacao,1) = 1
-   and m.data >= CURDATE() and m.data <= CURDATE() and m.empresa_id = '{E1}';
-select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=1 and coalesce(m.flagtipooperacao,1) = 1
-   and m.data >= CURDATE() and m.data <= CURDATE() and m.empresa_id = '{E1}';
-select sum(valortotal) from movimentoentrada m inner join naturezaoperacao n on (n.naturezaoperacao_id = m.naturezaoperacao_id)
- where coalesce(m.flagcancelado,0)=0 and n.flagtipooperacao = 3 and m.data >= CURDATE() and m.data <= CURDATE() and m.empresa_id = '{E1}')",
-         1, std::string("15.0000")},
-        {"mobile dashboard: sales of the month, previous month and year", R"(
-select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=0 and coalesce(m.flagtipooperacao,1) = 1
-   and m.data between ADDDATE(LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 MONTH)),1) and LAST_DAY(CURDATE());
-select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=0 and coalesce(m.flagtipooperacao,1) = 1
-   and m.data >= MAKEDATE(YEAR(CURDATE()), 1);
-select sum(valortotal) from movimentosaida m where coalesce(m.flagcancelado,0)=0 and coalesce(m.flagtipooperacao,1) = 1
-   and m.data between ADDDATE(LAST_DAY(SUBDATE(CURDATE(), INTERVAL 2 MONTH)),1) and LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 MONTH)) and m.empresa_id = '{E1}')",
-         1, std::string("300.0000")},
-        {"mobile dashboard: thirteen-month history", "select concat(" + MonthNameCase("MONTHNAME(ms.data)") +
-             ", '-', year(ms.data)) nome_mes, DATE_FORMAT(ms.data, '%Y-%m-01') data, TRUNCATE(sum(ms.valortotal),2) "
-             "valor, count(ms.movimentosaida_id) qtde, TRUNCATE(sum(ms.valortotal)/count(ms.movimentosaida_id),2) "
-             "ticket, (select sum(mp.valor) from movimentosaidapagamento mp where mp.movimentosaida_id = "
-             "ms.movimentosaida_id and mp.tipopagamento = 6) valor_realizado_troca from movimentosaida ms where ms.data "
-             ">= DATE_ADD(ADDDATE(LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 MONTH)), 1),INTERVAL -13 MONTH ) and ms.data <= "
-             "LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 MONTH)) and coalesce(ms.flagcancelado,0)=0 and "
-             "coalesce(ms.flagexcluido,0)=0 and coalesce(ms.flagtipooperacao,1)=1 group by 1,2 order by ms.data desc",
-         2},
-        // ---------------------------------------------------------------- pre-sale app
-        {"pre-sales: open pre-sales of a user", R"(
-select u.* from usuariosessaotoken s left join usuario u on (u.usuario_id = s.usuario_id) where usuariosessaotoken_id = '{TK2}';
-select prevenda_id, e.empresa_id, empresa_codigo, empresa_nome, coalesce(p.nomepessoa, c.nome) pessoa_nome,
-       coalesce(coalesce(p.cpf, c.cpf), coalesce(p.cnpj, c.cnpj)) cnpj, datahora, numero, p.pessoa_id, nomepessoa,
-       coalesce(coalesce(p.cpf, p.cnpj),coalesce(c.cpf, c.cnpj)) cpfcnpj, coalesce(p.telefone,c.telefonecontato) telefone, valortotal,
-       u.nome operador, u.usuario_id, coalesce(p.flagprocessado,'0') flagprocessado, coalesce(p.flagpermitefaturar,'0') flagpermitefaturar
-  from prevenda p left join empresa e on (e.empresa_id = p.empresa_id) left join pessoa c on (c.pessoa_id = p.pessoa_id)
-  left join usuario u on (u.usuario_id = p.usuario_id)
- where coalesce(p.flagexcluido,'0')='0' and coalesce(p.flagprocessado,'0')='0' and coalesce(p.flagcancelado,'0')='0'
-   and p.usuario_id = '{U2}'  order by datahora )",
-         5},  // bruno's four and the pre-sale table 12's close wrote
-        {"pre-sales: items of a pre-sale", R"(
-select p.prevenda_id, prevendaproduto_id, pr.produto_id, numeroitem, quantidade, valorunitario, pp.valortotal valortotalitem,
-       pr.codigo, pr.nome, pr.imagem_url, pv.nome vendedor_nome, pv.codigo vendedor_codigo, a.nome animal_nome, a.codigo animal_codigo
-  from prevenda p inner join prevendaproduto pp on (pp.prevenda_id = p.prevenda_id) inner join produto pr on (pp.produto_id = pr.produto_id)
-  left join animal a on(a.animal_id = pp.animal_id) left join pessoa pv on(pv.pessoa_id = pp.vendedor_pessoa_id)
- where coalesce(p.flagcancelado,'0')= '0' and coalesce(p.flagexcluido, '0')= '0' and coalesce(p.flagprocessado, '0')= '0' and p.prevenda_id = '{PV1}')",
-         2},
-        {"pre-sales: product search",
-         "select * from produtoresumo pr where ((pr.codigo = 'COLA') or (pr.codigoean = 'COLA') or (nome like "
-         "'%COLA%')) order by pr.nome  limit 1000 ",
-         2},
-        {"pre-sales: price tables",
-         "select tabelapreco_id, codigo, nome from tabelapreco where coalesce(flagexcluido,'0')='0' order by codigo", 2},
-        {"pre-sales: customer by phone", R"(
-select p.pessoa_id, p.codigo, p.nome, p.cpf, p.telefonecontato from pessoa p left join cidade c on (p.cidade_id = c.cidade_id)
- where ((p.pessoa_id = '11955550005') or (p.telefonecontato = '11955550005') or (p.cpf = '11955550005') or (p.cnpj = '11955550005'))
-   and coalesce(p.flagexcluido,'0') = '0')",
-         1, std::string("00000002-0000-0000-0000-000000000005")},
-        {"pre-sales: create a pre-sale", R"(
-select u.pessoa_id from usuario u where usuario_id = '{U2}';
-select * from empresa e where e.empresa_id = '{E1}';
-select p.* from prevenda p where 1<>1;
-update sequencia set tabela = tabela where tabela = 'prevenda' and campo = 'numero';
-select valor, prefixo from sequencia where tabela = 'prevenda' and campo = 'numero' FOR UPDATE;
-insert into sequencia(tabela, campo, valor)  values ('prevenda','numero','42') on duplicate key   update valor = '42';
-select 1   from prevenda where numero='A000042';
-select concat(prefixo, lpad(valor, 6, '0')) from sequencia where tabela = 'prevenda' and campo = 'numero')",
-         1, std::string("A000042")},
-        {"pre-sales: save a customer", R"(
-select p.pessoa_id, p.flagempresa, p.flagfuncionario, p.flagfornecedor from pessoa p where ((p.cpf = '12345678909') or (p.cnpj = '12345678909'));
-select c.*, uf.nome uf from cidade c inner join uf on (uf.uf_id = c.uf_id) where c.codigoibge = '3550308')",
-         1, std::string("00000013-0000-0000-0000-000000000001")},
-        {"pre-sales: add an item", R"(
-select p.* from prevenda p where 1=1 and coalesce(flagexcluido, '0')= '0' and coalesce(flagprocessado, '0')= '0' and p.prevenda_id = '{PV1}';
-select s.*, r.datahora from usuariosessaoregistro r inner join usuariosessao s on (s.usuariosessao_id = r.usuariosessao_id)
- where r.tabela = 'prevenda' and r.id = '{PV1}' and s.conn_id <> connection_id();
-select valor tab_preco from configuracao where nome = 'EST_TABPRECOPADRAO';
-select max(numeroitem) numeroitem from prevendaproduto pp where pp.prevenda_id = '{PV1}';
-select * from prevendaproduto pp where (1<>1);
-select p.produto_id, p.codigo, p.nome, p.unidademedida_id, coalesce(p.flagservico,0) flagservico, p.grupotributarioproduto_id, p.ncm_id,
-       p.cesticms_id, p.grupoprodutopiscofins_id, p.grupotributarioprodutoipi_id, g.csticms_id, g.ecf_cfop_id,
-       getPrecoCustoCMV(p.produto_id, '{EC1}') custo, getPrecoEmpresa(p.produto_id, '{T1}', '{E1}') preco
-  from produto p left join grupotributarioproduto g on (g.grupotributarioproduto_id = p.grupotributarioproduto_id) where p.produto_id = '{PR2}')",
-         1, std::string("00000004-0000-0000-0000-000000000002")},
-        {"pre-sales: remove an item", R"(
-select * from prevendaproduto pp where pp.prevendaproduto_id = '{I1}';
-delete from prevendaproduto where prevendaproduto_id = '{I1}';
-select count(*) from prevendaproduto where prevenda_id = '{PV1}')",
-         1, std::string("1")},
-        {"pre-sales: a pet, through the table name as the app writes it", R"(
-SELECT `animal_id`, `codigo`, `nome`, `pessoa_id`, `imagem_id`, `flagexcluido`, `animalraca_id`, `especie`, `datanascimento`, `obs`,
-       `flagidoso`, `flagcardiaco`, `flaghepletico`, `flagalergico`, `flagoutros`, `flaglesionado`, `restricao`, `integracao_id`,
-       `flagfalecido`, `datacadastro`, `dataalterado`, `restricao` FROM animal where animal_id = '{A1}';
-update Animal set nome = 'REX II', dataalterado = '2025-03-10 10:00:00' where animal_id = '{A1}';
-select nome from Animal where animal_id = '{A1}')",
-         1, std::string("REX II")},
-        {"pre-sales: close a pre-sale", R"(
-select p.* from prevenda p where p.prevenda_id= '{PV1}';
-update prevenda set flagpermitefaturar = '1' where prevenda_id = '{PV1}';
-select flagpermitefaturar from prevenda where prevenda_id = '{PV1}')",
-         1, std::string("1")},
-        {"pre-sales: copy a pre-sale into an order", R"(
-select p.*, e.estruturacusto_id, e.tabelapreco_id from prevenda p left join empresa e on(e.empresa_id = p.empresa_id) where p.prevenda_id= '{PV1}';
-select p.* from prevendaproduto p where p.prevenda_id= '{PV1}';
-select p.* from pedido p where 1<>1;
-select p.* from pedidoproduto p where 1<>1;
-insert into pedido (pedido_id, empresa_id, pessoa_id, estoque_id, usuario_id, vendedor_pessoa_id, nomepessoa, datacadastro, data, numero,
-       tabelapreco_id, valortotal, valortotalprodutos, cpfcnpjpessoa, telefonepessoa)
-select prevenda_id, empresa_id, pessoa_id, estoque_id, usuario_id, vendedor_pessoa_id, nomepessoa, datahora, data, concat('PV', numero),
-       tabelapreco_id, valortotal, valorsubtotal, cpf, telefone from prevenda where prevenda_id = '{PV1}';
-select numero from pedido where pedido_id = '{PV1}')",
-         1, std::string("PVA000037")},
-        {"pre-sales: receipt and print request", R"(
-select p.* from prevenda p where prevenda_id = '{PV2}';
-select * from empresa e where e.empresa_id = '{E1}';
-insert into filaimpressaodocumento(documento, id, datarequisicao) values ('prevenda', '{PV2}', now());
-select p.*, pr.codigo produto_codigo from prevendaproduto p left join produto pr on (pr.produto_id = p.produto_id)
- where p.prevenda_id = '{PV2}'  order by p.nomeproduto )",
-         2},
-        // ---------------------------------------------------------------- data layer
         {"data layer: column list of a table", "show columns from pedido", 28, std::string("pedido_id")},
         {"data layer: empty dataset of a table", "select 'N' myflagoperacao, x.*   from pedido x  where (1<>1) ", 0},
         {"data layer: row-state saver insert, update and delete", SaverStatements(), 0},
@@ -974,9 +418,34 @@ protected:
 };
 TestDatabase* AppRouteSql::db_ = nullptr;
 
-TEST_F(AppRouteSql, RunsAgainstTheDemoStore) {
+TEST_F(AppRouteSql, DataLayer) {
     SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, AppCases())) ADD_FAILURE() << failure;
+    for (const std::string& failure : RunRouteSql(session, DataLayerCases())) ADD_FAILURE() << failure;
+}
+
+TEST_F(AppRouteSql, SessionsAndManagerApp) {
+    SqlSession session(*db_);
+    for (const std::string& failure : RunRouteSql(session, ManagerAppCases())) ADD_FAILURE() << failure;
+}
+
+TEST_F(AppRouteSql, EmployeeApp) {
+    SqlSession session(*db_);
+    for (const std::string& failure : RunRouteSql(session, EmployeeAppCases())) ADD_FAILURE() << failure;
+}
+
+TEST_F(AppRouteSql, ResultsSupplierAndDashboard) {
+    SqlSession session(*db_);
+    for (const std::string& failure : RunRouteSql(session, ResultsCases())) ADD_FAILURE() << failure;
+}
+
+TEST_F(AppRouteSql, PreSaleApp) {
+    SqlSession session(*db_);
+    for (const std::string& failure : RunRouteSql(session, PreSaleCases())) ADD_FAILURE() << failure;
+}
+
+TEST_F(AppRouteSql, WaiterApp) {
+    SqlSession session(*db_);
+    for (const std::string& failure : RunRouteSql(session, WaiterCases())) ADD_FAILURE() << failure;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "tests/services/bridge/bridge_test_support.h"
 #include "tests/support/temp_folder.h"
 

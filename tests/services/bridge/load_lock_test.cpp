@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "tests/services/bridge/bridge_test_support.h"
 #include "tests/support/temp_folder.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/shared_connection.h"
-#include "services/bridge/controller.h"
+#include "services/bridge/operations.h"
 #include "tests/services/bridge/bridge_test_support.h"
 #include "tests/support/temp_folder.h"
 #include "util/version.h"

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "data/shared_connection.h"
+#include "services/bridge/server.h"
 #include "services/endpoint_kit/terminal_status.h"
+#include "tests/services/support/route_table_walk.h"
 #include "tests/services/bridge/bridge_test_support.h"
 
 namespace zelto::test {
@@ -183,6 +185,13 @@ TEST_F(BridgeRoutesTest, DatetimeAnswersTheServersClock) {
     std::smatch parts;
     ASSERT_TRUE(std::regex_match(answer.body, parts, envelope)) << answer.body;
     EXPECT_TRUE(parts[1] == before || parts[1] == after) << answer.body;
+}
+
+TEST_F(BridgeRoutesTest, EveryRouteOfTheTableAnswers) {
+    // Not run: the writes, and the movement import, which works on the
+    // folders the other tests fill.
+    WalkRouteTable(TBridgeServer::Table(), env->Port(),
+                   {"/zelto/bridge/", "NO-SUCH-TOKEN", "", {"statusterminalpdv", "importarmovimento", "deleteact"}});
 }
 
 }  // namespace

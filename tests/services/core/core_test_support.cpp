@@ -7,21 +7,14 @@
 
 namespace zelto::test {
 
-AppTestEnv* CoreTest::env = nullptr;
-
 void CoreTest::SetUpTestSuite() {
     env = &SharedAppTestEnv("core", [](web::TWebAppContext& context) { context.Add<TCoreServer>("/core/*"); });
-}
-
-HttpAnswer CoreTest::Get(std::string_view path, std::string_view accept) {
-    const std::string headers = accept.empty() ? std::string() : "Accept: " + std::string(accept) + "\r\n";
-    return web::test::Fetch(env->Port(), "GET", path, headers);
 }
 
 HttpAnswer CoreTest::Post(std::string_view path, std::string_view form_body, std::string_view accept) {
     std::string headers = "Content-Type: application/x-www-form-urlencoded\r\n";
     if (!accept.empty()) headers += "Accept: " + std::string(accept) + "\r\n";
-    return web::test::Fetch(env->Port(), "POST", path, headers, form_body);
+    return AppRouteTest::Post(path, headers, form_body);
 }
 
 std::string CoreTest::GetText(std::string_view path) {
@@ -37,12 +30,6 @@ std::vector<std::string> CoreTest::Column(const nlohmann::json& reply, const cha
     std::vector<std::string> out;
     for (const nlohmann::json& row : reply["data"][name]) out.push_back(row[key].get<std::string>());
     return out;
-}
-
-void CoreTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToWindows1252(sql)); }
-
-std::string CoreTest::Scalar(const std::string& sql) {
-    return Windows1252ToUtf8(env->Db().Scalar(Utf8ToWindows1252(sql)));
 }
 
 }  // namespace zelto::test

@@ -10,37 +10,24 @@
 
 #include <nlohmann/json.hpp>
 
-#include <gtest/gtest.h>
-
-#include "tests/services/support/app_test_env.h"
-#include "tests/web/framework/support/http_client.h"
+#include "tests/services/support/app_route_test.h"
 
 namespace zelto::test {
 
-using web::test::HttpAnswer;
-
-class CoreTest : public ::testing::Test {
+class CoreTest : public AppRouteTest {
 protected:
     static void SetUpTestSuite();
 
-    // "Accept: text/html" is sent unless `accept` says otherwise ("" sends none).
-    static HttpAnswer Get(std::string_view path, std::string_view accept = "text/html");
+    // A form post; "Accept: text/html" is sent unless `accept` says otherwise ("" sends none).
     static HttpAnswer Post(std::string_view path, std::string_view form_body, std::string_view accept = "text/html");
     // The answer's body, checked to be a 200 "text/html; charset=utf-8" answer.
     static std::string GetText(std::string_view path);
-
-    // Runs SQL in the test database (UTF-8 text).
-    static void Sql(const std::string& sql);
-    // The first column of the first row, UTF-8; "<null>" for null.
-    static std::string Scalar(const std::string& sql);
 
     // Rows of a suite's own: `cleanup` removes them (run first, in case an
     // earlier run left them, and again when the suite ends), `rows` adds them.
     static void LoadOwnRows(const char* cleanup, const char* rows);
     // The values of `key` in the rows of data.<name> of an envelope.
     static std::vector<std::string> Column(const nlohmann::json& reply, const char* name, const char* key);
-
-    static AppTestEnv* env;
 };
 
 }  // namespace zelto::test

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "services/core/credit.h"
+#include "services/core/operations.h"
 #include "tests/services/core/core_test_support.h"
 #include "util/text_format.h"
 

@@ -7,28 +7,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "services/endpoint_kit/person_columns.h"
 #include "tests/services/core/core_test_support.h"
 
 namespace zelto::test {
 namespace {
 
 using nlohmann::json;
-
-const std::vector<std::string> kPersonColumns = {
-    "pessoa_id", "codigo", "nome", "flagtipopessoa", "razaosocial", "cnpj", "inscricaoestadual",
-    "inscricaomunicipal", "cpf", "rg", "endereco", "endereconumero", "enderecocomplemento", "enderecocep",
-    "enderecobairro", "uf", "nomecontato", "emailcontato", "telefone", "telefonecontato", "datacadastro",
-    "dataalteracao", "flagempresa", "flagcliente", "flagfornecedor", "flagfabricante", "flagfuncionario",
-    "flagtransportadora", "flagvendedor", "flagadministradoraconvenio", "imagem_id", "cidade_id", "tabelapreco_id",
-    "formapagamento_id", "grupotributariopessoa_id", "regimetributario_id", "apelido", "flagativo", "rede_id",
-    "banco_id", "agencia", "agencia_digito", "distancia", "duracao", "duracao_desc", "distancia_desc", "conta",
-    "conta_digito", "flagfaturamentomatriz", "faturamento_pessoa_id", "vendedor_pessoa_id", "flagmatriz",
-    "contratocobranca_id", "mensagemfiscal_id", "flagexcluido", "condicaopagamento_id", "flagbloqueado",
-    "motivobloqueio", "diasvencimentoboleto", "datanascimento", "grupopessoapiscofins_id", "planodeconta_id",
-    "centrodecusto_id", "comissaoplano_id", "fidelidadeplano_id", "integracao_id", "flagpermitedevolucao",
-    "flagmotivodemissao", "sexo", "flagconcorrente", "perfil_complemento_jardinagem",
-    "perfil_complemento_aquarismo", "matriz_pessoa_id", "flagtipofornecedor", "profissao", "turnocolaborador_id",
-    "cargocolaborador_id", "colaboradorempresa_id", "flagdemissao"};
 
 // The envelope of no rows: "success" 0 with its message, no "data".
 ::testing::AssertionResult IsNoData(const std::string& body) {
@@ -113,7 +98,8 @@ TEST_F(CorePeopleTest, PersonCarriesTheSeventyNineColumnsWithNulls) {
     json reply = json::parse(GetText("/zelto/core/pessoa/G3H-PS1"));
     std::vector<std::string> defined;
     for (const json& field : reply["metadata"]["pessoa"]) defined.push_back(field["name"]);
-    EXPECT_EQ(defined, kPersonColumns);
+    const auto& columns = PersonColumnNames();
+    EXPECT_EQ(defined, std::vector<std::string>(columns.begin(), columns.end()));
     std::vector<std::string> keys;
     for (auto it = reply["data"]["pessoa"][0].begin(); it != reply["data"]["pessoa"][0].end(); ++it)
         keys.push_back(it.key());

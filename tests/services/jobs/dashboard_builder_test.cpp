@@ -9,7 +9,7 @@
 #include <string>
 
 #include "data/shared_connection.h"
-#include "services/jobs/dashboard.h"
+#include "services/jobs/operations.h"
 #include "services/jobs/dashboard_figures.h"
 #include "tests/services/jobs/jobs_test_support.h"
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "services/jobs/server.h"
+#include "tests/services/support/route_table_walk.h"
 #include "tests/services/jobs/jobs_test_support.h"
 
 namespace zelto::test {
@@ -47,6 +49,14 @@ TEST_F(JobsRoutesTest, SamplePinsForTheMap) {
         for (const auto& order : pin["balance"])
             for (const char* key : {"order", "customer", "value", "doc"}) EXPECT_TRUE(order.contains(key)) << key;
     }
+}
+
+TEST_F(JobsRoutesTest, EveryRouteOfTheTableAnswers) {
+    // Not run: the writes, and the picture export.
+    WalkRouteTable(TFuncionarioRestServer::Table(), env->Port(),
+                   {"/zelto/jobs/", "NO-SUCH-TOKEN", "",
+                    {"controleentrega/put/", "updateempresasaque", "notificacao/getnotificacao",
+                     "filaimpressaoetiqueta/delete/{empresa_id}", "controleentrega/get/{imei}/{romaneio}"}});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/json_reader.h"
+#include "services/endpoint_kit/person_columns.h"
 #include "tests/services/prevenda/prevenda_test_support.h"
 
 namespace zelto::test {
@@ -298,20 +299,9 @@ TEST_F(PreSaleReadsTest, CustomerFoundByIdPhoneCpfOrCnpj) {
     const auto row = ParseJson(Get("/zelto/prevenda/pessoa/RD-P1", "").body)["data"]["pessoa"][0];
     std::string keys;
     for (const auto& [key, value] : row.items()) keys += (keys.empty() ? "" : ",") + key;
-    EXPECT_EQ(keys,
-              "pessoa_id,codigo,nome,flagtipopessoa,razaosocial,cnpj,inscricaoestadual,inscricaomunicipal,cpf,rg,"
-              "endereco,endereconumero,enderecocomplemento,enderecocep,enderecobairro,uf,nomecontato,emailcontato,"
-              "telefone,telefonecontato,datacadastro,dataalteracao,flagempresa,flagcliente,flagfornecedor,"
-              "flagfabricante,flagfuncionario,flagtransportadora,flagvendedor,flagadministradoraconvenio,imagem_id,"
-              "cidade_id,tabelapreco_id,formapagamento_id,grupotributariopessoa_id,regimetributario_id,apelido,"
-              "flagativo,rede_id,banco_id,agencia,agencia_digito,distancia,duracao,duracao_desc,distancia_desc,"
-              "conta,conta_digito,flagfaturamentomatriz,faturamento_pessoa_id,vendedor_pessoa_id,flagmatriz,"
-              "contratocobranca_id,mensagemfiscal_id,flagexcluido,condicaopagamento_id,flagbloqueado,"
-              "motivobloqueio,diasvencimentoboleto,datanascimento,grupopessoapiscofins_id,planodeconta_id,"
-              "centrodecusto_id,comissaoplano_id,fidelidadeplano_id,integracao_id,flagpermitedevolucao,"
-              "flagmotivodemissao,sexo,flagconcorrente,perfil_complemento_jardinagem,perfil_complemento_aquarismo,"
-              "matriz_pessoa_id,flagtipofornecedor,profissao,turnocolaborador_id,cargocolaborador_id,"
-              "colaboradorempresa_id,flagdemissao");
+    std::string expected;
+    for (std::string_view column : PersonColumnNames()) expected += (expected.empty() ? "" : ",") + std::string(column);
+    EXPECT_EQ(keys, expected);
     EXPECT_EQ(row.size(), 79u);
     EXPECT_EQ(JsonMemberText(row, "uf"), "São Paulo");
 }

@@ -9,8 +9,6 @@
 
 namespace zelto::test {
 
-AppTestEnv* WaiterTest::env = nullptr;
-
 void WaiterTest::SetUpTestSuite() {
     // One database and server for every suite of the binary, dropped when the binary's tests end.
     env = &SharedAppTestEnv("restaurante",
@@ -26,7 +24,7 @@ HttpAnswer WaiterTest::Get(std::string_view path, std::string_view headers) {
 HttpAnswer WaiterTest::Post(std::string_view path, std::string_view token, std::string_view body) {
     std::string headers = "Content-Type: application/json\r\n";
     if (!token.empty()) headers += "auth-token: " + std::string(token) + "\r\n";
-    return web::test::Fetch(env->Port(), "POST", path, headers, body);
+    return AppRouteTest::Post(path, headers, body);
 }
 
 std::string WaiterTest::GetText(std::string_view path) {
@@ -41,12 +39,6 @@ std::string WaiterTest::PostText(std::string_view path, std::string_view token, 
     EXPECT_EQ(answer.status, 200) << path << "\n" << answer.body;
     EXPECT_EQ(answer.Header("Content-Type"), "text/html; charset=utf-8") << path;
     return answer.body;
-}
-
-void WaiterTest::Sql(const std::string& sql) { env->Db().Execute(Utf8ToWindows1252(sql)); }
-
-std::string WaiterTest::Scalar(const std::string& sql) {
-    return Windows1252ToUtf8(env->Db().Scalar(Utf8ToWindows1252(sql)));
 }
 
 void WaiterTest::InsertOrder(const std::string& id, const std::string& numero, const std::string& mesa,

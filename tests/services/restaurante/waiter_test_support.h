@@ -10,28 +10,22 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/services/support/app_test_env.h"
-#include "tests/web/framework/support/http_client.h"
+#include "tests/services/support/app_route_test.h"
 
 namespace zelto::test {
 
-using web::test::HttpAnswer;
-
-class WaiterTest : public ::testing::Test {
+class WaiterTest : public AppRouteTest {
 protected:
     static void SetUpTestSuite();
     void SetUp() override;
 
+    // `headers`: extra header lines, each ending in "\r\n" (no "Accept" unless given).
     static HttpAnswer Get(std::string_view path, std::string_view headers = "");
+    // A JSON post with the token as "auth-token" (none when empty).
     static HttpAnswer Post(std::string_view path, std::string_view token, std::string_view body);
     // The answer's body, checked to be a 200 "text/html; charset=utf-8" answer.
     static std::string GetText(std::string_view path);
     static std::string PostText(std::string_view path, std::string_view token, std::string_view body);
-
-    // Runs SQL in the test database (UTF-8 text).
-    static void Sql(const std::string& sql);
-    // The first column of the first row, UTF-8; "<null>" for null.
-    static std::string Scalar(const std::string& sql);
 
     // An open order of a table or tab with lines (product, quantity, unit price, cancelled).
     struct Line {
@@ -42,8 +36,6 @@ protected:
     static void InsertOrder(const std::string& id, const std::string& numero, const std::string& mesa,
                             const std::string& comanda, const std::string& flags, const std::vector<Line>& lines,
                             const std::string& empresa = "E1");
-
-    static AppTestEnv* env;
 };
 
 }  // namespace zelto::test

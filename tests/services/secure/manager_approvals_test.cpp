@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/json_status.h"
-#include "services/secure/manager_app.h"
+#include "services/secure/operations.h"
 #include "tests/services/secure/manager_test_support.h"
 #include "util/text.h"
 

@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/secure/manager_app.h"
+#include "services/secure/operations.h"
 #include "tests/services/secure/manager_test_support.h"
 
 namespace zelto::test {

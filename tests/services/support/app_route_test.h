@@ -29,7 +29,7 @@ protected:
     // "Accept: text/html" is sent unless `accept` says otherwise ("" sends none).
     static HttpAnswer Get(std::string_view path, std::string_view accept = "text/html");
     // A POST with the headers given (each line ending in CR LF) and the body.
-    static HttpAnswer Post(std::string_view path, std::string_view headers, std::string_view body);
+    static HttpAnswer Post(std::string_view path, std::string_view headers, std::string_view body = "");
 
     // Runs SQL in the test database (UTF-8 text).
     static void Sql(const std::string& sql);

@@ -12,12 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "data/json_reader.h"
-#include "services/restaurante/order_input.h"
+#include "services/endpoint_kit/order_input.h"
 
 namespace {
 
 using zelto::FitsDecimalColumn;
-namespace r = zelto::restaurante;
+namespace r = zelto;
 
 void CheckNumber(const nlohmann::ordered_json& body, std::string_view key) {
     const auto number = r::NormalizeOrderNumber(zelto::JsonMemberText(body, key));

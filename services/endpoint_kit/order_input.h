@@ -11,7 +11,7 @@
 
 #include "util/money.h"
 
-namespace zelto::restaurante {
+namespace zelto {
 
 inline constexpr std::string_view kInvalidTableNumber = "Número da mesa inválido";
 inline constexpr std::string_view kInvalidTabNumber = "Número da comanda inválido";
@@ -35,4 +35,4 @@ std::optional<std::string> NormalizeOrderNumber(std::string_view raw);
 std::optional<Money> WholeQuantity(const nlohmann::ordered_json& value);
 std::optional<Money> DecimalValue(const nlohmann::ordered_json& value);
 
-}  // namespace zelto::restaurante
+}  // namespace zelto

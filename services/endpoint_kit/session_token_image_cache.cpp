@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "data/query.h"
-#include "data/sql_literals.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
+#include "services/endpoint_kit/session_token_sql.h"
 #include "util/atomic_file.h"
 #include "util/program_folder.h"
 
@@ -33,7 +33,7 @@ bool EnsureImageCached(std::string_view image_id, Connection& connection) {
     if (std::filesystem::exists(path)) return true;
 
     DataSet picture;
-    OpenQuery(picture, "select * from imagem where imagem_id = " + SqlQuoted(image_id), &connection);
+    OpenQuery(picture, PictureSql(image_id), &connection);
     if (!picture.Active() || picture.IsEmpty()) return false;
     picture.First();
     Field bytes = picture.FieldByName("imagem");

@@ -5,9 +5,9 @@
 #include "data/json_status.h"
 #include "data/query.h"
 #include "data/sequence.h"
-#include "data/sql_literals.h"
-#include "services/secure/session_token.h"
-#include "services/secure/session_token_reply.h"
+#include "services/endpoint_kit/session_token_sql.h"
+#include "services/endpoint_kit/session_token.h"
+#include "services/endpoint_kit/session_token_reply.h"
 #include "util/cipher.h"
 #include "util/text.h"
 
@@ -47,11 +47,7 @@ std::string SecureLogin(std::string_view login, std::string_view password) {
     // The password is compared here rather than in the statement, so neither
     // it nor its digest ever travels in SQL text (or lands in a trace file).
     DataSet users;
-    OpenQuery(users,
-              "select u.*, coalesce(u.email,p.emailcontato) emailcontato, p.imagem_id"
-              " from usuario u left join pessoa p on (p.pessoa_id = u.pessoa_id)"
-              " where coalesce(u.flagexcluido,'0')='0' and u.login = " + SqlQuoted(login),
-              connection.get(), SqlTrace::kSecret);
+    OpenQuery(users, LoginUsersSql(login), connection.get(), SqlTrace::kSecret);
     bool found = false;
     if (users.Active()) {
         const size_t senha = users.FieldIndex("senha");
@@ -68,11 +64,8 @@ std::string SecureLogin(std::string_view login, std::string_view password) {
     // The login date is the database server's, the clock the token checks
     // compare it with, so a fresh token is valid wherever the clocks differ.
     Transaction transaction = BeginConnectionTransaction(*connection);
-    ExecuteSQL("insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login,"
-               " maquina, conn_id, datahoralogin, flagwebservice, flagpersistente) VALUE (" +
-                   SqlQuoted(token) + ", " + SqlQuoted(users.FieldByName("usuario_id").AsString()) +
-                   ", 'ZeltoWebToken', '0', " + SqlQuoted(users.FieldByName("nome").AsString()) +
-                   ", '', 0, CURDATE(), 1, 1)",
+    ExecuteSQL(InsertManagerTokenSql(token, users.FieldByName("usuario_id").AsString(),
+                                     users.FieldByName("nome").AsString()),
                connection.get(), SqlTrace::kSecret);
     transaction.Commit();
     return UserReplyJson(users, token, *connection);

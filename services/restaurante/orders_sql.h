@@ -1,4 +1,7 @@
-// SQL pieces that several waiter operations share.
+// The statements of the waiter app's orders: finding an open order, adding
+// items, payments, closing a table, the ticket, and the settings and rows
+// they read. Every value from outside is quoted here; the operations only run
+// what these builders return.
 #pragma once
 
 #include <string>
@@ -24,7 +27,7 @@ inline std::string OpenOrdersSql(std::string_view filter) {
     return sql;
 }
 
-// ---- the writes' statements (sql_texts.cpp); ids and texts are quoted here
+// ---- orders, items and payments
 
 // The open orders whose `column` ("numeromesa" or "numerocomanda") holds `number`.
 std::string OpenOrdersOfSql(std::string_view column, std::string_view number);
@@ -41,6 +44,17 @@ std::string RaiseOrderTotalsSql(std::string_view pedido_id, Money added);
 std::string PrintRequestSql(std::string_view documento, std::string_view id);
 // The order's totals after a payment (dataset "totais").
 std::string PaymentTotalsSql(std::string_view pedido_id);
+// The payment conditions that are not deleted.
+std::string PaymentConditionsSql();
+// No row of `pedidoproduto`: the columns new lines are appended to.
+std::string EmptyOrderLinesSql();
+// The company row (every column).
+std::string CompanySql(std::string_view empresa_id);
+// The value of a setting of `configuracao` (no row when it is not set).
+std::string SettingSql(std::string_view name);
+// The setting that says whether an add also queues the kitchen's copy
+// ("expedicao"): its value, '0' when null.
+std::string RequisitionModeSql();
 
 // Closing a table, in the order they run.
 std::string CloseOrderSql(std::string_view pedido_id, Money fee, Money total);
@@ -51,5 +65,10 @@ std::string DeletePreSaleLinesSql(std::string_view pedido_id);
 // grouped by product and price.
 std::string PreSaleSql(std::string_view pedido_id);
 std::string PreSaleLinesSql(std::string_view pedido_id);
+
+// ---- the ticket: the order, its lines by product name and its payments by condition name
+std::string ReceiptOrderSql(std::string_view pedido_id);
+std::string ReceiptLinesSql(std::string_view pedido_id);
+std::string ReceiptPaymentsSql(std::string_view pedido_id);
 
 }  // namespace zelto::restaurante

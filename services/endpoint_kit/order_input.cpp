@@ -1,9 +1,9 @@
-#include "services/restaurante/order_input.h"
+#include "services/endpoint_kit/order_input.h"
 
 #include "data/sql_literals.h"
 #include "services/endpoint_kit/edge_values.h"
 
-namespace zelto::restaurante {
+namespace zelto {
 
 namespace {
 
@@ -38,4 +38,4 @@ std::optional<Money> WholeQuantity(const nlohmann::ordered_json& value) {
 
 std::optional<Money> DecimalValue(const nlohmann::ordered_json& value) { return ZeroWhenMissing(ReadDecimal(value)); }
 
-}  // namespace zelto::restaurante
+}  // namespace zelto

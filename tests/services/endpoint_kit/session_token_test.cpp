@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "services/endpoint_kit/request_body.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 #include "tests/services/support/app_test_env.h"
 #include "util/cipher.h"
 #include "util/command_line.h"

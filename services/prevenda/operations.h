@@ -1,7 +1,7 @@
 // The pre-sale app's operations. Each opens its own database connection and
-// frees it and its datasets on every path. The writes test the token with
-// IsSessionTokenOfToday first and answer "Token Inválido" when it fails; they
-// return the empty text when done, or the failure text.
+// frees it and its datasets on every path. The writes' routes admit a token
+// of a login made today only (route table); the writes return the empty text
+// when done, or the failure text.
 #pragma once
 
 #include <string>
@@ -20,6 +20,8 @@ std::string ListPreSales(std::string_view token);
 // The "prevenda" and "prevendaproduto" envelope, or the failure's message.
 std::string GetPreSale(std::string_view prevenda_id);
 std::string SearchProductSummary(std::string_view busca);
+// Every product summary for sale (dataset "produto").
+std::string ListProductSummaries();
 std::string ListPriceTables();
 // By id, phone, CPF or CNPJ (one text).
 std::string FindCustomer(std::string_view text);
@@ -35,22 +37,21 @@ struct PetInput {
 
 std::string CreatePreSale(std::string_view token, std::string_view cpf, std::string_view nome,
                           std::string_view telefone, std::string_view pessoa_id, std::string_view tabelapreco_id);
-std::string UpdatePreSaleCustomer(std::string_view token, std::string_view cpf, std::string_view nome,
-                                  std::string_view telefone, std::string_view pessoa_id,
-                                  std::string_view prevenda_id);
-std::string SaveCustomer(std::string_view token, const CustomerInput& customer);
+std::string UpdatePreSaleCustomer(std::string_view cpf, std::string_view nome, std::string_view telefone,
+                                  std::string_view pessoa_id, std::string_view prevenda_id);
+std::string SaveCustomer(const CustomerInput& customer);
 // The JSON body: "prevenda_id", "produto_id", "quantidade" (a number),
 // "vendedor_pessoa_id", "animal_id".
 std::string AddPreSaleItem(std::string_view token, std::string_view body);
 // The JSON body: "prevenda_id", "prevendaproduto_id".
-std::string RemovePreSaleItem(std::string_view token, std::string_view body);
-std::string SavePet(std::string_view token, const PetInput& pet);
+std::string RemovePreSaleItem(std::string_view body);
+std::string SavePet(const PetInput& pet);
 
 // ---- closing, orders, receipts ----
-// The boolean status reply text, or the bare "Token Inválido".
-std::string ClosePreSale(std::string_view token, std::string_view prevenda_id);
-// The boolean status reply text, "Token Inválido", or the empty text.
-std::string GeneratePreSaleOrder(std::string_view token, std::string_view prevenda_id);
+// The boolean status reply text.
+std::string ClosePreSale(std::string_view prevenda_id);
+// The boolean status reply text, or the empty text.
+std::string GeneratePreSaleOrder(std::string_view prevenda_id);
 // The receipt text (32 columns, CR LF).
 std::string BuildPreSaleReceipt(std::string_view prevenda_id);
 // Queues the receipt on the store's printer: empty when queued, else the

@@ -1,7 +1,7 @@
-#include "services/secure/session_token_reply.h"
+#include "services/endpoint_kit/session_token_reply.h"
 
 #include "data/json_writer.h"
-#include "services/secure/session_token.h"
+#include "services/endpoint_kit/session_token.h"
 
 namespace zelto {
 

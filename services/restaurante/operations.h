@@ -29,11 +29,9 @@ std::string GetTableOrder(std::string_view id);
 std::string GetTabOrder(std::string_view id);
 // The product list (dataset "produto").
 std::string ListProducts();
-// The product summaries (dataset "produto"), also the pre-sale app's product list.
-std::string ListProductSummaries();
 // The category browser: children, breadcrumb and in-stock products of a category.
 std::string GetCategoryNavigation(std::string_view categoria_id);
-// The in-stock products of a category and its descendants (all categories when empty).
+// The in-stock products of a category and its descendants (all categories when blank).
 std::string BuildCategoryProductsSql(std::string_view categoria_id);
 
 // ---- tokens and locks ----
@@ -42,6 +40,8 @@ std::string BuildCategoryProductsSql(std::string_view categoria_id);
 bool FindOrderLock(std::string_view pedido_id, Connection& connection);
 
 // ---- writes ----
+// Their routes admit a token of a valid user only (route table); the token
+// names the waiter the order's lines are written for.
 // One item for the open order of a tab (when `numerocomanda` is given) or a
 // table; creates the order when there is none. The error text, empty on
 // success. A quantity that was out of range arrives as nullopt.
@@ -52,10 +52,12 @@ std::string AddOrderItem(std::string_view token, std::string_view numeromesa, st
 std::string AddOrderItems(std::string_view token, std::string_view body);
 // A card or PIX payment of an open order (a JSON object); the order's totals
 // envelope, or a boolean status reply.
-std::string RecordOrderPayment(std::string_view token, std::string_view body);
+std::string RecordOrderPayment(std::string_view body);
 // Closes a table for payment: service fee, pre-sale copy, bill print request;
-// the boolean status reply with the ticket, or the bare "Token Inválido".
-std::string CloseTable(std::string_view token, std::string_view numeromesa);
+// the boolean status reply with the ticket.
+std::string CloseTable(std::string_view numeromesa);
+// The status reply with the order's ticket, or (false, "Pedido não encontrado").
+std::string OrderReceiptReply(std::string_view pedido_id);
 // The order's ticket text (32 columns, CR LF lines); nullopt for an unknown order.
 std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id);
 // The same on a connection the caller holds (closing a table asks for the

@@ -24,6 +24,14 @@ ReleaseAnswer AnswerRemoteRelease(std::string_view token, std::string_view id, s
 // The same check as a yes or no: for an id of no request, true when the
 // token's user is privileged (nothing is written then).
 bool ResolveRemoteRelease(std::string_view token, std::string_view id, std::string_view message, bool refuse);
+// The status reply of an answer: stored ("Ação efetuada com sucesso", or
+// "Cancelamento efetuado com sucesso" for a refusal), "Sem permissão para
+// esta ação" or "Solicitação não encontrada".
+std::string AnswerRemoteReleaseReply(std::string_view token, std::string_view id, std::string_view message,
+                                     bool refuse);
+// The token rule of the sales monitor: the token's user is privileged. It
+// never answers an approval request, whatever "id" or body the client sends.
+bool IsPrivilegedToken(std::string_view token);
 std::string DashboardSummaryJson();
 
 // ---- sales monitor (sales_monitor.cpp)

@@ -1,4 +1,4 @@
-#include "services/restaurante/sql_texts.h"
+#include "services/restaurante/orders_sql.h"
 
 #include "data/sql_literals.h"
 
@@ -83,6 +83,35 @@ std::string PreSaleLinesSql(std::string_view pedido_id) {
            " where pp.pedido_id = " + SqlQuoted(pedido_id) + " and coalesce(pp.flagcancelado,'0') <> '1'"
            " group by pp.pedido_id, pp.produto_id, pp.valorunitariotributario, pp.codigoproduto, pp.nomeproduto,"
            " pp.valortabelaoriginal";
+}
+
+std::string PaymentConditionsSql() { return "select * from condicaopagamento pp where coalesce(flagexcluido,'0')='0'"; }
+
+std::string EmptyOrderLinesSql() { return "select * from pedidoproduto pp where (1<>1)"; }
+
+std::string CompanySql(std::string_view empresa_id) {
+    return "select e.* from empresa e where e.empresa_id = " + SqlQuoted(empresa_id);
+}
+
+std::string SettingSql(std::string_view name) {
+    return "select valor from configuracao c where c.nome = " + SqlQuoted(name);
+}
+
+std::string RequisitionModeSql() {
+    return "select coalesce(valor,'0') valor from configuracao where nome = 'MOD_RESTAURANTE_REQUISICAO' ";
+}
+
+std::string ReceiptOrderSql(std::string_view pedido_id) {
+    return "select p.* from pedido p where pedido_id = " + SqlQuoted(pedido_id);
+}
+
+std::string ReceiptLinesSql(std::string_view pedido_id) {
+    return "select p.* from pedidoproduto p where pedido_id = " + SqlQuoted(pedido_id) + " order by p.nomeproduto ";
+}
+
+std::string ReceiptPaymentsSql(std::string_view pedido_id) {
+    return "select p.* from pedidopagamento p where pedido_id = " + SqlQuoted(pedido_id) +
+           " order by p.nomecondicaopagamento ";
 }
 
 }  // namespace zelto::restaurante

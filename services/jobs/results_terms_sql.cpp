@@ -1,4 +1,4 @@
-#include "services/jobs/results_terms.h"
+#include "services/jobs/results_terms_sql.h"
 
 #include "data/sql_literals.h"
 

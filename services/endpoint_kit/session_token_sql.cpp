@@ -1,0 +1,51 @@
+#include "services/endpoint_kit/session_token_sql.h"
+
+#include "data/sql_literals.h"
+
+namespace zelto {
+
+std::string TokenUserStateSql(std::string_view token) {
+    return "select u.usuario_id, u.flagexcluido from usuariosessaotoken s"
+           " left join usuario u on (u.usuario_id = s.usuario_id) where usuariosessaotoken_id = " +
+           SqlQuoted(token);
+}
+
+std::string TokenOfTodaySql(std::string_view token) {
+    return "select t.usuariosessaotoken_id from usuariosessaotoken t"
+           " inner join usuario u on (u.usuario_id = t.usuario_id)"
+           " where coalesce(u.flagexcluido,'0')='0' and date(t.datahoralogin) = CURDATE()"
+           " and t.usuariosessaotoken_id = " + SqlQuoted(token);
+}
+
+std::string TokenUserReplySql(std::string_view token) {
+    return "select u.*, coalesce(u.email,p.emailcontato) emailcontato, p.imagem_id"
+           " from usuariosessaotoken t inner join usuario u on (u.usuario_id = t.usuario_id)"
+           " left join pessoa p on (p.pessoa_id = u.pessoa_id)"
+           " where coalesce(u.flagexcluido,'0')='0' and t.usuariosessaotoken_id = " + SqlQuoted(token);
+}
+
+std::string TokenContextSql(std::string_view token) {
+    return "select e.empresa_id, u.usuario_id, u.pessoa_id from usuariosessaotoken t"
+           " inner join usuario u on (u.usuario_id = t.usuario_id)"
+           " left join empresa e on (e.empresa_id = u.empresa_id)"
+           " where coalesce(u.flagexcluido,'0')='0' and t.usuariosessaotoken_id = " + SqlQuoted(token);
+}
+
+std::string LoginUsersSql(std::string_view login) {
+    return "select u.*, coalesce(u.email,p.emailcontato) emailcontato, p.imagem_id"
+           " from usuario u left join pessoa p on (p.pessoa_id = u.pessoa_id)"
+           " where coalesce(u.flagexcluido,'0')='0' and u.login = " + SqlQuoted(login);
+}
+
+std::string InsertManagerTokenSql(std::string_view token, std::string_view usuario_id, std::string_view nome) {
+    return "insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login,"
+           " maquina, conn_id, datahoralogin, flagwebservice, flagpersistente) VALUE (" +
+           SqlQuoted(token) + ", " + SqlQuoted(usuario_id) + ", 'ZeltoWebToken', '0', " + SqlQuoted(nome) +
+           ", '', 0, CURDATE(), 1, 1)";
+}
+
+std::string PictureSql(std::string_view imagem_id) {
+    return "select * from imagem where imagem_id = " + SqlQuoted(imagem_id);
+}
+
+}  // namespace zelto
