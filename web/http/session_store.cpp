@@ -1,9 +1,10 @@
 #include "web/http/session_store.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "util/adaptive_mutex.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
 
@@ -64,20 +66,36 @@ std::string Unpack(const PackedId& id) {
     return text;
 }
 
-// Random bits from OpenSSL's generator, drawn in blocks so a session costs one
-// call in forty.
+// Random bits from the kernel's cryptographic generator, drawn in blocks so
+// that a session costs one system call in kIdsPerDraw. The generator takes no
+// lock in this process (OpenSSL's takes a process-wide one on every call), so
+// threads making sessions at once never wait on each other for it.
+constexpr size_t kIdsPerDraw = 64;
+constexpr size_t kIdBytes = 12;
+
+void DrawRandom(unsigned char* out, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::getrandom(out, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error("random generator failed");
+        out += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
 PackedId RandomId() {
-    thread_local unsigned char pool[480];
+    thread_local unsigned char pool[kIdsPerDraw * kIdBytes];
     thread_local size_t used = sizeof pool;
-    if (used + 12 > sizeof pool) {
-        if (RAND_bytes(pool, sizeof pool) != 1) throw std::runtime_error("random generator failed");
+    if (used == sizeof pool) {
+        DrawRandom(pool, sizeof pool);
         used = 0;
     }
     PackedId id;
     std::memcpy(&id.low, pool + used, 8);
     std::memcpy(&id.high, pool + used + 8, 4);
-    std::memset(pool + used, 0, 12);
-    used += 12;
+    // The bytes of an id given out leave the pool.
+    std::memset(pool + used, 0, kIdBytes);
+    used += kIdBytes;
     id.low &= kLowMask;
     id.high &= kHighMask;
     return id;
@@ -94,7 +112,7 @@ uint64_t AddressKey(const IpAddress& address) {
     }
     static const std::array<uint64_t, 2> key = [] {
         std::array<uint64_t, 2> k{};
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(k.data()), sizeof k) != 1) throw std::runtime_error("random generator failed");
+        DrawRandom(reinterpret_cast<unsigned char*>(k.data()), sizeof k);
         return k;
     }();
     uint64_t words[2];
@@ -153,7 +171,7 @@ bool SessionStore::Lapsed(Ticks last_use, Ticks now) const {
 }
 
 struct SessionStore::Shard {
-    std::mutex mutex;
+    AdaptiveMutex mutex;
     std::vector<Record> slots;  // open addressing, linear probing, any size
     size_t count = 0;
     // Both ends of the shard's sessions in order of use.
@@ -317,30 +335,39 @@ std::string SessionStore::Create(const IpAddress& address, Ticks now) {
 }
 
 void SessionStore::LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_high) {
-    size_t skipped = kShardCount;  // the shard whose oldest session is the spared one
+    // Threads making sessions at once all look for the same oldest shard.
+    // Rather than queue on its lock, a thread that finds it taken lapses the
+    // oldest session of the next oldest shard: one of the few least recently
+    // used of all. Past a few taken shards it waits for the oldest one.
+    uint64_t spared_shard = 0;  // the shard whose oldest session is the spared one
+    uint64_t busy_shards = 0;
+    int busy = 0;
     // Other threads may empty the chosen shard meanwhile: a few tries, then
     // the next session made lapses one more.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        size_t chosen = kShardCount;
-        Ticks chosen_use = 0;
-        for (size_t s = 0; s < kShardCount; ++s) {
-            uint64_t oldest = oldest_use_[s].load(std::memory_order_relaxed);
-            if (oldest == 0 || s == skipped) continue;
-            // Times of use wrap: only differences count.
-            Ticks use = static_cast<Ticks>(oldest);
-            if (chosen == kShardCount || static_cast<int32_t>(use - chosen_use) < 0) {
-                chosen = s;
-                chosen_use = use;
-            }
+    for (int attempt = 0; attempt < 3;) {
+        const size_t chosen = OldestShard(spared_shard | busy_shards);
+        if (chosen == kShardCount) {
+            if (busy_shards == 0) return;
+            busy_shards = 0;  // only taken shards are left: wait for one
+            busy = kMaxBusyShards;
+            continue;
         }
-        if (chosen == kShardCount) return;
         Shard& shard = shards_[chosen];
-        std::lock_guard lock(shard.mutex);
+        std::unique_lock lock(shard.mutex, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            if (busy < kMaxBusyShards) {
+                ++busy;
+                busy_shards |= uint64_t{1} << chosen;
+                continue;
+            }
+            lock.lock();
+        }
+        ++attempt;
         const uint32_t i = shard.oldest;
         if (i == kNoSlot) continue;
         if (shard.slots[i].low == spared_low && shard.slots[i].high == spared_high) {
             // The new session came first in a shard that was empty.
-            skipped = chosen;
+            spared_shard = uint64_t{1} << chosen;
             continue;
         }
         shard.Erase(i);
@@ -348,6 +375,22 @@ void SessionStore::LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_h
         count_.fetch_sub(1);
         return;
     }
+}
+
+size_t SessionStore::OldestShard(uint64_t passed_over) const {
+    size_t chosen = kShardCount;
+    Ticks chosen_use = 0;
+    for (size_t s = 0; s < kShardCount; ++s) {
+        const uint64_t oldest = oldest_use_[s].load(std::memory_order_relaxed);
+        if (oldest == 0 || (passed_over >> s & 1) != 0) continue;
+        // Times of use wrap: only differences count.
+        const Ticks use = static_cast<Ticks>(oldest);
+        if (chosen == kShardCount || static_cast<int32_t>(use - chosen_use) < 0) {
+            chosen = s;
+            chosen_use = use;
+        }
+    }
+    return chosen;
 }
 
 size_t SessionStore::Sweep(Ticks now) {
