@@ -170,7 +170,9 @@ bool SessionStore::Lapsed(Ticks last_use, Ticks now) const {
     return static_cast<int32_t>(now - last_use) >= static_cast<int32_t>(timeout_ms_);
 }
 
-struct SessionStore::Shard {
+// A cache line of its own each, so that threads working in neighbouring shards
+// do not take the line from under each other.
+struct alignas(64) SessionStore::Shard {
     AdaptiveMutex mutex;
     std::vector<Record> slots;  // open addressing, linear probing, any size
     size_t count = 0;
@@ -282,9 +284,9 @@ void SessionStore::set_timeout(std::chrono::milliseconds timeout) { timeout_ms_ 
 
 void SessionStore::set_capacity(size_t capacity) {
     capacity_.store(std::max<size_t>(capacity, 1), std::memory_order_relaxed);
-    for (size_t count = count_.load(); count > this->capacity(); count = count_.load()) {
-        LapseLeastRecentlyUsed(0, 0);
-        if (count_.load() == count) break;  // nothing left to lapse
+    while (count_.load() > this->capacity()) {
+        if (!LapseLeastRecentlyUsed(0, 0)) break;  // nothing left to lapse
+        count_.fetch_sub(1);
     }
 }
 
@@ -296,6 +298,7 @@ SessionStore::Ticks SessionStore::Now() {
 bool SessionStore::Touch(std::string_view id, const IpAddress& address, Ticks now) {
     PackedId packed;
     if (!Pack(id, packed)) return false;
+    const uint64_t address_key = AddressKey(address);
     const size_t s = packed.high & (kShardCount - 1);
     Shard& shard = shards_[s];
     std::lock_guard lock(shard.mutex);
@@ -304,7 +307,7 @@ bool SessionStore::Touch(std::string_view id, const IpAddress& address, Ticks no
     Record& record = shard.slots[i];
     if (record.high == 0) return false;
     if (Lapsed(record.last_use, now)) return false;  // not yet swept
-    if (record.address != AddressKey(address)) return false;
+    if (record.address != address_key) return false;
     record.last_use = now;
     const bool was_oldest = shard.oldest == i;
     if (shard.newest != i) {
@@ -316,6 +319,7 @@ bool SessionStore::Touch(std::string_view id, const IpAddress& address, Ticks no
 }
 
 std::string SessionStore::Create(const IpAddress& address, Ticks now) {
+    const uint64_t address_key = AddressKey(address);
     for (;;) {
         PackedId packed = RandomId();
         const size_t s = packed.high & (kShardCount - 1);
@@ -325,16 +329,23 @@ std::string SessionStore::Create(const IpAddress& address, Ticks now) {
             shard.GrowIfFull();
             size_t i = shard.Probe(packed);
             if (shard.slots[i].high != 0) continue;  // the id is taken: draw again
-            shard.slots[i] = Record{packed.low, packed.high | kOccupied, now, AddressKey(address), kNoSlot, kNoSlot};
+            shard.slots[i] = Record{packed.low, packed.high | kOccupied, now, address_key, kNoSlot, kNoSlot};
             shard.LinkNewest(i);
             if (++shard.count == 1) oldest_use_[s].store(shard.OldestUse(), std::memory_order_relaxed);
         }
-        if (count_.fetch_add(1) + 1 > capacity()) LapseLeastRecentlyUsed(packed.low, packed.high | kOccupied);
+        const uint32_t spared_high = packed.high | kOccupied;
+        // At the cap, as under a flood of cookie-less requests, the new session
+        // takes the place of the one it lapses and the count stays: threads
+        // making sessions at once do not all write the one shared counter.
+        if (count_.load(std::memory_order_relaxed) >= capacity() && LapseLeastRecentlyUsed(packed.low, spared_high)) {
+            return Unpack(packed);
+        }
+        if (count_.fetch_add(1) + 1 > capacity() && LapseLeastRecentlyUsed(packed.low, spared_high)) count_.fetch_sub(1);
         return Unpack(packed);
     }
 }
 
-void SessionStore::LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_high) {
+bool SessionStore::LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_high) {
     // Threads making sessions at once all look for the same oldest shard.
     // Rather than queue on its lock, a thread that finds it taken lapses the
     // oldest session of the next oldest shard: one of the few least recently
@@ -347,7 +358,7 @@ void SessionStore::LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_h
     for (int attempt = 0; attempt < 3;) {
         const size_t chosen = OldestShard(spared_shard | busy_shards);
         if (chosen == kShardCount) {
-            if (busy_shards == 0) return;
+            if (busy_shards == 0) return false;
             busy_shards = 0;  // only taken shards are left: wait for one
             busy = kMaxBusyShards;
             continue;
@@ -372,9 +383,9 @@ void SessionStore::LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_h
         }
         shard.Erase(i);
         oldest_use_[chosen].store(shard.OldestUse(), std::memory_order_relaxed);
-        count_.fetch_sub(1);
-        return;
+        return true;
     }
+    return false;
 }
 
 size_t SessionStore::OldestShard(uint64_t passed_over) const {

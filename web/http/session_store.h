@@ -78,8 +78,9 @@ private:
     static constexpr int kMaxBusyShards = 3;
     bool Lapsed(Ticks last_use, Ticks now) const;
     // Makes one place under the capacity: the least recently used session of
-    // all shards lapses, other than the one just made (its packed id).
-    void LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_high);
+    // all shards lapses, other than the one just made (its packed id). Returns
+    // whether one did; the caller counts it.
+    bool LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_high);
     // The shard whose least recently used session is the oldest, leaving out
     // those of the bits of `passed_over`; kShardCount when all are empty.
     size_t OldestShard(uint64_t passed_over) const;
