@@ -346,6 +346,7 @@ std::string SessionStore::Create(const IpAddress& address, Ticks now) {
 }
 
 bool SessionStore::LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_high) {
+    static_assert(kShardCount <= 64, "the shards passed over are bits of a uint64_t");
     // Threads making sessions at once all look for the same oldest shard.
     // Rather than queue on its lock, a thread that finds it taken lapses the
     // oldest session of the next oldest shard: one of the few least recently

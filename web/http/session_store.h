@@ -73,7 +73,7 @@ public:
 
 private:
     struct Shard;
-    static constexpr size_t kShardCount = 64;  // a bit each in a uint64_t
+    static constexpr size_t kShardCount = 64;
     // Shards held by other threads that a lapse passes over before it waits.
     static constexpr int kMaxBusyShards = 3;
     bool Lapsed(Ticks last_use, Ticks now) const;
