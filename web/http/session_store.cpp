@@ -1,9 +1,10 @@
 #include "web/http/session_store.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "util/adaptive_mutex.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
 
@@ -64,20 +66,36 @@ std::string Unpack(const PackedId& id) {
     return text;
 }
 
-// Random bits from OpenSSL's generator, drawn in blocks so a session costs one
-// call in forty.
+// Random bits from the kernel's cryptographic generator, drawn in blocks so
+// that a session costs one system call in kIdsPerDraw. The generator takes no
+// lock in this process (OpenSSL's takes a process-wide one on every call), so
+// threads making sessions at once never wait on each other for it.
+constexpr size_t kIdsPerDraw = 64;
+constexpr size_t kIdBytes = 12;
+
+void DrawRandom(unsigned char* out, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::getrandom(out, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error("random generator failed");
+        out += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
 PackedId RandomId() {
-    thread_local unsigned char pool[480];
+    thread_local unsigned char pool[kIdsPerDraw * kIdBytes];
     thread_local size_t used = sizeof pool;
-    if (used + 12 > sizeof pool) {
-        if (RAND_bytes(pool, sizeof pool) != 1) throw std::runtime_error("random generator failed");
+    if (used == sizeof pool) {
+        DrawRandom(pool, sizeof pool);
         used = 0;
     }
     PackedId id;
     std::memcpy(&id.low, pool + used, 8);
     std::memcpy(&id.high, pool + used + 8, 4);
-    std::memset(pool + used, 0, 12);
-    used += 12;
+    // The bytes of an id given out leave the pool.
+    std::memset(pool + used, 0, kIdBytes);
+    used += kIdBytes;
     id.low &= kLowMask;
     id.high &= kHighMask;
     return id;
@@ -94,7 +112,7 @@ uint64_t AddressKey(const IpAddress& address) {
     }
     static const std::array<uint64_t, 2> key = [] {
         std::array<uint64_t, 2> k{};
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(k.data()), sizeof k) != 1) throw std::runtime_error("random generator failed");
+        DrawRandom(reinterpret_cast<unsigned char*>(k.data()), sizeof k);
         return k;
     }();
     uint64_t words[2];
@@ -152,8 +170,10 @@ bool SessionStore::Lapsed(Ticks last_use, Ticks now) const {
     return static_cast<int32_t>(now - last_use) >= static_cast<int32_t>(timeout_ms_);
 }
 
-struct SessionStore::Shard {
-    std::mutex mutex;
+// A cache line of its own each, so that threads working in neighbouring shards
+// do not take the line from under each other.
+struct alignas(64) SessionStore::Shard {
+    AdaptiveMutex mutex;
     std::vector<Record> slots;  // open addressing, linear probing, any size
     size_t count = 0;
     // Both ends of the shard's sessions in order of use.
@@ -264,9 +284,9 @@ void SessionStore::set_timeout(std::chrono::milliseconds timeout) { timeout_ms_ 
 
 void SessionStore::set_capacity(size_t capacity) {
     capacity_.store(std::max<size_t>(capacity, 1), std::memory_order_relaxed);
-    for (size_t count = count_.load(); count > this->capacity(); count = count_.load()) {
-        LapseLeastRecentlyUsed(0, 0);
-        if (count_.load() == count) break;  // nothing left to lapse
+    while (count_.load() > this->capacity()) {
+        if (!LapseLeastRecentlyUsed(0, 0)) break;  // nothing left to lapse
+        count_.fetch_sub(1);
     }
 }
 
@@ -278,6 +298,7 @@ SessionStore::Ticks SessionStore::Now() {
 bool SessionStore::Touch(std::string_view id, const IpAddress& address, Ticks now) {
     PackedId packed;
     if (!Pack(id, packed)) return false;
+    const uint64_t address_key = AddressKey(address);
     const size_t s = packed.high & (kShardCount - 1);
     Shard& shard = shards_[s];
     std::lock_guard lock(shard.mutex);
@@ -286,7 +307,7 @@ bool SessionStore::Touch(std::string_view id, const IpAddress& address, Ticks no
     Record& record = shard.slots[i];
     if (record.high == 0) return false;
     if (Lapsed(record.last_use, now)) return false;  // not yet swept
-    if (record.address != AddressKey(address)) return false;
+    if (record.address != address_key) return false;
     record.last_use = now;
     const bool was_oldest = shard.oldest == i;
     if (shard.newest != i) {
@@ -298,6 +319,7 @@ bool SessionStore::Touch(std::string_view id, const IpAddress& address, Ticks no
 }
 
 std::string SessionStore::Create(const IpAddress& address, Ticks now) {
+    const uint64_t address_key = AddressKey(address);
     for (;;) {
         PackedId packed = RandomId();
         const size_t s = packed.high & (kShardCount - 1);
@@ -307,47 +329,80 @@ std::string SessionStore::Create(const IpAddress& address, Ticks now) {
             shard.GrowIfFull();
             size_t i = shard.Probe(packed);
             if (shard.slots[i].high != 0) continue;  // the id is taken: draw again
-            shard.slots[i] = Record{packed.low, packed.high | kOccupied, now, AddressKey(address), kNoSlot, kNoSlot};
+            shard.slots[i] = Record{packed.low, packed.high | kOccupied, now, address_key, kNoSlot, kNoSlot};
             shard.LinkNewest(i);
             if (++shard.count == 1) oldest_use_[s].store(shard.OldestUse(), std::memory_order_relaxed);
         }
-        if (count_.fetch_add(1) + 1 > capacity()) LapseLeastRecentlyUsed(packed.low, packed.high | kOccupied);
+        const uint32_t spared_high = packed.high | kOccupied;
+        // At the cap, as under a flood of cookie-less requests, the new session
+        // takes the place of the one it lapses and the count stays: threads
+        // making sessions at once do not all write the one shared counter.
+        if (count_.load(std::memory_order_relaxed) >= capacity() && LapseLeastRecentlyUsed(packed.low, spared_high)) {
+            return Unpack(packed);
+        }
+        if (count_.fetch_add(1) + 1 > capacity() && LapseLeastRecentlyUsed(packed.low, spared_high)) count_.fetch_sub(1);
         return Unpack(packed);
     }
 }
 
-void SessionStore::LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_high) {
-    size_t skipped = kShardCount;  // the shard whose oldest session is the spared one
+bool SessionStore::LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_high) {
+    static_assert(kShardCount <= 64, "the shards passed over are bits of a uint64_t");
+    // Threads making sessions at once all look for the same oldest shard.
+    // Rather than queue on its lock, a thread that finds it taken lapses the
+    // oldest session of the next oldest shard: one of the few least recently
+    // used of all. Past a few taken shards it waits for the oldest one.
+    uint64_t spared_shard = 0;  // the shard whose oldest session is the spared one
+    uint64_t busy_shards = 0;
+    int busy = 0;
     // Other threads may empty the chosen shard meanwhile: a few tries, then
     // the next session made lapses one more.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        size_t chosen = kShardCount;
-        Ticks chosen_use = 0;
-        for (size_t s = 0; s < kShardCount; ++s) {
-            uint64_t oldest = oldest_use_[s].load(std::memory_order_relaxed);
-            if (oldest == 0 || s == skipped) continue;
-            // Times of use wrap: only differences count.
-            Ticks use = static_cast<Ticks>(oldest);
-            if (chosen == kShardCount || static_cast<int32_t>(use - chosen_use) < 0) {
-                chosen = s;
-                chosen_use = use;
-            }
+    for (int attempt = 0; attempt < 3;) {
+        const size_t chosen = OldestShard(spared_shard | busy_shards);
+        if (chosen == kShardCount) {
+            if (busy_shards == 0) return false;
+            busy_shards = 0;  // only taken shards are left: wait for one
+            busy = kMaxBusyShards;
+            continue;
         }
-        if (chosen == kShardCount) return;
         Shard& shard = shards_[chosen];
-        std::lock_guard lock(shard.mutex);
+        std::unique_lock lock(shard.mutex, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            if (busy < kMaxBusyShards) {
+                ++busy;
+                busy_shards |= uint64_t{1} << chosen;
+                continue;
+            }
+            lock.lock();
+        }
+        ++attempt;
         const uint32_t i = shard.oldest;
         if (i == kNoSlot) continue;
         if (shard.slots[i].low == spared_low && shard.slots[i].high == spared_high) {
             // The new session came first in a shard that was empty.
-            skipped = chosen;
+            spared_shard = uint64_t{1} << chosen;
             continue;
         }
         shard.Erase(i);
         oldest_use_[chosen].store(shard.OldestUse(), std::memory_order_relaxed);
-        count_.fetch_sub(1);
-        return;
+        return true;
     }
+    return false;
+}
+
+size_t SessionStore::OldestShard(uint64_t passed_over) const {
+    size_t chosen = kShardCount;
+    Ticks chosen_use = 0;
+    for (size_t s = 0; s < kShardCount; ++s) {
+        const uint64_t oldest = oldest_use_[s].load(std::memory_order_relaxed);
+        if (oldest == 0 || (passed_over >> s & 1) != 0) continue;
+        // Times of use wrap: only differences count.
+        const Ticks use = static_cast<Ticks>(oldest);
+        if (chosen == kShardCount || static_cast<int32_t>(use - chosen_use) < 0) {
+            chosen = s;
+            chosen_use = use;
+        }
+    }
+    return chosen;
 }
 
 size_t SessionStore::Sweep(Ticks now) {

@@ -7,7 +7,9 @@
 //
 // The store is built for many connection threads and very many sessions:
 // records of 32 bytes in open-addressing tables, sharded by bits of the id,
-// one lock per shard, each shard keeping its sessions in order of use.
+// one lock per shard, each shard keeping its sessions in order of use. When
+// threads make sessions at once past the cap, each lapses one of the least
+// recently used few; one thread alone lapses exactly the least recently used.
 #pragma once
 
 #include <atomic>
@@ -72,10 +74,16 @@ public:
 private:
     struct Shard;
     static constexpr size_t kShardCount = 64;
+    // Shards held by other threads that a lapse passes over before it waits.
+    static constexpr int kMaxBusyShards = 3;
     bool Lapsed(Ticks last_use, Ticks now) const;
     // Makes one place under the capacity: the least recently used session of
-    // all shards lapses, other than the one just made (its packed id).
-    void LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_high);
+    // all shards lapses, other than the one just made (its packed id). Returns
+    // whether one did; the caller counts it.
+    bool LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_high);
+    // The shard whose least recently used session is the oldest, leaving out
+    // those of the bits of `passed_over`; kShardCount when all are empty.
+    size_t OldestShard(uint64_t passed_over) const;
     uint32_t timeout_ms_;
     std::atomic<size_t> capacity_;
     std::atomic<size_t> count_{0};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
+#include <unordered_set>
 #include <list>
 #include <optional>
 #include <random>
@@ -108,6 +110,51 @@ TEST(SessionCapTest, LoweringTheCapLapsesTheLeastRecentlyUsedNow) {
     store.set_capacity(10);
     EXPECT_EQ(store.size(), 10u);
     for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(store.Touch(ids[i], address, 101), i >= 90) << i;
+}
+
+// Threads making sessions at once far past the cap, as cookie-less clients
+// on every I/O thread do: every id is new and well formed, the store ends at
+// the cap exactly and keeps none of the old sessions.
+TEST(SessionCapTest, ThreadsCreatingPastTheCapAtOnce) {
+    constexpr size_t kCap = 6400;
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 20000;
+    SessionStore store(1h, kCap);
+    IpAddress address = Address("10.0.0.10");
+    std::vector<std::vector<std::string>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            ids[t].reserve(kPerThread);
+            for (int i = 0; i < kPerThread; ++i) ids[t].push_back(store.Create(address));
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(store.size(), kCap);
+
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::unordered_set<std::string> distinct;
+    for (const auto& mine : ids) {
+        for (const std::string& id : mine) {
+            ASSERT_EQ(id.size(), SessionStore::kIdLength) << id;
+            ASSERT_EQ(id.find_first_not_of(alphabet), std::string::npos) << id;
+            distinct.insert(id);
+        }
+    }
+    EXPECT_EQ(distinct.size(), size_t{kThreads} * kPerThread);
+
+    // Each thread made half its sessions after the first half of its own.
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kPerThread / 2; ++i) ASSERT_FALSE(store.Touch(ids[t][i], address)) << t << " " << i;
+    }
+    // The count kept no drift: a cap's worth of new sessions, one after the
+    // other, replaces every session there was, one for one.
+    std::vector<std::string> fresh;
+    for (size_t i = 0; i < kCap; ++i) {
+        fresh.push_back(store.Create(address));
+        ASSERT_EQ(store.size(), kCap) << i;
+    }
+    for (const std::string& id : fresh) ASSERT_TRUE(store.Touch(id, address)) << id;
 }
 
 TEST(SessionCapTest, CapFromTheEnvironment) {
