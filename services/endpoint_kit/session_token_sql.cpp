@@ -37,11 +37,12 @@ std::string LoginUsersSql(std::string_view login) {
            " where coalesce(u.flagexcluido,'0')='0' and u.login = " + SqlQuoted(login);
 }
 
-std::string InsertManagerTokenSql(std::string_view token, std::string_view usuario_id, std::string_view nome) {
+std::string InsertSessionTokenSql(std::string_view token, std::string_view usuario_id, std::string_view nome,
+                                  std::string_view aplicativo) {
     return "insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login,"
-           " maquina, conn_id, datahoralogin, flagwebservice, flagpersistente) VALUE (" +
-           SqlQuoted(token) + ", " + SqlQuoted(usuario_id) + ", 'ZeltoWebToken', '0', " + SqlQuoted(nome) +
-           ", '', 0, CURDATE(), 1, 1)";
+           " maquina, conn_id, datahoralogin, flagwebservice, flagpersistente) values (" +
+           SqlQuoted(token) + ", " + SqlQuoted(usuario_id) + ", " + SqlQuoted(aplicativo) + ", '0', " +
+           SqlQuoted(nome) + ", '', 0, curdate(), '1', '1')";
 }
 
 std::string PictureSql(std::string_view imagem_id) {

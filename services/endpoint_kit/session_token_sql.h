@@ -22,8 +22,11 @@ std::string TokenContextSql(std::string_view token);
 // The users that are not deleted and have this login, with their contact
 // e-mail and picture.
 std::string LoginUsersSql(std::string_view login);
-// The manager app's session row, dated the database server's current date.
-std::string InsertManagerTokenSql(std::string_view token, std::string_view usuario_id, std::string_view nome);
+// A login's session row for the app `aplicativo`, dated the database
+// server's current date (at midnight), persistent and marked as the web
+// service's.
+std::string InsertSessionTokenSql(std::string_view token, std::string_view usuario_id, std::string_view nome,
+                                  std::string_view aplicativo);
 
 // The picture row of `imagem`.
 std::string PictureSql(std::string_view imagem_id);
