@@ -37,13 +37,6 @@
 namespace zelto::test {
 namespace {
 
-// The statements of one case, in the order the route runs them.
-std::string Statements(std::initializer_list<std::string> statements) {
-    std::string joined;
-    for (const std::string& statement : statements) joined += (joined.empty() ? "" : ";\n") + statement;
-    return joined;
-}
-
 // The session tokens every app endpoint checks, and the manager app's routes.
 std::vector<RouteSql> ManagerAppCases() {
     const SalesMonitorPeriod& last_month = SalesMonitorPeriodFor("MESANT");
@@ -437,45 +430,33 @@ std::vector<RouteSql> DataLayerCases() {
     };
 }
 
-class AppRouteSql : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { db_ = new TestDatabase("dbapps"); }
-    static void TearDownTestSuite() {
-        delete db_;
-        db_ = nullptr;
-    }
-    static TestDatabase* db_;
+struct AppRouteSqlDatabase {
+    static constexpr const char* kDatabase = "dbapps";
 };
-TestDatabase* AppRouteSql::db_ = nullptr;
+using AppRouteSql = RouteSqlSuite<AppRouteSqlDatabase>;
 
 TEST_F(AppRouteSql, DataLayer) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, DataLayerCases())) ADD_FAILURE() << failure;
+    Expect(DataLayerCases());
 }
 
 TEST_F(AppRouteSql, SessionsAndManagerApp) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, ManagerAppCases())) ADD_FAILURE() << failure;
+    Expect(ManagerAppCases());
 }
 
 TEST_F(AppRouteSql, EmployeeApp) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, EmployeeAppCases())) ADD_FAILURE() << failure;
+    Expect(EmployeeAppCases());
 }
 
 TEST_F(AppRouteSql, ResultsSupplierAndDashboard) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, ResultsCases())) ADD_FAILURE() << failure;
+    Expect(ResultsCases());
 }
 
 TEST_F(AppRouteSql, PreSaleApp) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, PreSaleCases())) ADD_FAILURE() << failure;
+    Expect(PreSaleCases());
 }
 
 TEST_F(AppRouteSql, WaiterApp) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, WaiterCases())) ADD_FAILURE() << failure;
+    Expect(WaiterCases());
 }
 
 }  // namespace

@@ -29,13 +29,6 @@
 namespace zelto::test {
 namespace {
 
-// The statements of one case, in the order the route runs them.
-std::string Statements(std::initializer_list<std::string> statements) {
-    std::string joined;
-    for (const std::string& statement : statements) joined += (joined.empty() ? "" : ";\n") + statement;
-    return joined;
-}
-
 // The core's routes.
 std::vector<RouteSql> CoreCases() {
     // Two tills of one company that report no files, load or version.
@@ -251,25 +244,17 @@ std::vector<RouteSql> BridgeCases() {
     return cases;
 }
 
-class StoreRouteSql : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { db_ = new TestDatabase("dbstore"); }
-    static void TearDownTestSuite() {
-        delete db_;
-        db_ = nullptr;
-    }
-    static TestDatabase* db_;
+struct StoreRouteSqlDatabase {
+    static constexpr const char* kDatabase = "dbstore";
 };
-TestDatabase* StoreRouteSql::db_ = nullptr;
+using StoreRouteSql = RouteSqlSuite<StoreRouteSqlDatabase>;
 
 TEST_F(StoreRouteSql, Bridge) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, BridgeCases())) ADD_FAILURE() << failure;
+    Expect(BridgeCases());
 }
 
 TEST_F(StoreRouteSql, Core) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, CoreCases())) ADD_FAILURE() << failure;
+    Expect(CoreCases());
 }
 
 }  // namespace
