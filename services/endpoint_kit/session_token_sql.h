@@ -8,6 +8,13 @@
 
 namespace zelto {
 
+// `columns` of the token (alias t) and its user (alias u) when that user is
+// not deleted; no row otherwise. `joins` follow the user's join, and
+// `condition` (" and ...") narrows the row further. Every app's token check
+// reads its user through this one statement.
+std::string LiveTokenUserSql(std::string_view columns, std::string_view token, std::string_view joins = {},
+                             std::string_view condition = {});
+
 // The token's user id and deleted flag (the user columns null when the user
 // does not exist; no row for an unknown token).
 std::string TokenUserStateSql(std::string_view token);

@@ -1,6 +1,7 @@
 #include "services/jobs/session_sql.h"
 
 #include "data/sql_literals.h"
+#include "services/endpoint_kit/session_token_sql.h"
 
 namespace zelto::jobs {
 
@@ -25,9 +26,7 @@ std::string LoginRowSql(std::string_view usuario_id) {
 }
 
 std::string TokenUserSql(std::string_view token) {
-    return "select u.usuario_id, u.empresa_id, u.pessoa_id, u.flagprivilegiado from usuariosessaotoken s"
-           " inner join usuario u on (u.usuario_id = s.usuario_id)"
-           " where coalesce(u.flagexcluido,'0')='0' and s.usuariosessaotoken_id = " + SqlQuoted(token);
+    return LiveTokenUserSql("u.usuario_id, u.empresa_id, u.pessoa_id, u.flagprivilegiado", token);
 }
 
 std::string SessionOfTokenSql(std::string_view token) {

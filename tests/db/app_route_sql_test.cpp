@@ -379,7 +379,8 @@ std::string AuditRowInsert() {
                                                {"tabela", FieldKind::kText, "produto"},
                                                {"campochave", FieldKind::kText, "produto_id"},
                                                {"id", FieldKind::kText, "{PR7}"},
-                                               {"justificativa", FieldKind::kText, "Produto fora de linha definitivamente"},
+                                               {"justificativa", FieldKind::kText,
+                                                "Produto fora de linha definitivamente"},
                                                {"datahora", FieldKind::kDateTime, "now"},
                                            },
                                            row);
@@ -398,7 +399,8 @@ std::vector<RouteSql> DataLayerCases() {
          Statements({PicturePageSql("", 10), PicturePageSql("{IMG1}", 10), PictureBytesSql("{IMG3}")}), 1},
         {"data layer: permission of a profile for an action",
          Statements({HolderPermissionSql("{PERFIL}", "", "actCancelarItem"),
-                     "select p.flag from permissao p where p.usuario_id = '{PERFIL}' and p.compname = 'actCancelarItem'"}),
+                     "select p.flag from permissao p where p.usuario_id = '{PERFIL}'"
+                     " and p.compname = 'actCancelarItem'"}),
          1, std::string("1")},
         {"data layer: user permission by form and component",
          Statements({PermissionUserSql("{U3}"), HolderPermissionSql("{U3}", "4002", kAllUsersAction),
