@@ -7,7 +7,7 @@
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/query.h"
-#include "data/sql_literals.h"
+#include "data/picture_export_sql.h"
 #include "util/atomic_file.h"
 #include "util/jpeg_resize.h"
 #include "util/program_folder.h"
@@ -33,11 +33,8 @@ bool IsSafeFileName(const std::string& id) {
 // id order. Only ids travel here: the bytes are fetched per missing file, so
 // a run over a cache that is already complete reads no picture at all.
 std::vector<std::string> NextPage(Connection& connection, const std::string& last) {
-    std::string sql = "select i.imagem_id from imagem i where i.imagem is not null ";
-    if (!last.empty()) sql += " and i.imagem_id > " + SqlQuoted(last);
-    sql += " order by i.imagem_id limit " + std::to_string(kPageSize);
     DataSet page;
-    OpenQuery(page, sql, &connection);
+    OpenQuery(page, PicturePageSql(last, kPageSize), &connection);
     std::vector<std::string> ids;
     if (!page.Active()) return ids;
     for (size_t i = 0; i < page.RecordCount(); ++i) ids.push_back(page.RowAt(i).AsString(size_t{0}));
@@ -46,8 +43,7 @@ std::vector<std::string> NextPage(Connection& connection, const std::string& las
 
 void WritePicture(Connection& connection, const std::string& id, const std::string& path) {
     DataSet row;
-    OpenQuery(row, "select i.imagem from imagem i where i.imagem_id = " + SqlQuoted(id) + " and i.imagem is not null",
-              &connection);
+    OpenQuery(row, PictureBytesSql(id), &connection);
     if (!row.Active() || row.RecordCount() == 0) return;  // removed since the page was read
     WriteFileAtomically(path, row.RowAt(0).TextView(size_t{0}));
 }

@@ -1,6 +1,7 @@
 #include "data/query.h"
 
 #include "data/shared_connection.h"
+#include "data/table_sql.h"
 
 namespace zelto {
 
@@ -53,8 +54,7 @@ void ExecuteSQL(std::string_view sql, Connection* connection, SqlTrace trace) {
 }
 
 void OpenEmptyTable(DataSet& dataset, std::string_view table, Connection* connection) {
-    OpenQuery(dataset, "select 'N' myflagoperacao, x.*   from " + std::string(table) + " x " + " where (1<>1) ",
-              connection);
+    OpenQuery(dataset, EmptyTableSql(table), connection);
 }
 
 }  // namespace zelto

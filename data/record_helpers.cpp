@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "data/permission_sql.h"
 #include "data/query.h"
 #include "data/shared_connection.h"
 #include "data/sql_literals.h"
@@ -58,21 +59,10 @@ namespace {
 
 // The flag of the holder's permission row for the component (of one form, or
 // of any when `form` is empty): the first row in the permission table's order.
-bool HolderHasPermission(std::string_view holder, const std::string& form_filter, std::string_view component,
+bool HolderHasPermission(std::string_view holder, std::string_view form, std::string_view component,
                          Connection* connection) {
-    const std::string h = SqlQuoted(holder);
     DataSet permission;
-    OpenQuery(permission,
-              "select ps.*, p.flag, "
-              "case when p.permissao_id is null then 'X' else 'N' end myflagoperacao, "
-              "p.permissao_id, " + h + " usuario_id, ps.compname, ps.formname, "
-              "'kestrova2' modulo "
-              "from permissaosistema ps "
-              "left join permissao p on (p.compname = ps.compname and p.formname = ps.formname and p.usuario_id = " +
-                  h + ") "
-              "where (1=1)" + form_filter + " and ps.compname = " + SqlQuoted(component) +
-                  " order by ps.numero, ps.categoria, ps.caption",
-              connection);
+    OpenQuery(permission, HolderPermissionSql(holder, form, component), connection);
     if (permission.IsEmpty()) return false;
     permission.First();
     return permission["flag"].AsString() == "1";
@@ -80,30 +70,28 @@ bool HolderHasPermission(std::string_view holder, const std::string& form_filter
 
 // Privileged users may do anything; the others are judged by their profile's
 // permissions, or their own when they have no profile.
-bool RowHasPermission(DataSet& user, std::string_view user_id, const std::string& form_filter,
-                      std::string_view component, Connection* connection) {
-    if (user.IsEmpty()) return HolderHasPermission(user_id, form_filter, component, connection);
+bool RowHasPermission(DataSet& user, std::string_view user_id, std::string_view form, std::string_view component,
+                      Connection* connection) {
+    if (user.IsEmpty()) return HolderHasPermission(user_id, form, component, connection);
     user.First();
     if (user["flagprivilegiado"].AsString() == "1") return true;
     std::string holder = user["perfil_id"].AsString();
     if (holder.empty()) holder = std::string(user_id);
-    return HolderHasPermission(holder, form_filter, component, connection);
+    return HolderHasPermission(holder, form, component, connection);
 }
 
 }  // namespace
 
 bool UserHasPermission(std::string_view user_id, int form, std::string_view component, Connection* connection) {
     DataSet user;
-    OpenQuery(user, "select usuario_id, perfil_id, flagprivilegiado from usuario where usuario_id = " + SqlQuoted(user_id),
-              connection);
-    return RowHasPermission(user, user_id, " and ps.formname = " + SqlQuoted(std::to_string(form)), component,
-                            connection);
+    OpenQuery(user, PermissionUserSql(user_id), connection);
+    return RowHasPermission(user, user_id, std::to_string(form), component, connection);
 }
 
 bool UserHasPermission2(DataSet& user, std::string_view component, Connection* connection) {
     if (user.IsEmpty()) return false;
     user.First();
-    return RowHasPermission(user, user["usuario_id"].AsString(), "", component, connection);
+    return RowHasPermission(user, user["usuario_id"].AsString(), {}, component, connection);
 }
 
 std::string LoadTextFile(const std::string& path) {

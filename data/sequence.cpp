@@ -6,6 +6,8 @@
 
 #include "data/query.h"
 #include "data/shared_connection.h"
+#include "data/table_sql.h"
+#include "data/sequence_sql.h"
 #include "data/sql_literals.h"
 #include "data/value_text.h"
 #include "util/text.h"
@@ -20,13 +22,11 @@ std::string NextSequenceValue(std::string_view table, std::string_view column, i
         lease = LeaseSharedConnection();
         connection = lease.get();
     }
-    const std::string t = SqlQuoted(table), c = SqlQuoted(column);
     const bool with_prefix = table == "prevenda";
     for (;;) {
-        ExecuteSQL("update sequencia set tabela = tabela where tabela = " + t + " and campo = " + c, connection);
+        ExecuteSQL(SequenceTouchSql(table, column), connection);
         DataSet counter;
-        OpenQuery(counter, "select valor, prefixo from sequencia where tabela = " + t + " and campo = " + c + " FOR UPDATE",
-                  connection);
+        OpenQuery(counter, SequenceLockSql(table, column), connection);
         int64_t value = 0;
         std::string prefix;
         if (!counter.IsEmpty()) {
@@ -34,24 +34,20 @@ std::string NextSequenceValue(std::string_view table, std::string_view column, i
             value = ParseInt64Text(counter["valor"].AsString()).value_or(0);
             if (with_prefix) prefix = counter["prefixo"].AsString();
         }
-        const std::string next = SqlQuoted(std::to_string(value + 1));
+        const std::string next = std::to_string(value + 1);
         // A counter that did not exist yet may be created by another first
         // draw at the same moment (read committed takes no gap lock): that
         // one's value stands, and this draw counts on from it.
-        const std::string on_duplicate = counter.IsEmpty() ? std::string("valor + 1") : next;
-        ExecuteSQL("insert into sequencia(tabela, campo, valor)  values (" + t + "," + c + "," + next + ")" +
-                       " on duplicate key " + "  update valor = " + on_duplicate,
-                   connection);
+        const std::string on_duplicate = counter.IsEmpty() ? std::string("valor + 1") : SqlQuoted(next);
+        ExecuteSQL(SequenceUpsertSql(table, column, next, on_duplicate), connection);
         DataSet stored;
-        OpenQuery(stored, "select valor from sequencia where tabela = " + t + " and campo = " + c, connection);
+        OpenQuery(stored, SequenceValueSql(table, column), connection);
         stored.First();
         std::string code = prefix + PadLeft(stored["valor"].AsString(), digits, U'0');
         DataSet used;
-        OpenQuery(used, "select 1   from " + std::string(table) + " where " + std::string(column) + "=" + SqlQuoted(code),
-                  connection);
+        OpenQuery(used, CodeInUseSql(table, column, code), connection);
         if (used.IsEmpty()) return code;
-        ExecuteSQL("update sequencia    set valor = " + next + " where tabela = " + t + "   and campo = " + c,
-                   connection);
+        ExecuteSQL(SequenceSetSql(table, column, next), connection);
     }
 }
 
@@ -73,8 +69,8 @@ std::string NewGuidKey() {
 
 DateTime ServerNow(bool with_time) {
     if (!SharedConnectionExists()) return DateTime::Now();
-    static const FixedStatement kNow("SELECT NOW() DATA;");
-    static const FixedStatement kToday("SELECT CURDATE() DATA;");
+    static const FixedStatement kNow(ServerNowSql(true));
+    static const FixedStatement kToday(ServerNowSql(false));
     DataSet now;
     OpenQuery(now, with_time ? kNow : kToday, nullptr);
     if (!now.Active() || now.IsEmpty()) return DateTime();

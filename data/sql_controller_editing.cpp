@@ -9,6 +9,7 @@
 #include "data/sql_controller.h"
 #include "data/sql_controller_prompt.h"
 #include "data/sql_literals.h"
+#include "data/table_sql.h"
 #include "util/command_line.h"
 #include "util/message_dialog.h"
 #include "util/text.h"
@@ -266,9 +267,7 @@ void TSQLController::Excluir() {
     const std::string flag = recover ? "0" : "1";
     const std::string key_value = d.FieldByName(key_field_).AsString();
     SharedTransactionScope transaction;
-    ExecuteSQL("update " + tabela_ + "   set flagexcluido = " + SqlQuoted(flag) + " where " + key_field_ + " = " +
-                   SqlQuoted(key_value),
-               nullptr);
+    ExecuteSQL(SoftDeleteSql(tabela_, key_field_, flag, key_value), nullptr);
     SetAuditoriaExclusao(tabela_, key_field_, justification, key_value);
     ExcluiCascade(flag, justification);
     transaction.Commit();
@@ -291,9 +290,7 @@ void TSQLController::AuditAndFlagCascades(std::string_view flag, std::string_vie
         for (size_t i = 0; i < ids.RecordCount(); ++i) {
             const std::string id = ids.RowAt(i).AsString(id_field);
             if (update_rows)
-                ExecuteSQL("update " + rule.TabelaDestino + "   set flagexcluido = " + SqlQuoted(flag) + " where " +
-                               rule.CampoDestino + " = " + SqlQuoted(id),
-                           nullptr);
+                ExecuteSQL(SoftDeleteSql(rule.TabelaDestino, rule.CampoDestino, flag, id), nullptr);
             SetAuditoriaExclusao(rule.TabelaDestino, rule.CampoDestino, just, id);
         }
     }

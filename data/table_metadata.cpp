@@ -7,6 +7,7 @@
 
 #include "data/dataset_file.h"
 #include "data/query.h"
+#include "data/table_sql.h"
 #include "util/program_folder.h"
 
 namespace zelto {
@@ -35,7 +36,7 @@ void LoadTableMetadata(std::string_view table, DataSet& dataset, Connection* con
         throw std::system_error(errno, std::generic_category(), "cannot create the folder " + folder);
     std::string path = TableMetadataCachePath(table);
     if (!path.empty() && LoadDataSetFromFile(path, dataset)) return;
-    OpenQuery(dataset, "show columns from " + std::string(table), connection);
+    OpenQuery(dataset, TableColumnsSql(table), connection);
     if (!path.empty() && dataset.Active()) SaveDataSetToFile(dataset, path);
 }
 

@@ -17,25 +17,16 @@ namespace {
 // row; the composed address has no separator before "Tel.: ", as the tills
 // print it.
 void UseContactAddress(DataSet& items, DataSet& contact) {
+    static constexpr const char* kCopied[] = {"endereco",       "endereconumero", "enderecocomplemento", "enderecocep",
+                                              "enderecobairro", "uf",             "telefonecontato"};
     contact.First();
-    const std::string endereco = contact["endereco"].AsString();
-    const std::string numero = contact["endereconumero"].AsString();
-    const std::string complemento = contact["enderecocomplemento"].AsString();
-    const std::string cep = contact["enderecocep"].AsString();
-    const std::string bairro = contact["enderecobairro"].AsString();
-    const std::string uf = contact["uf"].AsString();
-    const std::string telefone = contact["telefonecontato"].AsString();
-    const std::string completo =
-        endereco + " - " + numero + " " + complemento + " " + cep + " - " + bairro + "Tel.: " + telefone;
+    const auto value = [&](const char* column) { return contact[column].AsString(); };
+    const std::string completo = value("endereco") + " - " + value("endereconumero") + " " +
+                                 value("enderecocomplemento") + " " + value("enderecocep") + " - " +
+                                 value("enderecobairro") + "Tel.: " + value("telefonecontato");
     for (items.First(); !items.Eof(); items.Next()) {
         items.Edit();
-        items["endereco"].SetString(endereco);
-        items["endereconumero"].SetString(numero);
-        items["enderecocomplemento"].SetString(complemento);
-        items["enderecocep"].SetString(cep);
-        items["enderecobairro"].SetString(bairro);
-        items["uf"].SetString(uf);
-        items["telefonecontato"].SetString(telefone);
+        for (const char* column : kCopied) items[column].SetString(value(column));
         items["enderecocompleto"].SetString(completo);
         items.Post();
     }

@@ -64,8 +64,8 @@ std::string SecureLogin(std::string_view login, std::string_view password) {
     // The login date is the database server's, the clock the token checks
     // compare it with, so a fresh token is valid wherever the clocks differ.
     Transaction transaction = BeginConnectionTransaction(*connection);
-    ExecuteSQL(InsertManagerTokenSql(token, users.FieldByName("usuario_id").AsString(),
-                                     users.FieldByName("nome").AsString()),
+    ExecuteSQL(InsertSessionTokenSql(token, users.FieldByName("usuario_id").AsString(),
+                                     users.FieldByName("nome").AsString(), "ZeltoWebToken"),
                connection.get(), SqlTrace::kSecret);
     transaction.Commit();
     return UserReplyJson(users, token, *connection);

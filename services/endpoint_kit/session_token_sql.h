@@ -8,6 +8,13 @@
 
 namespace zelto {
 
+// `columns` of the token (alias t) and its user (alias u) when that user is
+// not deleted; no row otherwise. `joins` follow the user's join, and
+// `condition` (" and ...") narrows the row further. Every app's token check
+// reads its user through this one statement.
+std::string LiveTokenUserSql(std::string_view columns, std::string_view token, std::string_view joins = {},
+                             std::string_view condition = {});
+
 // The token's user id and deleted flag (the user columns null when the user
 // does not exist; no row for an unknown token).
 std::string TokenUserStateSql(std::string_view token);
@@ -22,8 +29,11 @@ std::string TokenContextSql(std::string_view token);
 // The users that are not deleted and have this login, with their contact
 // e-mail and picture.
 std::string LoginUsersSql(std::string_view login);
-// The manager app's session row, dated the database server's current date.
-std::string InsertManagerTokenSql(std::string_view token, std::string_view usuario_id, std::string_view nome);
+// A login's session row for the app `aplicativo`, dated the database
+// server's current date (at midnight), persistent and marked as the web
+// service's.
+std::string InsertSessionTokenSql(std::string_view token, std::string_view usuario_id, std::string_view nome,
+                                  std::string_view aplicativo);
 
 // The picture row of `imagem`.
 std::string PictureSql(std::string_view imagem_id);

@@ -9,6 +9,7 @@
 #include "data/envelope.h"
 #include "data/json_status.h"
 #include "data/query.h"
+#include "services/endpoint_kit/session_token_sql.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/session_sql.h"
 #include "util/cipher.h"
@@ -60,7 +61,7 @@ std::string EmployeeLogin(std::string_view username, std::string_view password) 
     // date is the database server's day at midnight.
     Transaction transaction = BeginConnectionTransaction(*connection);
     ExecuteSQL(InsertSessionTokenSql(user.FieldByName("token").AsString(), user.FieldByName("usuario_id").AsString(),
-                                     user.FieldByName("nome").AsString()),
+                                     user.FieldByName("nome").AsString(), "ZeltoWeb"),
                connection.get(), SqlTrace::kSecret);
     transaction.Commit();
     return DataSetToJsonText(user, "usuario", true, "", true, false);

@@ -1,6 +1,7 @@
 #include "services/jobs/session_sql.h"
 
 #include "data/sql_literals.h"
+#include "services/endpoint_kit/session_token_sql.h"
 
 namespace zelto::jobs {
 
@@ -24,17 +25,8 @@ std::string LoginRowSql(std::string_view usuario_id) {
            " where u.usuario_id = " + SqlQuoted(usuario_id);
 }
 
-std::string InsertSessionTokenSql(std::string_view token, std::string_view usuario_id, std::string_view nome) {
-    return "insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login,"
-           " maquina, conn_id, datahoralogin, flagwebservice, flagpersistente) values (" +
-           SqlQuoted(token) + ", " + SqlQuoted(usuario_id) + ", 'ZeltoWeb', '0', " + SqlQuoted(nome) +
-           ", '', 0, curdate(), '1', '1')";
-}
-
 std::string TokenUserSql(std::string_view token) {
-    return "select u.usuario_id, u.empresa_id, u.pessoa_id, u.flagprivilegiado from usuariosessaotoken s"
-           " inner join usuario u on (u.usuario_id = s.usuario_id)"
-           " where coalesce(u.flagexcluido,'0')='0' and s.usuariosessaotoken_id = " + SqlQuoted(token);
+    return LiveTokenUserSql("u.usuario_id, u.empresa_id, u.pessoa_id, u.flagprivilegiado", token);
 }
 
 std::string SessionOfTokenSql(std::string_view token) {

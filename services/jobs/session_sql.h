@@ -1,6 +1,6 @@
 // The statements of the employee app's sessions: the login (the users with
-// a login, the answer's row, the new token row), the user behind a token and
-// the session an occurrence is posted under. Every value from a request
+// a login and the answer's row; the kit's builder writes the session row),
+// the user behind a token and the session an occurrence is posted under. Every value from a request
 // enters them as a quoted literal; they carry logins and tokens, so their
 // callers trace them with literals masked.
 #pragma once
@@ -16,8 +16,6 @@ std::string UsersWithLoginSql(std::string_view login);
 // The login answer's twelve columns for one user, with a new token from the
 // database (lower-case). The fallbacks keep every member filled for the app.
 std::string LoginRowSql(std::string_view usuario_id);
-// The session row of a login, dated the database server's day at midnight.
-std::string InsertSessionTokenSql(std::string_view token, std::string_view usuario_id, std::string_view nome);
 
 // usuario_id, empresa_id, pessoa_id and flagprivilegiado of the token's user
 // (the user's own columns, never read through its company).

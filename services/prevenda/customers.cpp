@@ -78,15 +78,15 @@ std::string SaveCustomer(const CustomerInput& customer) {
         if (std::string refusal = ProtectedRecordText(person); !refusal.empty()) return refusal;
         person.Edit();
     }
-    person["nome"].SetString(customer.nome);
-    person["telefone"].SetString(customer.telefone);
-    person["telefonecontato"].SetString(customer.telefone);
-    person["emailcontato"].SetString(customer.email);
-    person["endereco"].SetString(customer.endereco);
-    person["endereconumero"].SetString(customer.endereconumero);
-    person["enderecocomplemento"].SetString(customer.complemento);
-    person["enderecocep"].SetString(DigitsOnly(customer.cep));
-    person["enderecobairro"].SetString(customer.bairro);
+    SetTextColumns(person, {{"nome", customer.nome},
+                            {"telefone", customer.telefone},
+                            {"telefonecontato", customer.telefone},
+                            {"emailcontato", customer.email},
+                            {"endereco", customer.endereco},
+                            {"endereconumero", customer.endereconumero},
+                            {"enderecocomplemento", customer.complemento},
+                            {"enderecocep", DigitsOnly(customer.cep)},
+                            {"enderecobairro", customer.bairro}});
     SetCity(person, customer.codigocidade, *connection);
     person["flagcliente"].SetString("1");
     person.Post();

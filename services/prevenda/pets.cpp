@@ -49,20 +49,20 @@ std::string SavePet(const PetInput& input) {
             pet.Edit();
             pet["dataalterado"].SetDateTime(now);
         }
-        pet["nome"].SetString(input.nome);
-        pet["pessoa_id"].SetString(input.pessoa_id);
-        pet["animalraca_id"].SetString(input.animalraca_id);
-        pet["especie"].SetString(input.especie);
+        SetTextColumns(pet, {{"nome", input.nome},
+                             {"pessoa_id", input.pessoa_id},
+                             {"animalraca_id", input.animalraca_id},
+                             {"especie", input.especie}});
         SetBirthDate(pet, input.datanascimento);
-        pet["obs"].SetString(input.obs);
-        pet["flagidoso"].SetString(input.flagidoso);
-        pet["flagcardiaco"].SetString(input.flagcardiaco);
-        pet["flaghepletico"].SetString(input.flaghepletico);
-        pet["flagalergico"].SetString(input.flagalergico);
-        pet["flagoutros"].SetString(input.flagoutros);
-        pet["flaglesionado"].SetString(input.flaglesionado);
-        pet["restricao"].SetString(input.restricao);
-        pet["flagexcluido"].SetString("0");
+        SetTextColumns(pet, {{"obs", input.obs},
+                             {"flagidoso", input.flagidoso},
+                             {"flagcardiaco", input.flagcardiaco},
+                             {"flaghepletico", input.flaghepletico},
+                             {"flagalergico", input.flagalergico},
+                             {"flagoutros", input.flagoutros},
+                             {"flaglesionado", input.flaglesionado},
+                             {"restricao", input.restricao},
+                             {"flagexcluido", "0"}});
         pet.Post();
 
         // Lower case: servers that compare table names with case know the

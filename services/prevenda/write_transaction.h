@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "data/connection.h"
 #include "data/dataset.h"
@@ -23,6 +25,12 @@ inline constexpr int kWriteAttempts = 5;
 // on its row, and then the whole work runs again.
 inline std::string RunWriteTransaction(Connection& connection, const std::function<void()>& work) {
     return RunInTransaction(connection, work, kWriteAttempts);
+}
+
+// Sets each named column of the row being edited to its text, as the app
+// sent it.
+inline void SetTextColumns(DataSet& row, std::initializer_list<std::pair<std::string_view, std::string_view>> texts) {
+    for (const auto& [column, text] : texts) row[column].SetString(text);
 }
 
 // Writes the single row of `record` to `table` in one write transaction; a

@@ -80,26 +80,23 @@ std::string RecordOrderPayment(std::string_view body) {
 
     const std::string id = NewGuidKey();
     DataSet order_payment, sale_payment;
-    OpenEmptyTable(order_payment, "pedidopagamento", connection.get());
-    order_payment.Append();
-    order_payment["myflagoperacao"].SetString("I");
-    order_payment["pedidopagamento_id"].SetString(id);
-    order_payment["pedido_id"].SetString(pedido_id);
-    order_payment["valor"].SetMoney(*amount);
-    order_payment["codigoautorizacao"].SetString(authorization);
-    order_payment["condicaopagamento_id"].SetString(condition("condicaopagamento_id"));
+    // The order's payment row and the pre-sale's carry the same payment under
+    // the same id, each keyed and tied to its own table.
+    const auto open_payment = [&](DataSet& row, const std::string& table, std::string_view parent) {
+        OpenEmptyTable(row, table, connection.get());
+        row.Append();
+        row["myflagoperacao"].SetString("I");
+        row[table + "_id"].SetString(id);
+        row[parent].SetString(pedido_id);
+        row["valor"].SetMoney(*amount);
+        row["codigoautorizacao"].SetString(authorization);
+        row["condicaopagamento_id"].SetString(condition("condicaopagamento_id"));
+    };
+    open_payment(order_payment, "pedidopagamento", "pedido_id");
     order_payment["nomecondicaopagamento"].SetString(condition("nome"));
     order_payment["tipopagamento"].SetString(condition("tipopagamento"));
     order_payment.Post();
-
-    OpenEmptyTable(sale_payment, "prevendapagamento", connection.get());
-    sale_payment.Append();
-    sale_payment["myflagoperacao"].SetString("I");
-    sale_payment["prevendapagamento_id"].SetString(id);
-    sale_payment["prevenda_id"].SetString(pedido_id);
-    sale_payment["valor"].SetMoney(*amount);
-    sale_payment["codigoautorizacao"].SetString(authorization);
-    sale_payment["condicaopagamento_id"].SetString(condition("condicaopagamento_id"));
+    open_payment(sale_payment, "prevendapagamento", "prevenda_id");
     sale_payment.Post();
 
     std::string reply;

@@ -1,6 +1,7 @@
 #include "services/secure/remote_releases_sql.h"
 
 #include "data/sql_literals.h"
+#include "services/endpoint_kit/session_token_sql.h"
 
 namespace zelto::secure_sql {
 
@@ -30,9 +31,8 @@ std::string ReleaseById(std::string_view id) {
 }
 
 std::string TokenUser(std::string_view token) {
-    return "select coalesce(u.flagprivilegiado,0) flagprivilegiado, u.perfil_id, u.descontomaximopermitido, t.* "
-           "from usuariosessaotoken t inner join usuario u on (u.usuario_id = t.usuario_id) "
-           "where t.usuariosessaotoken_id = " + SqlQuoted(token) + " and coalesce(u.flagexcluido,'0')='0'";
+    return LiveTokenUserSql(
+        "coalesce(u.flagprivilegiado,0) flagprivilegiado, u.perfil_id, u.descontomaximopermitido, t.*", token);
 }
 
 std::string ReleaseRow(std::string_view id) {

@@ -4,7 +4,11 @@
 // cases follow the SQL the routes run; a failure names a gap of the schema,
 // of the demo data or of a builder.
 #include "data/dataset.h"
+#include "data/permission_sql.h"
+#include "data/picture_export_sql.h"
 #include "data/saver_statements.h"
+#include "data/sequence_sql.h"
+#include "data/table_sql.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "services/endpoint_kit/session_token_sql.h"
 #include "services/jobs/catalogue_sql.h"
@@ -33,13 +37,6 @@
 namespace zelto::test {
 namespace {
 
-// The statements of one case, in the order the route runs them.
-std::string Statements(std::initializer_list<std::string> statements) {
-    std::string joined;
-    for (const std::string& statement : statements) joined += (joined.empty() ? "" : ";\n") + statement;
-    return joined;
-}
-
 // The session tokens every app endpoint checks, and the manager app's routes.
 std::vector<RouteSql> ManagerAppCases() {
     const SalesMonitorPeriod& last_month = SalesMonitorPeriodFor("MESANT");
@@ -54,7 +51,7 @@ std::vector<RouteSql> ManagerAppCases() {
         {"sessions: a deleted user's token gives no context", TokenContextSql("{TK4}"), 0},
         {"manager app: users of a login (the password is compared in the service)", LoginUsersSql("admin"), 1},
         {"manager app: login writes a token",
-         Statements({InsertManagerTokenSql("0C7B2D4E-1111-2222-3333-444455556666", "{U1}", "ANA ADMIN"),
+         Statements({InsertSessionTokenSql("0C7B2D4E-1111-2222-3333-444455556666", "{U1}", "ANA ADMIN", "ZeltoWebToken"),
                      "select count(*) from usuariosessaotoken where usuario_id = '{U1}'"}),
          1, std::string("2")},
         {"manager app: picture cache of a person", PictureSql("{IMG3}"), 1},
@@ -189,7 +186,7 @@ std::vector<RouteSql> EmployeeAppCases() {
         {"employee app: token check", TokenUserStateSql("{TK5}"), 1, std::string("<null>")},
         {"employee app: login",
          Statements({UsersWithLoginSql("admin"), LoginRowSql("{U1}"),
-                     InsertSessionTokenSql("TOKEN-LOGIN", "{U1}", "ANA ADMIN"), TokenUserSql("TOKEN-LOGIN")}),
+                     InsertSessionTokenSql("TOKEN-LOGIN", "{U1}", "ANA ADMIN", "ZeltoWeb"), TokenUserSql("TOKEN-LOGIN")}),
          1, std::string("00000003-0000-0000-0000-000000000001")},
         {"employee app: product list of the fixed warehouse",
          Statements({WarehouseSql("{ARM}"), AppProductListSql({"{E1}", "{S1}", ""}, "")}), 4},
@@ -306,42 +303,60 @@ std::vector<RouteSql> ResultsCases() {
     };
 }
 
-// The saver's own statements for one row of `pedido`: the existence check,
-// the insert, an update of two columns, the delete, and the check again.
-std::string SaverStatements() {
+// One column of a row the saver writes; a null value leaves it null, a
+// date-time column takes the moment of the call.
+struct SaverColumn {
+    const char* name;
+    FieldKind kind;
+    const char* value;
+};
+
+// The saver's layout of `table` (keyed by its first column) for one new row
+// of `columns`, left in `row`.
+SaverLayout OneSaverRow(const char* table, std::initializer_list<SaverColumn> columns, DataSet& row) {
     DataSet metadata;
     metadata.AddField("Field", FieldKind::kText, 64);
     metadata.AddField("Key", FieldKind::kText, 3);
     metadata.CreateDataSet();
-    DataSet row;
-    const struct {
-        const char* name;
-        FieldKind kind;
-        const char* value;  // nullptr: null
-    } columns[] = {
-        {"pedido_id", FieldKind::kText, "PEDIDO-SALVO"}, {"numero", FieldKind::kText, "000200"},
-        {"numeromesa", FieldKind::kText, "20"},          {"empresa_id", FieldKind::kText, "{E1}"},
-        {"valortotal", FieldKind::kMoney, "12.5"},       {"valortotalprodutos", FieldKind::kMoney, "12.5"},
-        {"flagfaturado", FieldKind::kText, nullptr},
-    };
-    for (const auto& c : columns) {
+    for (const SaverColumn& c : columns) {
         metadata.Append();
         metadata["Field"].SetString(c.name);
-        metadata["Key"].SetString(std::string_view(c.name) == "pedido_id" ? "PRI" : "");
+        metadata["Key"].SetString(c.name == columns.begin()->name ? "PRI" : "");
         metadata.Post();
         row.AddField(c.name, c.kind, 36);
     }
     row.CreateDataSet();
     row.Append();
-    for (const auto& c : columns) {
+    for (const SaverColumn& c : columns) {
         if (!c.value) continue;
         if (c.kind == FieldKind::kMoney)
             row[c.name].SetMoney(*Money::Parse(c.value));
+        else if (c.kind == FieldKind::kInt32)
+            row[c.name].SetInt(std::stoi(c.value));
+        else if (c.kind == FieldKind::kDateTime)
+            row[c.name].SetDateTime(DateTime::Now());
         else
             row[c.name].SetString(c.value);
     }
     row.Post();
-    const SaverLayout layout = BuildSaverLayout("pedido", metadata, row);
+    return BuildSaverLayout(table, metadata, row);
+}
+
+// The saver's own statements for one row of `pedido`: the existence check,
+// the insert, an update of two columns, the delete, and the check again.
+std::string SaverStatements() {
+    DataSet row;
+    const SaverLayout layout = OneSaverRow("pedido",
+                                           {
+                                               {"pedido_id", FieldKind::kText, "PEDIDO-SALVO"},
+                                               {"numero", FieldKind::kText, "000200"},
+                                               {"numeromesa", FieldKind::kText, "20"},
+                                               {"empresa_id", FieldKind::kText, "{E1}"},
+                                               {"valortotal", FieldKind::kMoney, "12.5"},
+                                               {"valortotalprodutos", FieldKind::kMoney, "12.5"},
+                                               {"flagfaturado", FieldKind::kText, nullptr},
+                                           },
+                                           row);
     const std::string inserted = BuildInsertSql(layout, row.CurrentRow());
     row.Edit();
     row["numeromesa"].SetString("21");
@@ -352,100 +367,98 @@ std::string SaverStatements() {
            BuildExistsSql("pedido", "pedido_id", "PEDIDO-SALVO");
 }
 
+// The audit row a soft delete leaves, written by the saver as the desktop
+// controller writes it (no user: the service's own deletes).
+std::string AuditRowInsert() {
+    DataSet row;
+    const SaverLayout layout = OneSaverRow("auditoriaexclusao",
+                                           {
+                                               {"auditoriaexclusao_id", FieldKind::kText, "AUDITORIA-1"},
+                                               {"usuario_id", FieldKind::kText, nullptr},
+                                               {"idmodulo", FieldKind::kInt32, "0"},
+                                               {"tabela", FieldKind::kText, "produto"},
+                                               {"campochave", FieldKind::kText, "produto_id"},
+                                               {"id", FieldKind::kText, "{PR7}"},
+                                               {"justificativa", FieldKind::kText,
+                                                "Produto fora de linha definitivamente"},
+                                               {"datahora", FieldKind::kDateTime, "now"},
+                                           },
+                                           row);
+    return BuildInsertSql(layout, row.CurrentRow());
+}
+
 // The data layer's own statements under the routes: counters, permissions,
-// the picture export, table shapes, the saver and the server's clock. The
-// saver's run through its builders; the others are written out as the data
-// layer sends them.
+// the picture export, table shapes, the saver and the server's clock, each
+// the text its builder returns. Where a case checks a value the builder's
+// columns do not lead with, a last statement of the test's own reads it.
 std::vector<RouteSql> DataLayerCases() {
+    const char* kAllUsersAction = "actAcessarPedidosUsuarios";
+    const char* kPlainUser = "00000003-0000-0000-0000-000000000006";
     return {
-        {"data layer: picture export pages", R"(
-select count(1) c from imagem;
-select i.imagem, i.imagem_id from imagem i where i.imagem is not null order by i.imagem_id limit 0, 10)",
-         3},
-        {"data layer: permission of a profile for an action", R"(
-select ps.*, p.flag, if(p.compname is null,'X','N') myflagoperacao, p.permissao_id, '{PERFIL}' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
-  from permissaosistema ps left join permissao p on ((ps.compname = p.compname) and (p.formname=ps.formname) and (p.usuario_id = '{PERFIL}'))
- where (1=1) and ps.compname = 'actCancelarItem' order by ps.numero, ps.categoria, ps.caption;
-select p.flag from permissaosistema ps left join permissao p on ((ps.compname = p.compname) and (p.formname=ps.formname) and (p.usuario_id = '{PERFIL}'))
- where (1=1) and ps.compname = 'actCancelarItem' order by ps.numero, ps.categoria, ps.caption)",
+        {"data layer: picture export pages",
+         Statements({PicturePageSql("", 10), PicturePageSql("{IMG1}", 10), PictureBytesSql("{IMG3}")}), 1},
+        {"data layer: permission of a profile for an action",
+         Statements({HolderPermissionSql("{PERFIL}", "", "actCancelarItem"),
+                     "select p.flag from permissao p where p.usuario_id = '{PERFIL}'"
+                     " and p.compname = 'actCancelarItem'"}),
          1, std::string("1")},
-        {"data layer: user permission by form and component", R"(
-select usuario_id, perfil_id, flagprivilegiado from usuario where usuario_id = '{U3}';
-select 1 from permissaosistema where formname = '4002' and compname = 'actAcessarPedidosUsuarios' limit 1;
-select p.flag, ps.*, if(p.permissao_id is null,'X','N') myflagoperacao, p.permissao_id, '{U3}' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
-  from permissaosistema ps left join permissao p on (p.compname = ps.compname and p.formname = ps.formname and p.usuario_id = '{U3}')
- where ps.formname = '4002' and ps.compname = 'actAcessarPedidosUsuarios' order by ps.numero, ps.categoria, ps.caption)",
+        {"data layer: user permission by form and component",
+         Statements({PermissionUserSql("{U3}"), HolderPermissionSql("{U3}", "4002", kAllUsersAction),
+                     "select coalesce(max(p.flag), '0') from permissao p where p.usuario_id = '{U3}'"
+                     " and p.formname = '4002' and p.compname = 'actAcessarPedidosUsuarios'"}),
          1, std::string("0")},
-        {"data layer: a user that is not privileged but may list every user's pre-sales", R"(
-select flagprivilegiado, perfil_id from usuario where usuario_id = '00000003-0000-0000-0000-000000000006' and flagprivilegiado = '0' and perfil_id is null;
-select p.flag, ps.*, if(p.permissao_id is null,'X','N') myflagoperacao, p.permissao_id, '00000003-0000-0000-0000-000000000006' usuario_id, ps.compname, ps.formname, 'kestrova2' modulo
-  from permissaosistema ps left join permissao p on (p.compname = ps.compname and p.formname = ps.formname and p.usuario_id = '00000003-0000-0000-0000-000000000006')
- where ps.formname = '4002' and ps.compname = 'actAcessarPedidosUsuarios' order by ps.numero, ps.categoria, ps.caption)",
+        {"data layer: a user that is not privileged but may list every user's pre-sales",
+         Statements({PermissionUserSql(kPlainUser), HolderPermissionSql(kPlainUser, "4002", kAllUsersAction),
+                     std::string("select p.flag from permissao p where p.usuario_id = '") + kPlainUser +
+                         "' and p.formname = '4002' and p.compname = 'actAcessarPedidosUsuarios'"}),
          1, std::string("1")},
-        {"data layer: order numbers from the counter", R"(
-update sequencia set tabela = tabela where tabela = 'pedido' and campo = 'numero';
-select valor, prefixo from sequencia where tabela = 'pedido' and campo = 'numero' FOR UPDATE;
-insert into sequencia(tabela, campo, valor)  values ('pedido','numero','106') on duplicate key   update valor = '106';
-select valor from sequencia where tabela = 'pedido' and campo = 'numero';
-select 1   from pedido where numero='000106';
-select valor from sequencia where tabela = 'pedido' and campo = 'numero')",
-         1, std::string("106")},
-        {"data layer: a counter that does not exist yet", R"(
-insert into sequencia(tabela, campo, valor)  values ('produto','codigo','1') on duplicate key   update valor = '1';
-select valor from sequencia where tabela = 'produto' and campo = 'codigo')",
+        {"data layer: order numbers from the counter",
+         Statements({SequenceTouchSql("pedido", "numero"), SequenceLockSql("pedido", "numero"),
+                     SequenceUpsertSql("pedido", "numero", "106", "'106'"), SequenceValueSql("pedido", "numero"),
+                     CodeInUseSql("pedido", "numero", "000106"), SequenceSetSql("pedido", "numero", "107"),
+                     SequenceValueSql("pedido", "numero")}),
+         1, std::string("107")},
+        {"data layer: a counter that does not exist yet",
+         Statements({SequenceUpsertSql("produto", "codigo", "1", "valor + 1"), SequenceValueSql("produto", "codigo")}),
          1, std::string("1")},
-        {"data layer: column list of a table", "show columns from pedido", 28, std::string("pedido_id")},
-        {"data layer: empty dataset of a table", "select 'N' myflagoperacao, x.*   from pedido x  where (1<>1) ", 0},
+        {"data layer: column list of a table", TableColumnsSql("pedido"), 28, std::string("pedido_id")},
+        {"data layer: empty dataset of a table", EmptyTableSql("pedido"), 0},
         {"data layer: row-state saver insert, update and delete", SaverStatements(), 0},
-        {"data layer: soft-delete audit row", R"(
-update produto   set flagexcluido = '1' where produto_id = '{PR7}';
-insert into auditoriaexclusao (auditoriaexclusao_id, usuario_id, idmodulo, tabela, campochave, id, justificativa, datahora)
-values ('AUDITORIA-1', null, '0', 'produto', 'produto_id', '{PR7}', 'Produto fora de linha definitivamente', now());
-select count(*) from auditoriaexclusao)",
+        {"data layer: soft-delete audit row",
+         Statements({SoftDeleteSql("produto", "produto_id", "1", "{PR7}"), AuditRowInsert(),
+                     "select count(*) from auditoriaexclusao"}),
          1, std::string("1")},
-        {"data layer: server time", "SELECT NOW() DATA; ", 1},
+        {"data layer: server time", Statements({ServerNowSql(true), ServerNowSql(false)}), 1},
     };
 }
 
-class AppRouteSql : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { db_ = new TestDatabase("dbapps"); }
-    static void TearDownTestSuite() {
-        delete db_;
-        db_ = nullptr;
-    }
-    static TestDatabase* db_;
+struct AppRouteSqlDatabase {
+    static constexpr const char* kDatabase = "dbapps";
 };
-TestDatabase* AppRouteSql::db_ = nullptr;
+using AppRouteSql = RouteSqlSuite<AppRouteSqlDatabase>;
 
 TEST_F(AppRouteSql, DataLayer) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, DataLayerCases())) ADD_FAILURE() << failure;
+    Expect(DataLayerCases());
 }
 
 TEST_F(AppRouteSql, SessionsAndManagerApp) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, ManagerAppCases())) ADD_FAILURE() << failure;
+    Expect(ManagerAppCases());
 }
 
 TEST_F(AppRouteSql, EmployeeApp) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, EmployeeAppCases())) ADD_FAILURE() << failure;
+    Expect(EmployeeAppCases());
 }
 
 TEST_F(AppRouteSql, ResultsSupplierAndDashboard) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, ResultsCases())) ADD_FAILURE() << failure;
+    Expect(ResultsCases());
 }
 
 TEST_F(AppRouteSql, PreSaleApp) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, PreSaleCases())) ADD_FAILURE() << failure;
+    Expect(PreSaleCases());
 }
 
 TEST_F(AppRouteSql, WaiterApp) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, WaiterCases())) ADD_FAILURE() << failure;
+    Expect(WaiterCases());
 }
 
 }  // namespace

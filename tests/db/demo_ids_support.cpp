@@ -96,4 +96,15 @@ std::vector<std::string> RunRouteSql(SqlSession& session, const std::vector<Rout
     return failures;
 }
 
+std::string Statements(std::initializer_list<std::string> statements) {
+    std::string joined;
+    for (const std::string& statement : statements) joined += (joined.empty() ? "" : ";\n") + statement;
+    return joined;
+}
+
+void ExpectRouteSql(TestDatabase& database, const std::vector<RouteSql>& cases) {
+    SqlSession session(database);
+    for (const std::string& failure : RunRouteSql(session, cases)) ADD_FAILURE() << failure;
+}
+
 }  // namespace zelto::test

@@ -2,10 +2,16 @@
 // tables of SQL statements against a copy of the template database.
 #pragma once
 
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_database.h"
 
 namespace zelto::test {
 
@@ -40,5 +46,25 @@ struct RouteSql {
 // end, and returns one line per failure naming the route, the statement and
 // the server's message.
 std::vector<std::string> RunRouteSql(SqlSession& session, const std::vector<RouteSql>& cases);
+
+// The statements of one case, in the order the route runs them.
+std::string Statements(std::initializer_list<std::string> statements);
+
+// Runs the cases on a session of `database`, one test failure per case that
+// fails.
+void ExpectRouteSql(TestDatabase& database, const std::vector<RouteSql>& cases);
+
+// A suite of route SQL cases on one copy of the demo database, named by
+// `Tag::kDatabase`; Expect runs a table of cases on it.
+template <typename Tag>
+class RouteSqlSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { db_ = std::make_unique<TestDatabase>(Tag::kDatabase); }
+    static void TearDownTestSuite() { db_.reset(); }
+    static void Expect(const std::vector<RouteSql>& cases) { ExpectRouteSql(*db_, cases); }
+
+private:
+    static inline std::unique_ptr<TestDatabase> db_;
+};
 
 }  // namespace zelto::test

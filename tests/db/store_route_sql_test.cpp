@@ -15,6 +15,7 @@
 #include "services/core/stock_counts_sql.h"
 #include "services/core/store_pages_sql.h"
 #include "services/core/supplier_files_sql.h"
+#include "services/endpoint_kit/terminal_status_sql.h"
 #include "tests/db/demo_ids_support.h"
 #include "tests/db/sql_session_support.h"
 #include "tests/support/test_database.h"
@@ -28,15 +29,11 @@
 namespace zelto::test {
 namespace {
 
-// The statements of one case, in the order the route runs them.
-std::string Statements(std::initializer_list<std::string> statements) {
-    std::string joined;
-    for (const std::string& statement : statements) joined += (joined.empty() ? "" : ";\n") + statement;
-    return joined;
-}
-
 // The core's routes.
 std::vector<RouteSql> CoreCases() {
+    // Two tills of one company that report no files, load or version.
+    const TerminalStatus first_till{"11222333000181", "{E1}", "001", "", "", "", "", "", "PDV01"};
+    const TerminalStatus second_till{"11222333000181", "{E1}", "002", "", "", "", "", "", "PDV02"};
     return {
         // ---------------------------------------------------------------- stock counts
         {"core: read an occurrence", core::OccurrenceSql("{OC1}"), 1},
@@ -130,13 +127,11 @@ std::vector<RouteSql> CoreCases() {
          Statements({core::PreSaleExistsSql("{PV1}"), core::InvoicePreSaleSql("{PV1}", "DOC-1", "001"),
                      "select concat(documentocupom_id, ' ', flagprocessado) from prevenda where prevenda_id = '{PV1}'"}),
          1, "DOC-1 1"},
-        {"core and bridge: terminal status report", R"(
-delete from statusterminalpdv  where empresa_id =  '{E1}'   and cnpj = '11222333000181'   and numerocaixa = '001'   and terminal = 'PDV01';
-insert into statusterminalpdv (datahora, empresa_id, cnpj, numerocaixa, arquivosmatriz, arquivosloja, notaspendentes, idcarga, versao, terminal)
-values (Now(), '{E1}', '11222333000181', '001', '', '', '', '', '', 'PDV01');
-insert into statusterminalpdv (datahora, empresa_id, cnpj, numerocaixa, arquivosmatriz, arquivosloja, notaspendentes, idcarga, versao, terminal)
-values (Now(), '{E1}', '11222333000181', '002', null, null, null, null, null, 'PDV02');
-select count(*) from statusterminalpdv where empresa_id = '{E1}')",
+        {"core and bridge: terminal status report, the first till reporting twice",
+         Statements({DeleteTerminalStatusSql(first_till), InsertTerminalStatusSql(first_till),
+                     DeleteTerminalStatusSql(second_till), InsertTerminalStatusSql(second_till),
+                     DeleteTerminalStatusSql(first_till), InsertTerminalStatusSql(first_till),
+                     "select count(*) from statusterminalpdv where empresa_id = '{E1}'"}),
          1, "2"},
         {"core: generic table read", Statements({core::TableExistsSql("produto"), core::TableRowSql("produto", "{PR1}")}),
          1},
@@ -249,25 +244,17 @@ std::vector<RouteSql> BridgeCases() {
     return cases;
 }
 
-class StoreRouteSql : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { db_ = new TestDatabase("dbstore"); }
-    static void TearDownTestSuite() {
-        delete db_;
-        db_ = nullptr;
-    }
-    static TestDatabase* db_;
+struct StoreRouteSqlDatabase {
+    static constexpr const char* kDatabase = "dbstore";
 };
-TestDatabase* StoreRouteSql::db_ = nullptr;
+using StoreRouteSql = RouteSqlSuite<StoreRouteSqlDatabase>;
 
 TEST_F(StoreRouteSql, Bridge) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, BridgeCases())) ADD_FAILURE() << failure;
+    Expect(BridgeCases());
 }
 
 TEST_F(StoreRouteSql, Core) {
-    SqlSession session(*db_);
-    for (const std::string& failure : RunRouteSql(session, CoreCases())) ADD_FAILURE() << failure;
+    Expect(CoreCases());
 }
 
 }  // namespace

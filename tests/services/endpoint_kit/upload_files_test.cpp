@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/html_page.h"
 #include "services/endpoint_kit/upload_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -237,7 +238,7 @@ TEST(EchoedFieldTest, EscapedSoItNeverBecomesMarkup) {
         {"&lt;", "&amp;lt;"},
         {"ação > 5", "ação &gt; 5"},
     };
-    for (const auto& c : cases) EXPECT_EQ(EscapeEchoedText(c.text), c.echoed) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(HtmlEscapeText(c.text), c.echoed) << c.text;
 }
 
 // However the decoder cuts the field into writes, the first line comes out
