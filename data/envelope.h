@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -112,6 +113,20 @@ void ParsedJsonToDataSet(const nlohmann::ordered_json& envelope, std::string_vie
                          bool create_fields);
 void ParsedJsonRecordToDataSet(const nlohmann::ordered_json& envelope, std::string_view name, DataSet& dataset,
                                bool create_fields);
+
+// A dataset that one reading of a posted envelope fills from data.<name>:
+// rows as JsonToDataSet appends them, or with `record` one row as
+// JsonRecordToDataSet appends it. The names differ from target to target.
+struct EnvelopeTarget {
+    std::string_view name;
+    DataSet* dataset = nullptr;
+    bool record = false;
+};
+// Fills the targets (their fields already made) from one pass over the text,
+// without building its tree: the rows and the refusals of the tree readers
+// above called in target order on ParseJson(text), at a fraction of their time
+// and memory. The reader of large posted bodies.
+void ReadEnvelopeDataSets(std::string_view text, std::span<const EnvelopeTarget> targets);
 
 // "blob", "memo", "int", "float", "datetime" or "string".
 const char* FieldTypeName(FieldKind kind);

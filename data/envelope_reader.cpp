@@ -80,12 +80,18 @@ void ParsedJsonRecordToDataSet(const Json& root, std::string_view name, DataSet&
     AppendRecord(ds, JsonMember(JsonMember(root, "data"), name));
 }
 
+// Fields made from the metadata need the tree (the metadata may come after
+// the rows); into fields that exist the text is read in one pass.
 void JsonToDataSet(std::string_view text, std::string_view name, DataSet& ds, bool create_fields) {
-    ParsedJsonToDataSet(ParseJson(text), name, ds, create_fields);
+    if (create_fields) return ParsedJsonToDataSet(ParseJson(text), name, ds, true);
+    const EnvelopeTarget target{name, &ds, false};
+    ReadEnvelopeDataSets(text, {&target, 1});
 }
 
 void JsonRecordToDataSet(std::string_view text, std::string_view name, DataSet& ds, bool create_fields) {
-    ParsedJsonRecordToDataSet(ParseJson(text), name, ds, create_fields);
+    if (create_fields) return ParsedJsonRecordToDataSet(ParseJson(text), name, ds, true);
+    const EnvelopeTarget target{name, &ds, true};
+    ReadEnvelopeDataSets(text, {&target, 1});
 }
 
 }  // namespace zelto

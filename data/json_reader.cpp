@@ -90,14 +90,20 @@ size_t FindTooDeepBracket(std::string_view text) {
 
 }  // namespace
 
-nlohmann::ordered_json ParseJson(std::string_view text) {
+std::string_view PrepareJsonText(std::string_view text, std::string& rewritten) {
     // Fewer bytes than the bound cannot hold that many brackets.
     if (text.size() > kMaxJsonDepth) {
         size_t too_deep = FindTooDeepBracket(text);
         if (too_deep != std::string_view::npos) RefuseTooDeep(too_deep);
     }
-    if (text.find("\\v") != std::string_view::npos) return nlohmann::ordered_json::parse(AcceptVerticalTabEscapes(text));
-    return nlohmann::ordered_json::parse(text);
+    if (text.find("\\v") == std::string_view::npos) return text;
+    rewritten = AcceptVerticalTabEscapes(text);
+    return rewritten;
+}
+
+nlohmann::ordered_json ParseJson(std::string_view text) {
+    std::string rewritten;
+    return nlohmann::ordered_json::parse(PrepareJsonText(text, rewritten));
 }
 
 const nlohmann::ordered_json& JsonMember(const nlohmann::ordered_json& object, std::string_view key) {

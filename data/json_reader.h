@@ -26,6 +26,12 @@ inline constexpr size_t kMaxJsonDepth = 512;
 // Member order is kept. Every text that comes from outside is parsed here.
 nlohmann::ordered_json ParseJson(std::string_view text);
 
+// The text as the parser is to read it, for a reader that walks the parser's
+// events itself (nlohmann's SAX interface) instead of calling ParseJson: refuses
+// nesting beyond kMaxJsonDepth as ParseJson does, and gives the text with the
+// "\v" escapes made strict JSON (kept in `rewritten`) when it has any.
+std::string_view PrepareJsonText(std::string_view text, std::string& rewritten);
+
 // The member `key` of an object; a null value when it is missing or when
 // `object` is not an object.
 const nlohmann::ordered_json& JsonMember(const nlohmann::ordered_json& object, std::string_view key);

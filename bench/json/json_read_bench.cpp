@@ -3,8 +3,11 @@
 // of JSON) read by
 //   - ParseJson, the service's edge reader (nlohmann-json, ordered objects),
 //     the tree built and freed;
-//   - the occurrence route's reading: that one parse, then the header and the
-//     lines appended to datasets of the tables' columns;
+//   - the tree route: that one parse, then the header and the lines appended
+//     to datasets of the tables' columns (the reading the route had before);
+//   - the occurrence route's reading: one pass of nlohmann's SAX parser
+//     (ReadEnvelopeDataSets) into the same datasets, and that parser alone
+//     with events that do nothing (its lexer's own pace);
 //   - RapidJSON's Document (DOM, in place of nothing: a copy of the text);
 //   - simdjson's DOM parser, where Debian's libsimdjson-dev is installed;
 //   - Python's json.loads (python3 on the PATH), as a familiar yardstick.
@@ -104,6 +107,41 @@ int main(int argc, char** argv) {
             return lines.RecordCount();
         },
         rounds);
+    const double stream = BestSeconds(
+        [&] {
+            DataSet header, lines;
+            OccurrenceFields(header, lines);
+            const EnvelopeTarget targets[] = {{"ocorrenciaproduto", &header, true},
+                                              {"ocorrenciaprodutoitem", &lines, false}};
+            ReadEnvelopeDataSets(text, targets);
+            return lines.RecordCount();
+        },
+        rounds);
+    const double sax_alone = BestSeconds(
+        [&] {
+            nlohmann::json_sax<nlohmann::ordered_json>* none = nullptr;
+            struct Nothing : nlohmann::json_sax<nlohmann::ordered_json> {
+                bool null() override { return true; }
+                bool boolean(bool) override { return true; }
+                bool number_integer(number_integer_t) override { return true; }
+                bool number_unsigned(number_unsigned_t) override { return true; }
+                bool number_float(number_float_t, const string_t&) override { return true; }
+                bool string(string_t&) override { return true; }
+                bool binary(binary_t&) override { return true; }
+                bool start_object(std::size_t) override { return true; }
+                bool key(string_t&) override { return true; }
+                bool end_object() override { return true; }
+                bool start_array(std::size_t) override { return true; }
+                bool end_array() override { return true; }
+                bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+                    return false;
+                }
+            } nothing;
+            none = &nothing;
+            return nlohmann::ordered_json::sax_parse(text.data(), text.data() + text.size(), none) ? size_t{1}
+                                                                                                    : size_t{0};
+        },
+        rounds);
     const double rapid = BestSeconds(
         [&] {
             rapidjson::Document document;
@@ -112,7 +150,9 @@ int main(int argc, char** argv) {
         },
         rounds);
     Row("ParseJson (nlohmann, ordered)", parse, mb, 0);
-    Row("route: ParseJson + datasets", route, mb, 0);
+    Row("tree: ParseJson + datasets", route, mb, 0);
+    Row("route: one SAX pass into datasets", stream, mb, 0);
+    Row("nlohmann SAX, events doing nothing", sax_alone, mb, 0);
     Row("RapidJSON Document", rapid, mb, parse);
 #ifdef ZELTO_BENCH_SIMDJSON
     simdjson::dom::parser parser;

@@ -5,7 +5,6 @@
 
 #include "data/config_ini.h"
 #include "data/envelope.h"
-#include "data/json_reader.h"
 #include "data/json_status.h"
 #include "data/query.h"
 #include "data/row_state_saver.h"
@@ -94,13 +93,10 @@ std::string SaveAppOccurrence(std::string_view token, std::string_view data) {
     DataSet header, lines;
     OpenEmptyTable(header, "ocorrenciaproduto", connection.get());
     OpenEmptyTable(lines, "ocorrenciaprodutoitem", connection.get());
-    {
-        // Posts run to tens of megabytes: parsed once for both tables, and
-        // the tree let go before anything is written.
-        const nlohmann::ordered_json posted = ParseJson(data);
-        ParsedJsonRecordToDataSet(posted, "ocorrenciaproduto", header, false);
-        ParsedJsonToDataSet(posted, "ocorrenciaprodutoitem", lines, false);
-    }
+    // Posts run to tens of megabytes: read in one pass for both tables,
+    // without a tree.
+    const EnvelopeTarget targets[] = {{"ocorrenciaproduto", &header, true}, {"ocorrenciaprodutoitem", &lines, false}};
+    ReadEnvelopeDataSets(data, targets);
     if (header.IsEmpty() || lines.IsEmpty()) return JsonResultMessage(0, kNoLines);
 
     const std::string id = PrepareHeader(header, session["usuario_id"].AsString(), session["agora"].AsDateTime());

@@ -1,5 +1,8 @@
 #include "web/http/header_values.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "util/text.h"
 
 namespace zelto::http {
@@ -75,26 +78,94 @@ bool PercentDecodePath(std::string_view text, std::string& out) {
     return true;
 }
 
-void FormDecode(std::string_view text, std::string& out) {
-    out.clear();
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            out.push_back(' ');
-        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(c);
+namespace {
+
+// Each byte's value as a hex digit, or -1.
+struct HexDigits {
+    int8_t value[256];
+    constexpr HexDigits() : value() {
+        for (int c = 0; c < 256; ++c) {
+            value[c] = static_cast<int8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                  : -1);
         }
     }
+};
+constexpr HexDigits kHexDigits;
+
+constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+uint64_t LoadWord(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
 }
 
+// Whether one of the eight bytes of `word` is `byte`.
+bool WordHasByte(uint64_t word, unsigned char byte) {
+    const uint64_t x = word ^ (kEachByte * byte);
+    return ((x - kEachByte) & ~x & kHighBits) != 0;
+}
+
+}  // namespace
+
+// Form bodies reach tens of megabytes (the apps post whole counts), most of
+// them escapes: runs of plain bytes go eight at a time, an escape in one look
+// at a table, into a text sized once.
+void FormDecode(std::string_view text, std::string& out) {
+    out.resize(text.size());  // decoding only shortens
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    char* w = out.data();
+    while (p < end) {
+        while (end - p >= 8) {
+            const uint64_t word = LoadWord(p);
+            if (WordHasByte(word, '%') || WordHasByte(word, '+')) break;
+            std::memcpy(w, p, 8);
+            p += 8;
+            w += 8;
+        }
+        if (p == end) break;
+        const char c = *p;
+        if (c == '+') {
+            *w++ = ' ';
+            ++p;
+            continue;
+        }
+        if (c == '%' && end - p > 2) {
+            const int high = kHexDigits.value[static_cast<unsigned char>(p[1])];
+            const int low = kHexDigits.value[static_cast<unsigned char>(p[2])];
+            if ((high | low) >= 0) {
+                *w++ = static_cast<char>(high * 16 + low);
+                p += 3;
+                continue;
+            }
+        }
+        *w++ = c;
+        ++p;
+    }
+    out.resize(static_cast<size_t>(w - out.data()));
+}
+
+// Valid UTF-8 is valid run by run of non-ASCII bytes (a sequence never holds
+// an ASCII byte), so only those runs are checked; ASCII goes eight at a time.
 void NormalizeToUtf8(std::string& text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            if (!IsValidUtf8(text)) text = Latin1ToUtf8(text);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    while (p < end) {
+        while (end - p >= 8 && (LoadWord(p) & kHighBits) == 0) p += 8;
+        if (p == end) return;
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
+            continue;
+        }
+        const char* run = p;
+        while (p < end && static_cast<unsigned char>(*p) >= 0x80) ++p;
+        if (!IsValidUtf8(std::string_view(run, static_cast<size_t>(p - run)))) {
+            text = Latin1ToUtf8(text);
             return;
         }
     }

@@ -69,9 +69,13 @@ Outbox::Progress Outbox::SendBytes(int socket) {
     for (;;) {
         iovec parts[kGather];
         size_t count = 0;
+        bool file_follows = false;
         for (size_t i = next_; i < pieces_.size() && count < kGather; ++i) {
             Piece& piece = pieces_[i];
-            if (piece.file) break;
+            if (piece.file) {
+                file_follows = true;
+                break;
+            }
             if (piece.begin < piece.bytes.size()) {
                 parts[count++] = {piece.bytes.data() + piece.begin, piece.bytes.size() - piece.begin};
             }
@@ -88,7 +92,10 @@ Outbox::Progress Outbox::SendBytes(int socket) {
         msghdr message{};
         message.msg_iov = parts;
         message.msg_iovlen = count;
-        ssize_t n = ::sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        // A head before a file waits for the file's first bytes (the sockets
+        // run with TCP_NODELAY), so both leave in full segments as nginx's
+        // tcp_nopush sends them, not the head in a small packet of its own.
+        ssize_t n = ::sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT | (file_follows ? MSG_MORE : 0));
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return Progress::kBlocked;

@@ -9,23 +9,20 @@ namespace zelto::http {
 namespace {
 
 // Splits "a=1&b=2" and adds each pair; a piece without "=" is a name with empty value.
+// Each name and value is decoded straight into the text the parameters keep.
 void AddFormPairs(std::string_view text, Parameters& params) {
-    std::string name, value;
     while (!text.empty()) {
         size_t amp = text.find('&');
         std::string_view piece = text.substr(0, amp);
         text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
         if (piece.empty()) continue;
         size_t eq = piece.find('=');
+        std::string name, value;
         FormDecode(piece.substr(0, eq), name);
-        if (eq == std::string_view::npos) {
-            value.clear();
-        } else {
-            FormDecode(piece.substr(eq + 1), value);
-        }
+        if (eq != std::string_view::npos) FormDecode(piece.substr(eq + 1), value);
         NormalizeToUtf8(name);
         NormalizeToUtf8(value);
-        params.Add(name, value);
+        params.Add(std::move(name), std::move(value));
     }
 }
 

@@ -2,7 +2,8 @@
 // must end either in a value or in one of nlohmann-json's exceptions
 // (DataSetError for a value a field cannot take); a value that was read nests
 // no deeper than the bound, and what our writer makes of it reads back and
-// writes the same.
+// writes the same. The one-pass envelope reader gives the tree readers' rows
+// and refusals.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,6 +69,63 @@ void ReadAsABody(std::string_view text) {
     if (zelto::JsonText(zelto::ParseJson(written)) != written) std::abort();
 }
 
+void AddFieldsOfEveryKind(DataSet& ds) {
+    ds.AddField("i", FieldKind::kInt32);
+    ds.AddField("l", FieldKind::kInt64);
+    ds.AddField("m", FieldKind::kMoney);
+    ds.AddField("f", FieldKind::kFloat);
+    ds.AddField("d", FieldKind::kDateTime);
+    ds.AddField("t", FieldKind::kText, 10);
+    ds.AddField("o", FieldKind::kMemo);
+    ds.AddField("b", FieldKind::kBoolean);
+    ds.CreateDataSet();
+}
+
+std::string Rows(DataSet& ds) {
+    std::string rows;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        for (size_t f = 0; f < ds.FieldCount(); ++f) {
+            zelto::Field field = ds.FieldAt(f);
+            rows += field.IsNull() ? "<null>" : field.AsString();
+            rows += '|';
+        }
+        rows += '\n';
+    }
+    return rows;
+}
+
+// The rows of a record ("r") and of a list ("n") and the refusal, read by
+// `read` into datasets of every kind of field.
+template <class Read>
+std::string Outcome(Read&& read) {
+    DataSet record, rows;
+    AddFieldsOfEveryKind(record);
+    AddFieldsOfEveryKind(rows);
+    std::string outcome;
+    try {
+        read(record, rows);
+    } catch (const nlohmann::json::exception& e) {
+        outcome = e.what();
+    } catch (const DataSetError& e) {
+        outcome = e.what();
+    }
+    return outcome + "\n" + Rows(record) + "\n" + Rows(rows);
+}
+
+// The one-pass reader of large bodies reads what the tree readers read.
+void CompareReaders(std::string_view text) {
+    const std::string tree = Outcome([&](DataSet& record, DataSet& rows) {
+        const Json parsed = zelto::ParseJson(text);
+        zelto::ParsedJsonRecordToDataSet(parsed, "r", record, false);
+        zelto::ParsedJsonToDataSet(parsed, "n", rows, false);
+    });
+    const std::string pass = Outcome([&](DataSet& record, DataSet& rows) {
+        const zelto::EnvelopeTarget targets[] = {{"r", &record, true}, {"n", &rows, false}};
+        zelto::ReadEnvelopeDataSets(text, targets);
+    });
+    if (tree != pass) std::abort();
+}
+
 // The posted-envelope readers, with the fields the metadata describes and
 // with fields of every kind a dataset already has.
 void ReadAsAnEnvelope(std::string_view text) {
@@ -83,15 +141,7 @@ void ReadAsAnEnvelope(std::string_view text) {
     DataSet record;
     read([&] { zelto::JsonRecordToDataSet(text, "n", record, true); });
     DataSet fixed;
-    fixed.AddField("i", FieldKind::kInt32);
-    fixed.AddField("l", FieldKind::kInt64);
-    fixed.AddField("m", FieldKind::kMoney);
-    fixed.AddField("f", FieldKind::kFloat);
-    fixed.AddField("d", FieldKind::kDateTime);
-    fixed.AddField("t", FieldKind::kText, 10);
-    fixed.AddField("o", FieldKind::kMemo);
-    fixed.AddField("b", FieldKind::kBoolean);
-    fixed.CreateDataSet();
+    AddFieldsOfEveryKind(fixed);
     read([&] { zelto::JsonToDataSet(text, "n", fixed, false); });
     read([&] { zelto::JsonRecordToDataSet(text, "n", fixed, false); });
 }
@@ -102,5 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     ReadAsABody(text);
     ReadAsAnEnvelope(text);
+    CompareReaders(text);
     return 0;
 }
