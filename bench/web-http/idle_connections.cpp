@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/loopback_client.h"
+
 namespace {
 
 // Reads one answer: the head, then a body of its Content-Length.
@@ -54,15 +56,8 @@ int main(int argc, char** argv) {
     int port = std::atoi(argv[1]);
     int count = std::atoi(argv[2]);
     std::string request = std::string("GET ") + argv[3] + " HTTP/1.1\r\nHost: bench\r\n\r\n";
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    zelto::bench::RaiseOpenFileLimit();
+    const sockaddr_in address = zelto::bench::LoopbackAddress(port);
     std::vector<int> connections;
     for (int i = 0; i < count; ++i) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

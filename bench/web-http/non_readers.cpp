@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/loopback_client.h"
+
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s PORT COUNT PIPELINED PATH\n", argv[0]);
@@ -32,15 +34,8 @@ int main(int argc, char** argv) {
     std::string pipeline;
     for (int i = 0; i < pipelined; ++i) pipeline += request;
 
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    zelto::bench::RaiseOpenFileLimit();
+    const sockaddr_in address = zelto::bench::LoopbackAddress(port);
     std::vector<int> held;
     for (int i = 0; i < count; ++i) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
