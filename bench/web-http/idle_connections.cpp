@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     int count = std::atoi(argv[2]);
     std::string request = std::string("GET ") + argv[3] + " HTTP/1.1\r\nHost: bench\r\n\r\n";
     zelto::bench::RaiseOpenFileLimit();
-    const sockaddr_in address = zelto::bench::LoopbackAddress(port);
+    sockaddr_in address = zelto::bench::LoopbackAddress(port);
     std::vector<int> connections;
     for (int i = 0; i < count; ++i) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < pipelined; ++i) pipeline += request;
 
     zelto::bench::RaiseOpenFileLimit();
-    const sockaddr_in address = zelto::bench::LoopbackAddress(port);
+    sockaddr_in address = zelto::bench::LoopbackAddress(port);
     std::vector<int> held;
     for (int i = 0; i < count; ++i) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
