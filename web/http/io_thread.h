@@ -1,13 +1,16 @@
 // One I/O thread of the server: its reactor (an Asio io_context run by this
-// one thread), the listening sockets it accepts from (one per binding), the
-// connections it accepted, and the sweep that ends waits past their deadline.
+// one thread), the listening sockets it accepts from (per binding its own and
+// its neighbour's), the connections it accepted, and the sweep that ends
+// waits past their deadline.
 // Internal to the server, which owns the I/O threads; an I/O thread owns its
 // listening sockets and its connections (connection.h), and knows of the
 // server only what the server core lends it (server_core.h).
 //
 // Connections are created where they are accepted and stay with their
 // reactor, so no connection is handed between I/O threads; the kernel spreads
-// new ones among the reactors' listening sockets. The thread reads requests
+// new ones among the reactors' listening sockets, and each reactor also
+// accepts from its neighbour's socket, so that a free one takes what a busy
+// one has not come to yet. The thread reads requests
 // and writes answers, never waiting on a socket.
 //
 // Handlers run on workers, except those of a route that has proved it never

@@ -17,7 +17,17 @@ bool IpAddress::IsV4() const { return std::memcmp(bytes.data(), kMappedPrefix, 1
 std::string IpAddress::ToString() const {
     char text[INET6_ADDRSTRLEN];
     if (IsV4()) {
-        inet_ntop(AF_INET, bytes.data() + 12, text, sizeof text);
+        // Formatted by hand: inet_ntop goes through the printf machinery,
+        // and every connection asks for its peer's address.
+        char* out = text;
+        for (int i = 12; i < 16; ++i) {
+            unsigned octet = bytes[i];
+            if (octet >= 100) *out++ = static_cast<char>('0' + octet / 100);
+            if (octet >= 10) *out++ = static_cast<char>('0' + octet / 10 % 10);
+            *out++ = static_cast<char>('0' + octet % 10);
+            if (i < 15) *out++ = '.';
+        }
+        return std::string(text, out);
     } else {
         inet_ntop(AF_INET6, bytes.data(), text, sizeof text);
     }

@@ -188,7 +188,10 @@ void Request::SetRemote(const IpAddress& ip, uint16_t port) {
 }
 
 void Request::SetLocal(const IpAddress& ip, uint16_t port) {
-    local_address_ = ip.ToString();
+    if (!(ip == local_ip_) || local_address_.empty()) {
+        local_ip_ = ip;
+        local_address_ = ip.ToString();
+    }
     local_port_ = port;
 }
 

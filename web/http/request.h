@@ -137,6 +137,7 @@ private:
     Parameters params_;
     std::string body_;
     IpAddress remote_ip_;
+    IpAddress local_ip_;
     std::string remote_address_;
     uint16_t remote_port_ = 0;
     std::string local_address_;

@@ -1,5 +1,7 @@
 #include "web/http/server.h"
 
+#include <fcntl.h>
+
 #include <sched.h>
 
 #include <algorithm>
@@ -131,6 +133,20 @@ void HttpServer::Activate() {
         for (size_t b = 0; b < groups.size(); ++b, handed = 0) {
             for (; handed < io_count; ++handed) {
                 impl->io_threads[handed]->AddListener(groups[b].fds[handed], b, groups[b]);
+            }
+            // Each I/O thread also accepts from its neighbour's socket (a
+            // descriptor of its own for it): the kernel spreads connections
+            // over the sockets blindly, and a thread that is free then takes
+            // those a busy neighbour has not come to yet.
+            for (size_t i = 0; io_count > 1 && i < io_count; ++i) {
+                int shared = ::fcntl(groups[b].fds[(i + 1) % io_count], F_DUPFD_CLOEXEC, 0);
+                if (shared < 0) break;  // out of descriptors: each accepts from its own only
+                try {
+                    impl->io_threads[i]->AddListener(shared, b, groups[b]);
+                } catch (...) {
+                    ::close(shared);
+                    throw;
+                }
             }
             groups[b].fds.clear();
         }

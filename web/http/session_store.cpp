@@ -179,6 +179,11 @@ struct alignas(64) SessionStore::Shard {
     // Both ends of the shard's sessions in order of use.
     uint32_t oldest = kNoSlot;
     uint32_t newest = kNoSlot;
+    // Whether the order of use is also that of the times of use (oldest
+    // first): then a sweep walks from the oldest end and stops at the first
+    // live session, rather than looking at every slot. Only times given by
+    // the caller (tests) can break it; an empty shard is in order again.
+    bool in_time_order = true;
 
     // The home slot of an id: its random low bits scaled onto the table.
     size_t Home(uint64_t low) const { return static_cast<size_t>((uint64_t(uint32_t(low)) * slots.size()) >> 32); }
@@ -193,6 +198,11 @@ struct alignas(64) SessionStore::Shard {
             i = Next(i);
         }
         return i;
+    }
+
+    // A session is about to be used (or made) at `now`: is it still the newest in time?
+    void NoteUse(Ticks now) {
+        if (newest != kNoSlot && static_cast<int32_t>(now - slots[newest].last_use) < 0) in_time_order = false;
     }
 
     // Puts the record at slot i at the newest end of the order.
@@ -261,7 +271,7 @@ struct alignas(64) SessionStore::Shard {
             }
         }
         slots[hole] = Record{};
-        --count;
+        if (--count == 0) in_time_order = true;
     }
 
     // What the store's oldest-use table says of this shard.
@@ -295,7 +305,7 @@ SessionStore::Ticks SessionStore::Now() {
     return static_cast<Ticks>(ms.count());
 }
 
-bool SessionStore::Touch(std::string_view id, const IpAddress& address, Ticks now) {
+bool SessionStore::TouchAt(std::string_view id, const IpAddress& address, const Ticks* given_now) {
     PackedId packed;
     if (!Pack(id, packed)) return false;
     const uint64_t address_key = AddressKey(address);
@@ -306,8 +316,10 @@ bool SessionStore::Touch(std::string_view id, const IpAddress& address, Ticks no
     size_t i = shard.Probe(packed);
     Record& record = shard.slots[i];
     if (record.high == 0) return false;
+    const Ticks now = given_now ? *given_now : Now();
     if (Lapsed(record.last_use, now)) return false;  // not yet swept
     if (record.address != address_key) return false;
+    shard.NoteUse(now);
     record.last_use = now;
     const bool was_oldest = shard.oldest == i;
     if (shard.newest != i) {
@@ -318,7 +330,7 @@ bool SessionStore::Touch(std::string_view id, const IpAddress& address, Ticks no
     return true;
 }
 
-std::string SessionStore::Create(const IpAddress& address, Ticks now) {
+std::string SessionStore::CreateAt(const IpAddress& address, const Ticks* given_now) {
     const uint64_t address_key = AddressKey(address);
     for (;;) {
         PackedId packed = RandomId();
@@ -329,6 +341,8 @@ std::string SessionStore::Create(const IpAddress& address, Ticks now) {
             shard.GrowIfFull();
             size_t i = shard.Probe(packed);
             if (shard.slots[i].high != 0) continue;  // the id is taken: draw again
+            const Ticks now = given_now ? *given_now : Now();
+            shard.NoteUse(now);
             shard.slots[i] = Record{packed.low, packed.high | kOccupied, now, address_key, kNoSlot, kNoSlot};
             shard.LinkNewest(i);
             if (++shard.count == 1) oldest_use_[s].store(shard.OldestUse(), std::memory_order_relaxed);
@@ -412,13 +426,21 @@ size_t SessionStore::Sweep(Ticks now) {
         std::lock_guard lock(shard.mutex);
         if (shard.count == 0) continue;
         size_t removed_here = 0;
-        for (size_t i = 0; i < shard.slots.size();) {
-            const Record& record = shard.slots[i];
-            if (record.high != 0 && Lapsed(record.last_use, now)) {
-                shard.Erase(i);  // a later record may have moved into i: look at it again
+        if (shard.in_time_order) {
+            // Oldest first: the first live session ends the walk.
+            while (shard.oldest != kNoSlot && Lapsed(shard.slots[shard.oldest].last_use, now)) {
+                shard.Erase(shard.oldest);
                 ++removed_here;
-            } else {
-                ++i;
+            }
+        } else {
+            for (size_t i = 0; i < shard.slots.size();) {
+                const Record& record = shard.slots[i];
+                if (record.high != 0 && Lapsed(record.last_use, now)) {
+                    shard.Erase(i);  // a later record may have moved into i: look at it again
+                    ++removed_here;
+                } else {
+                    ++i;
+                }
             }
         }
         // Give memory back once a table is less than a third full.
@@ -461,6 +483,7 @@ void SessionStore::Clear() {
         shard.slots.shrink_to_fit();
         shard.count = 0;
         shard.oldest = shard.newest = kNoSlot;
+        shard.in_time_order = true;
         oldest_use_[s].store(0, std::memory_order_relaxed);
     }
 }

@@ -52,14 +52,14 @@ public:
 
     // When `id` names a live session of client `address`, marks it used now and
     // returns true.
-    bool Touch(std::string_view id, const IpAddress& address) { return Touch(id, address, Now()); }
-    bool Touch(std::string_view id, const IpAddress& address, Ticks now);
+    bool Touch(std::string_view id, const IpAddress& address) { return TouchAt(id, address, nullptr); }
+    bool Touch(std::string_view id, const IpAddress& address, Ticks now) { return TouchAt(id, address, &now); }
     // Creates a session for `address` and returns its id; ids are drawn from a
     // cryptographic generator, again while they collide with a live one. When
     // that takes the store past its capacity, the session unused for the
     // longest time lapses (never the new one).
-    std::string Create(const IpAddress& address) { return Create(address, Now()); }
-    std::string Create(const IpAddress& address, Ticks now);
+    std::string Create(const IpAddress& address) { return CreateAt(address, nullptr); }
+    std::string Create(const IpAddress& address, Ticks now) { return CreateAt(address, &now); }
     // Discards every session unused for the time-out; returns how many.
     size_t Sweep() { return Sweep(Now()); }
     size_t Sweep(Ticks now);
@@ -77,6 +77,11 @@ private:
     // Shards held by other threads that a lapse passes over before it waits.
     static constexpr int kMaxBusyShards = 3;
     bool Lapsed(Ticks last_use, Ticks now) const;
+    // Without a time given, the clock is read under the shard's lock, so that
+    // a shard's order of use is also the order of its times of use and a
+    // sweep stops at its first live session.
+    bool TouchAt(std::string_view id, const IpAddress& address, const Ticks* now);
+    std::string CreateAt(const IpAddress& address, const Ticks* now);
     // Makes one place under the capacity: the least recently used session of
     // all shards lapses, other than the one just made (its packed id). Returns
     // whether one did; the caller counts it.

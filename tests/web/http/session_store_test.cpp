@@ -63,6 +63,20 @@ TEST(SessionStoreTest, ManySessionsSurviveGrowthAndPartialSweeps) {
     EXPECT_LT(store.MemoryBytes(), 100000u);  // tables give their memory back
 }
 
+TEST(SessionStoreTest, SweepOfSessionsOnTheClockTakesTheLapsedOnesOnly) {
+    SessionStore store(std::chrono::milliseconds(10000));
+    IpAddress address = Address("10.1.2.4");
+    std::vector<std::string> ids;
+    for (int i = 0; i < 4000; ++i) ids.push_back(store.Create(address));
+    const SessionStore::Ticks later = SessionStore::Now() + 5000;
+    for (size_t i = 0; i < ids.size(); i += 2) ASSERT_TRUE(store.Touch(ids[i], address, later)) << i;
+    EXPECT_EQ(store.Sweep(later + 5500), 2000u);
+    for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(store.Touch(ids[i], address, later + 5500), i % 2 == 0) << i;
+    EXPECT_EQ(store.Sweep(later + 15499), 0u);
+    EXPECT_EQ(store.Sweep(later + 15500), 2000u);
+    EXPECT_EQ(store.size(), 0u);
+}
+
 TEST(SessionStoreTest, ClockWrapsAround) {
     SessionStore store(std::chrono::milliseconds(1000));
     IpAddress address = Address("10.0.0.1");
