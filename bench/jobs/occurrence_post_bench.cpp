@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/innodb_purge.h"
 #include "bench/support/occurrence_envelope.h"
 #include "services/jobs/server.h"
 #include "tests/services/support/app_test_env.h"
@@ -76,6 +77,10 @@ std::string Spread(std::vector<double> v, double scale = 1) {
 int main(int argc, char** argv) {
     const size_t lines = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : bench::kFullCountLines;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    // PURGE_WAIT=0 times each stored post while the server still purges the
+    // lines the run before it deleted (bench/support/innodb_purge.h).
+    const char* purge_setting = std::getenv("PURGE_WAIT");
+    const bool wait_for_purge = !purge_setting || std::string(purge_setting) != "0";
     ApplyAllocatorSettings();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     test::AppTestEnv env("benchoccur");
@@ -85,7 +90,9 @@ int main(int argc, char** argv) {
     const std::string parse_only =
         "token=TOK-BRU&data=" + bench::FormEncoded(bench::OccurrenceEnvelope(lines, "linhasignoradas"));
     const double mb = stored.size() / 1048576.0;
-    std::printf("%zu lines, %.1f MB posted (form-encoded), %d runs\n", lines, mb, runs);
+    std::printf("%zu lines, %.1f MB posted (form-encoded), %d runs, %s\n", lines, mb, runs,
+                wait_for_purge ? "each stored post after the server purged the run before"
+                               : "stored posts while the server purges the run before (PURGE_WAIT=0)");
 
     std::vector<double> parse_wall, parse_cpu, store_wall, store_cpu;
     for (int run = 0; run < runs; ++run) {
@@ -98,6 +105,7 @@ int main(int argc, char** argv) {
         parse_cpu.push_back(p.cpu);
 
         env.Db().Execute("delete from ocorrenciaprodutoitem; delete from ocorrenciaproduto");
+        if (wait_for_purge) bench::WaitForPurge([&](const char* sql) { return env.Db().Scalar(sql); });
         Timing s = Post(env.Port(), stored);
         const std::string count = env.Db().Scalar("select count(*) from ocorrenciaprodutoitem");
         if (s.answer != "{\"success\":1}" || count != std::to_string(lines)) {
