@@ -23,6 +23,8 @@ using Statement = std::unique_ptr<MYSQL_STMT, StatementCloser>;
 // indicator, its length (up to nine bytes) and its bytes.
 constexpr size_t kValueOverhead = 10;
 
+constexpr unsigned kBulkNeedsRowLogging = 4033;  // ER_BINLOG_NON_SUPPORTED_BULK
+
 [[noreturn]] void FailStatement(PooledSession& session, MYSQL_STMT* stmt) {
     unsigned code = mysql_stmt_errno(stmt);
     std::string message = FromSessionText(mysql_stmt_error(stmt));
@@ -87,7 +89,8 @@ public:
         }
     }
 
-    void Execute(PooledSession& session, MYSQL_STMT* stmt) {
+    // False when the server refused the execution (mysql_stmt_errno says why).
+    bool Execute(MYSQL_STMT* stmt) {
         const size_t n = layout_->columns.size();
         const size_t rows = offsets_.size() / n;
         std::vector<const char*> pointers(rows * n);
@@ -108,9 +111,8 @@ public:
             binds[c].u.indicator = indicators.data() + c * rows;
         }
         unsigned int array_size = static_cast<unsigned int>(rows);
-        if (mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &array_size) != 0 ||
-            mysql_stmt_bind_param(stmt, binds.data()) != 0 || mysql_stmt_execute(stmt) != 0)
-            FailStatement(session, stmt);
+        return mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &array_size) == 0 &&
+               mysql_stmt_bind_param(stmt, binds.data()) == 0 && mysql_stmt_execute(stmt) == 0;
     }
 
 private:
@@ -164,7 +166,7 @@ bool InsertRowsWithBoundArrays(const DataSet& d, const std::vector<uint32_t>& ro
     // rows are read only, and a failure on either side ends the save (the
     // builder, if still running, is waited for on the way out).
     ValueBatch batch = NextBatch(d, rows, layout, 0, max_packet_bytes);
-    for (;;) {
+    for (bool first = true;; first = false) {
         std::future<ValueBatch> next;
         const size_t end = batch.End();
         if (end < rows.size()) {
@@ -177,7 +179,12 @@ bool InsertRowsWithBoundArrays(const DataSet& d, const std::vector<uint32_t>& ro
                 next = std::async(std::launch::deferred, make);  // no thread to spare: made when needed
             }
         }
-        batch.Execute(session, stmt.get());
+        if (!batch.Execute(stmt.get())) {
+            // A server that logs statements rather than rows refuses arrays
+            // before it writes anything: the rows then go as SQL text.
+            if (first && mysql_stmt_errno(stmt.get()) == kBulkNeedsRowLogging) return false;
+            FailStatement(session, stmt.get());
+        }
         if (!next.valid()) break;
         batch = next.get();
     }

@@ -54,12 +54,16 @@ bool TableSeesInsertOrder(const std::string& table, Connection& connection) {
     // A name with its database, or quoted, is not looked up: keep the order.
     if (table.find_first_of(".`\"") != std::string::npos) return true;
     const std::string name = SqlQuoted(table);
-    return ServerInteger(connection,
-                         "select (select count(*) from information_schema.triggers"
-                         " where event_object_schema = database() and event_object_table = " + name +
-                             ") + (select count(*) from information_schema.columns"
-                             " where table_schema = database() and table_name = " + name +
-                             " and extra like '%auto_increment%')") != 0;
+    try {
+        return ServerInteger(connection,
+                             "select (select count(*) from information_schema.triggers"
+                             " where event_object_schema = database() and event_object_table = " + name +
+                                 ") + (select count(*) from information_schema.columns"
+                                 " where table_schema = database() and table_name = " + name +
+                                 " and extra like '%auto_increment%')") != 0;
+    } catch (const DatabaseError&) {
+        return true;  // not known: keep the order (a lost session fails the first insert)
+    }
 }
 
 // The order the rows go to the server in (see the header).

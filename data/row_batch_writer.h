@@ -16,10 +16,10 @@
 namespace zelto {
 
 // The most bytes one statement (or one execution with arrays of values)
-// carries; the server's max_allowed_packet, read when the rows are written,
-// lowers it. Beyond a megabyte or so the size no longer changes how long the
-// server takes.
-inline constexpr size_t kMaxBatchStatementBytes = size_t{4} << 20;
+// carries; a server whose max_allowed_packet is smaller (read when the rows
+// are written) lowers it. Larger batches do not make the server any faster,
+// and smaller ones let the next batch be made while the server stores one.
+inline constexpr size_t kMaxBatchStatementBytes = size_t{1} << 20;
 
 // How the rows travel.
 enum class BatchForm : uint8_t {
