@@ -6,7 +6,10 @@
 // and once as the app posts it (stored: header and every line in one
 // transaction, checked by counting the stored lines). Prints min / median /
 // max of the wall time and of the process's CPU time (the client's sending
-// is in it too), with the body's size and MB/s. Server from
+// is in it too), with the body's size and MB/s, and beside them the raw
+// floor: the same lines inserted over one raw client session in the form the
+// service uses (one prepared insert executed with arrays of values, the lines
+// in the order of their ids, in one transaction). Server from
 // ZELTO_DB_HOST/PORT/USER/PASSWORD.
 #include <curl/curl.h>
 #include <sys/resource.h>
@@ -20,6 +23,9 @@
 
 #include "bench/support/innodb_purge.h"
 #include "bench/support/occurrence_envelope.h"
+#include "bench/support/occurrence_raw_insert.h"
+#include "bench/support/raw_mysql.h"
+#include "data/sequence.h"
 #include "services/jobs/server.h"
 #include "tests/services/support/app_test_env.h"
 #include "util/allocator_settings.h"
@@ -94,7 +100,13 @@ int main(int argc, char** argv) {
                 wait_for_purge ? "each stored post after the server purged the run before"
                                : "stored posts while the server purges the run before (PURGE_WAIT=0)");
 
-    std::vector<double> parse_wall, parse_cpu, store_wall, store_cpu;
+    MYSQL* raw = bench::Raw(bench::Server(), env.Db().Name());
+    bench::RawRun(raw, "SET NAMES latin1, sql_mode = 'NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION',"
+                       " session_track_state_change = 1, tx_isolation = 'READ-COMMITTED'");
+    bench::RawInsertForm service_form;
+    service_form.bound_arrays = service_form.key_order = true;
+
+    std::vector<double> parse_wall, parse_cpu, store_wall, store_cpu, raw_wall;
     for (int run = 0; run < runs; ++run) {
         Timing p = Post(env.Port(), parse_only);
         if (p.answer.find("\"success\":0") == std::string::npos) {
@@ -114,7 +126,13 @@ int main(int argc, char** argv) {
         }
         store_wall.push_back(s.wall);
         store_cpu.push_back(s.cpu);
+
+        env.Db().Execute("delete from ocorrenciaprodutoitem");
+        if (wait_for_purge) bench::WaitForPurge([&](const char* sql) { return env.Db().Scalar(sql); });
+        const std::vector<bench::RawLine> rows = bench::RawOccurrenceLines(lines);
+        raw_wall.push_back(bench::RawInsertLines(raw, rows, NewGuidKey(), service_form).wall);
     }
+    mysql_close(raw);
     std::vector<double> parse_rate;
     for (double w : parse_wall) parse_rate.push_back(mb / w);
     std::printf("%-28s %8s %8s %8s\n", "", "min", "median", "max");
@@ -123,6 +141,7 @@ int main(int argc, char** argv) {
     std::printf("%-28s %s\n", "parse only: MB/s (wall)", Spread(parse_rate).c_str());
     std::printf("%-28s %s\n", "stored: wall s", Spread(store_wall).c_str());
     std::printf("%-28s %s\n", "stored: CPU s", Spread(store_cpu).c_str());
+    std::printf("%-28s %s\n", "raw floor: wall s", Spread(raw_wall).c_str());
     curl_global_cleanup();
     return 0;
 }
