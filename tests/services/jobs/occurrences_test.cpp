@@ -218,6 +218,13 @@ TEST_F(JobsOccurrencesTest, ALargeCountIsStoredWholeOrNotAtAll) {
     EXPECT_EQ(Scalar("select produto_id from ocorrenciaprodutoitem where ocorrenciaproduto_id = 'JN-GRANDE'"
                      " and numero_item = " + std::to_string(kRefused)),
               "PR-FALHA");  // numbered in the order posted
+    // Every line keeps its own values and the number of its place in the
+    // post, whatever order the lines reach the server in.
+    EXPECT_EQ(Scalar("select concat_ws('|', sum(produto_id <> concat('PR-', numero_item)),"
+                     " sum(obsitem <> repeat(char(97 + numero_item % 26), 150)),"
+                     " sum(quantidade <> numero_item % 7)) from ocorrenciaprodutoitem"
+                     " where ocorrenciaproduto_id = 'JN-GRANDE'"),
+              "1|0|0");
 }
 
 TEST_F(JobsOccurrencesTest, TextThatIsNotAnEnvelopeFails) {
