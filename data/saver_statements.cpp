@@ -23,7 +23,8 @@ std::string_view TrimControls(std::string_view text) {
 // fixed-point range keep every digit.
 std::string NumberText(const RowView& row, size_t field, FieldKind kind) {
     if (kind == FieldKind::kInt64) return std::to_string(row.IsNull(field) ? 0 : row.AsInt(field)) + ".0000";
-    if (kind == FieldKind::kFloat) return Money::FromDouble(row.IsNull(field) ? 0.0 : row.AsFloat(field)).ToFixed(4, '.');
+    if (kind == FieldKind::kFloat)
+        return Money::FromDouble(row.IsNull(field) ? 0.0 : row.AsFloat(field)).ToFixed(4, '.');
     return row.AsMoney(field).ToFixed(4, '.');
 }
 

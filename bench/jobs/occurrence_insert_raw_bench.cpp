@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
             std::printf("%-40s over the server's max_allowed_packet\n", c.name);
             continue;
         }
-        if (c.without_index) bench::RawRun(m, "alter table ocorrenciaprodutoitem drop index ix_ocorrenciaprodutoitem_ocorrencia");
+        if (c.without_index)
+            bench::RawRun(m, "alter table ocorrenciaprodutoitem drop index ix_ocorrenciaprodutoitem_ocorrencia");
         std::vector<double> wall, inside;
         for (int run = 0; run < runs; ++run) {
             bench::RawRun(m, "delete from ocorrenciaprodutoitem");

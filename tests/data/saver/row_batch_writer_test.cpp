@@ -33,7 +33,8 @@ protected:
             " PRIMARY KEY (lotefoto_id)) ENGINE=InnoDB;"
             // Tables where the order rows arrive in shows: a trigger that
             // logs each row, and an auto-increment column beside the key.
-            "CREATE TABLE lotelog (n int NOT NULL AUTO_INCREMENT, lote_id varchar(36), PRIMARY KEY (n)) ENGINE=InnoDB;"
+            "CREATE TABLE lotelog (n int NOT NULL AUTO_INCREMENT, lote_id varchar(36), PRIMARY KEY (n))"
+            " ENGINE=InnoDB;"
             "CREATE TABLE lotevigiado (lote_id varchar(36) NOT NULL, nome varchar(60), PRIMARY KEY (lote_id))"
             " ENGINE=InnoDB;"
             "CREATE TRIGGER lotevigiado_log BEFORE INSERT ON lotevigiado FOR EACH ROW"
