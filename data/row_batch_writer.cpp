@@ -1,14 +1,25 @@
 #include "data/row_batch_writer.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
+#include <string_view>
 
+#include "data/bound_row_batch.h"
 #include "data/query.h"
 #include "data/sequence.h"
 #include "data/sql_controller.h"
+#include "data/sql_literals.h"
+#include "util/command_line.h"
+#include "util/text.h"
 
 namespace zelto {
 
 namespace {
+
+// Room left in the server's packet for the command byte and the headers.
+constexpr size_t kPacketHeadroom = 1024;
 
 bool AllFlaggedNew(const DataSet& d, const std::vector<uint32_t>& rows, size_t flag_field) {
     for (uint32_t id : rows)
@@ -16,10 +27,105 @@ bool AllFlaggedNew(const DataSet& d, const std::vector<uint32_t>& rows, size_t f
     return true;
 }
 
+int64_t ServerInteger(Connection& connection, std::string_view sql) {
+    DataSet found;
+    OpenQuery(found, sql, &connection);
+    if (found.IsEmpty()) return 0;
+    found.First();
+    return found.FieldAt(0).AsInt();
+}
+
+// The batch size the server takes: a statement longer than its
+// max_allowed_packet is refused.
+size_t BatchBytes(Connection& connection, size_t wanted) {
+    static const FixedStatement kPacket("select @@max_allowed_packet");
+    DataSet found;
+    OpenQuery(found, kPacket, &connection);
+    if (found.IsEmpty()) return wanted;
+    found.First();
+    const int64_t packet = found.FieldAt(0).AsInt();
+    if (packet <= static_cast<int64_t>(2 * kPacketHeadroom)) return wanted;
+    return std::min(wanted, static_cast<size_t>(packet) - kPacketHeadroom);
+}
+
+// Whether the table has something that sees the order rows arrive in: a
+// trigger, or an auto-increment column (numbered in that order).
+bool TableSeesInsertOrder(const std::string& table, Connection& connection) {
+    // A name with its database, or quoted, is not looked up: keep the order.
+    if (table.find_first_of(".`\"") != std::string::npos) return true;
+    const std::string name = SqlQuoted(table);
+    try {
+        return ServerInteger(connection,
+                             "select (select count(*) from information_schema.triggers"
+                             " where event_object_schema = database() and event_object_table = " + name +
+                                 ") + (select count(*) from information_schema.columns"
+                                 " where table_schema = database() and table_name = " + name +
+                                 " and extra like '%auto_increment%')") != 0;
+    } catch (const DatabaseError&) {
+        return true;  // not known: keep the order (a lost session fails the first insert)
+    }
+}
+
+// The order the rows go to the server in (see the header).
+std::vector<uint32_t> WriteOrder(const DataSet& d, const std::vector<uint32_t>& rows, const SaverLayout& layout,
+                                 Connection& connection) {
+    if (rows.size() < kOrderByKeyFrom || !layout.KeyIdentifiesRow()) return rows;
+    const SaverColumn* key = nullptr;
+    for (const SaverColumn& column : layout.columns) {
+        if (!column.primary_key) continue;
+        if (key) return rows;  // a key of several columns
+        key = &column;
+    }
+    if (!key || d.FieldDefAt(key->field).kind != FieldKind::kText) return rows;
+    for (uint32_t id : rows)
+        if (d.CellIsNull(id, key->field) || d.CellTextView(id, key->field).empty()) return rows;
+    if (TableSeesInsertOrder(layout.table, connection)) return rows;
+    // Sorted on a copy of each key's first bytes, which tells ids apart
+    // without reaching into the dataset's storage for every comparison.
+    struct SortKey {
+        std::array<char, 20> head{};
+        uint32_t id = 0;
+    };
+    const size_t field = key->field;
+    std::vector<SortKey> keys(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string_view text = d.CellTextView(rows[i], field);
+        std::memcpy(keys[i].head.data(), text.data(), std::min(text.size(), keys[i].head.size()));
+        keys[i].id = rows[i];
+    }
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        if (const int c = std::memcmp(a.head.data(), b.head.data(), a.head.size()); c != 0) return c < 0;
+        const std::string_view x = d.CellTextView(a.id, field), y = d.CellTextView(b.id, field);
+        return x != y ? x < y : a.id < b.id;
+    });
+    std::vector<uint32_t> order(rows.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].id;
+    return order;
+}
+
+void InsertAsSqlText(const DataSet& d, const std::vector<uint32_t>& rows, const SaverLayout& layout,
+                     Connection& connection, size_t max_bytes) {
+    const std::string head = InsertHeadSql(layout);
+    std::string sql, row_sql;
+    sql.reserve(std::min(max_bytes, size_t{64} << 20) + 4096);
+    for (uint32_t id : rows) {
+        row_sql.clear();
+        AppendInsertRowSql(row_sql, layout, RowView(d, id));
+        // The row that would pass the limit starts the next statement.
+        if (!sql.empty() && sql.size() + 2 + row_sql.size() > max_bytes) {
+            ExecuteSQL(sql, &connection);
+            sql.clear();
+        }
+        sql += sql.empty() ? head : ", ";
+        sql += row_sql;
+    }
+    if (!sql.empty()) ExecuteSQL(sql, &connection);
+}
+
 }  // namespace
 
 bool InsertNewRowsInBatches(DataSet& d, const std::vector<uint32_t>& rows, const SaverLayout& layout,
-                            Connection& connection, size_t max_statement_bytes) {
+                            Connection& connection, size_t max_statement_bytes, BatchForm form) {
     const int flag_index = d.FindFieldIndex(kRowStateField);
     if (rows.empty() || layout.columns.empty() || flag_index < 0 || !d.HasField(layout.key_field)) return false;
     const size_t flag_field = static_cast<size_t>(flag_index);
@@ -43,22 +149,13 @@ bool InsertNewRowsInBatches(DataSet& d, const std::vector<uint32_t>& rows, const
         d.Next();
     }
 
-    const std::string head = InsertHeadSql(layout);
-    std::string sql;
-    sql.reserve(max_statement_bytes + 4096);
-    for (uint32_t id : rows) {
-        if (sql.empty()) {
-            sql = head;
-        } else {
-            sql += ", ";
-        }
-        AppendInsertRowSql(sql, layout, RowView(d, id));
-        if (sql.size() >= max_statement_bytes) {
-            ExecuteSQL(sql, &connection);
-            sql.clear();
-        }
-    }
-    if (!sql.empty()) ExecuteSQL(sql, &connection);
+    if (!connection.Connected()) connection.Connect();
+    const size_t max_bytes = BatchBytes(connection, max_statement_bytes);
+    const std::vector<uint32_t> order = WriteOrder(d, rows, layout, connection);
+    if (form == BatchForm::kBoundArraysWhereTaken && !HasCommandLineSwitch("-logsql") &&
+        InsertRowsWithBoundArrays(d, order, layout, connection, max_bytes))
+        return true;
+    InsertAsSqlText(d, order, layout, connection, max_bytes);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "data/saver_statements.h"
 
+#include <stdexcept>
+
 #include "data/sql_literals.h"
 #include "util/text.h"
 
@@ -19,12 +21,29 @@ std::string_view TrimControls(std::string_view text) {
 // Decimal, floating-point, currency and 64-bit columns: four decimals, a
 // null reads as zero. 64-bit integers are written whole so values past the
 // fixed-point range keep every digit.
+std::string NumberText(const RowView& row, size_t field, FieldKind kind) {
+    if (kind == FieldKind::kInt64) return std::to_string(row.IsNull(field) ? 0 : row.AsInt(field)) + ".0000";
+    if (kind == FieldKind::kFloat)
+        return Money::FromDouble(row.IsNull(field) ? 0.0 : row.AsFloat(field)).ToFixed(4, '.');
+    return row.AsMoney(field).ToFixed(4, '.');
+}
+
 std::string NumberLiteral(const RowView& row, size_t field, FieldKind kind) {
-    if (kind == FieldKind::kInt64) {
-        return "'" + std::to_string(row.IsNull(field) ? 0 : row.AsInt(field)) + ".0000'";
-    }
-    if (kind == FieldKind::kFloat) return SqlMoney(Money::FromDouble(row.IsNull(field) ? 0.0 : row.AsFloat(field)));
-    return SqlMoney(row.AsMoney(field));
+    return SqlQuoted(NumberText(row, field, kind));
+}
+
+// A text as the saver stores it: backslashes become slashes (SqlText).
+void AppendStoredText(std::string& out, std::string_view text) {
+    const size_t from = out.size();
+    out += text;
+    for (size_t i = from; i < out.size(); ++i)
+        if (out[i] == '\\') out[i] = '/';
+}
+
+bool IsBlank(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) > ' ') return false;
+    return true;
 }
 
 bool IsOtherNumberKind(FieldKind kind) {
@@ -38,22 +57,16 @@ bool IsNeverUpdated(std::string_view name) {
     return false;
 }
 
+bool IsBoundOnInsert(FieldKind kind) {
+    return kind == FieldKind::kBlob || kind == FieldKind::kBoolean || kind == FieldKind::kTime;
+}
+
 // The value an insert writes for one column.
 std::string InsertValue(const SaverColumn& column, const RowView& row) {
-    const FieldKind kind = row.Owner().FieldDefAt(column.field).kind;
-    const size_t f = column.field;
-    switch (kind) {
-        case FieldKind::kBlob: return ":" + column.name;
-        case FieldKind::kMemo: return SqlQuoted(row.TextView(f));
-        case FieldKind::kText: return SqlText(TrimControls(row.TextView(f)));
-        case FieldKind::kDate: return SqlDate(row.AsDateTime(f));
-        case FieldKind::kDateTime:
-        case FieldKind::kTimeStamp: return SqlDateTime(row.AsDateTime(f));
-        default: break;
-    }
-    if (IsIntegerKind(kind)) return row.IsNull(f) ? "null" : SqlText(row.AsString(f));
-    if (IsOtherNumberKind(kind)) return NumberLiteral(row, f, kind);
-    return ":" + column.name;  // boolean, time: bound with their own type
+    if (IsBoundOnInsert(row.Owner().FieldDefAt(column.field).kind)) return ":" + column.name;
+    std::string text;
+    if (!AppendInsertValueText(text, column, row)) return "null";
+    return SqlQuoted(text);
 }
 
 // The right-hand side of an update's assignment for one column.
@@ -80,6 +93,46 @@ std::string UpdateValue(const SaverColumn& column, const RowView& row) {
 }
 
 }  // namespace
+
+bool AppendInsertValueText(std::string& out, const SaverColumn& column, const RowView& row) {
+    const FieldKind kind = row.Owner().FieldDefAt(column.field).kind;
+    const size_t f = column.field;
+    switch (kind) {
+        case FieldKind::kMemo: out += row.TextView(f); return true;
+        case FieldKind::kText: {
+            const std::string_view text = TrimControls(row.TextView(f));
+            if (IsBlank(text)) return false;
+            AppendStoredText(out, text);
+            return true;
+        }
+        case FieldKind::kDate: {
+            const DateTime value = row.AsDateTime(f);
+            if (value.Days() <= 0) return false;
+            out += value.Format("yyyy-mm-dd");
+            return true;
+        }
+        case FieldKind::kDateTime:
+        case FieldKind::kTimeStamp: {
+            const DateTime value = row.AsDateTime(f);
+            if (value.Days() == 0) return false;
+            out += value.Format("yyyy-mm-dd hh:nn:ss");
+            return true;
+        }
+        default: break;
+    }
+    if (IsIntegerKind(kind)) {
+        if (row.IsNull(f)) return false;
+        const std::string text = row.AsString(f);
+        if (IsBlank(text)) return false;
+        AppendStoredText(out, text);
+        return true;
+    }
+    if (IsOtherNumberKind(kind)) {
+        out += NumberText(row, f, kind);
+        return true;
+    }
+    throw std::logic_error("column " + column.name + " is written as a parameter");
+}
 
 const std::vector<std::string>& ColumnsNeverUpdated() {
     static const std::vector<std::string> columns = {
@@ -152,7 +205,7 @@ void AppendInsertRowSql(std::string& out, const SaverLayout& layout, const RowVi
 bool InsertTakesParameters(const SaverLayout& layout, const DataSet& data) {
     for (const SaverColumn& column : layout.columns) {
         const FieldKind kind = data.FieldDefAt(column.field).kind;
-        if (kind == FieldKind::kBlob || kind == FieldKind::kBoolean || kind == FieldKind::kTime) return true;
+        if (IsBoundOnInsert(kind)) return true;
     }
     return false;
 }

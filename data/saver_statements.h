@@ -58,6 +58,11 @@ std::string BuildInsertSql(const SaverLayout& layout, const RowView& row);
 std::string InsertHeadSql(const SaverLayout& layout);
 void AppendInsertRowSql(std::string& out, const SaverLayout& layout, const RowView& row);
 bool InsertTakesParameters(const SaverLayout& layout, const DataSet& data);
+// The value the insert writes for `column`, appended to `out` as the text the
+// server reads inside the quotes (UTF-8, quotes not doubled); false, with
+// nothing appended, for null. Only for columns an insert does not write as a
+// parameter (InsertTakesParameters false).
+bool AppendInsertValueText(std::string& out, const SaverColumn& column, const RowView& row);
 // "UPDATE T SET a = v\r, b = w\r WHERE (1=1)  AND (k = 'x')"; empty when no
 // column is left to assign.
 std::string BuildUpdateSql(const SaverLayout& layout, const RowView& row);

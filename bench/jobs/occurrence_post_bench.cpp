@@ -6,7 +6,10 @@
 // and once as the app posts it (stored: header and every line in one
 // transaction, checked by counting the stored lines). Prints min / median /
 // max of the wall time and of the process's CPU time (the client's sending
-// is in it too), with the body's size and MB/s. Server from
+// is in it too), with the body's size and MB/s, and beside them the raw
+// floor: the same lines inserted over one raw client session in the form the
+// service uses (one prepared insert executed with arrays of values, the lines
+// in the order of their ids, in one transaction). Server from
 // ZELTO_DB_HOST/PORT/USER/PASSWORD.
 #include <curl/curl.h>
 #include <sys/resource.h>
@@ -18,7 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/innodb_purge.h"
 #include "bench/support/occurrence_envelope.h"
+#include "bench/support/occurrence_raw_insert.h"
+#include "bench/support/raw_mysql.h"
+#include "data/sequence.h"
 #include "services/jobs/server.h"
 #include "tests/services/support/app_test_env.h"
 #include "util/allocator_settings.h"
@@ -76,6 +83,10 @@ std::string Spread(std::vector<double> v, double scale = 1) {
 int main(int argc, char** argv) {
     const size_t lines = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : bench::kFullCountLines;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    // PURGE_WAIT=0 times each stored post while the server still purges the
+    // lines the run before it deleted (bench/support/innodb_purge.h).
+    const char* purge_setting = std::getenv("PURGE_WAIT");
+    const bool wait_for_purge = !purge_setting || std::string(purge_setting) != "0";
     ApplyAllocatorSettings();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     test::AppTestEnv env("benchoccur");
@@ -85,9 +96,17 @@ int main(int argc, char** argv) {
     const std::string parse_only =
         "token=TOK-BRU&data=" + bench::FormEncoded(bench::OccurrenceEnvelope(lines, "linhasignoradas"));
     const double mb = stored.size() / 1048576.0;
-    std::printf("%zu lines, %.1f MB posted (form-encoded), %d runs\n", lines, mb, runs);
+    std::printf("%zu lines, %.1f MB posted (form-encoded), %d runs, %s\n", lines, mb, runs,
+                wait_for_purge ? "each stored post after the server purged the run before"
+                               : "stored posts while the server purges the run before (PURGE_WAIT=0)");
 
-    std::vector<double> parse_wall, parse_cpu, store_wall, store_cpu;
+    MYSQL* raw = bench::Raw(bench::Server(), env.Db().Name());
+    bench::RawRun(raw, "SET NAMES latin1, sql_mode = 'NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION',"
+                       " session_track_state_change = 1, tx_isolation = 'READ-COMMITTED'");
+    bench::RawInsertForm service_form;
+    service_form.bound_arrays = service_form.key_order = true;
+
+    std::vector<double> parse_wall, parse_cpu, store_wall, store_cpu, raw_wall;
     for (int run = 0; run < runs; ++run) {
         Timing p = Post(env.Port(), parse_only);
         if (p.answer.find("\"success\":0") == std::string::npos) {
@@ -98,6 +117,7 @@ int main(int argc, char** argv) {
         parse_cpu.push_back(p.cpu);
 
         env.Db().Execute("delete from ocorrenciaprodutoitem; delete from ocorrenciaproduto");
+        if (wait_for_purge) bench::WaitForPurge([&](const char* sql) { return env.Db().Scalar(sql); });
         Timing s = Post(env.Port(), stored);
         const std::string count = env.Db().Scalar("select count(*) from ocorrenciaprodutoitem");
         if (s.answer != "{\"success\":1}" || count != std::to_string(lines)) {
@@ -106,7 +126,13 @@ int main(int argc, char** argv) {
         }
         store_wall.push_back(s.wall);
         store_cpu.push_back(s.cpu);
+
+        env.Db().Execute("delete from ocorrenciaprodutoitem");
+        if (wait_for_purge) bench::WaitForPurge([&](const char* sql) { return env.Db().Scalar(sql); });
+        const std::vector<bench::RawLine> rows = bench::RawOccurrenceLines(lines);
+        raw_wall.push_back(bench::RawInsertLines(raw, rows, NewGuidKey(), service_form).wall);
     }
+    mysql_close(raw);
     std::vector<double> parse_rate;
     for (double w : parse_wall) parse_rate.push_back(mb / w);
     std::printf("%-28s %8s %8s %8s\n", "", "min", "median", "max");
@@ -115,6 +141,7 @@ int main(int argc, char** argv) {
     std::printf("%-28s %s\n", "parse only: MB/s (wall)", Spread(parse_rate).c_str());
     std::printf("%-28s %s\n", "stored: wall s", Spread(store_wall).c_str());
     std::printf("%-28s %s\n", "stored: CPU s", Spread(store_cpu).c_str());
+    std::printf("%-28s %s\n", "raw floor: wall s", Spread(raw_wall).c_str());
     curl_global_cleanup();
     return 0;
 }

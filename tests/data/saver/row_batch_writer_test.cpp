@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,23 @@ protected:
             " datacadastro datetime, dataalterado datetime, PRIMARY KEY (lote_id)) ENGINE=InnoDB"
             " DEFAULT CHARSET=latin1;"
             "CREATE TABLE lotefoto (lotefoto_id varchar(36) NOT NULL, foto longblob,"
-            " PRIMARY KEY (lotefoto_id)) ENGINE=InnoDB");
+            " PRIMARY KEY (lotefoto_id)) ENGINE=InnoDB;"
+            // Tables where the order rows arrive in shows: a trigger that
+            // logs each row, and an auto-increment column beside the key.
+            "CREATE TABLE lotelog (n int NOT NULL AUTO_INCREMENT, lote_id varchar(36), PRIMARY KEY (n))"
+            " ENGINE=InnoDB;"
+            "CREATE TABLE lotevigiado (lote_id varchar(36) NOT NULL, nome varchar(60), PRIMARY KEY (lote_id))"
+            " ENGINE=InnoDB;"
+            "CREATE TRIGGER lotevigiado_log BEFORE INSERT ON lotevigiado FOR EACH ROW"
+            " INSERT INTO lotelog (lote_id) VALUES (NEW.lote_id);"
+            "CREATE TABLE lotenumerado (lote_id varchar(36) NOT NULL, n int NOT NULL AUTO_INCREMENT,"
+            " PRIMARY KEY (lote_id), UNIQUE KEY (n)) ENGINE=InnoDB");
     }
     static void TearDownTestSuite() { delete env_; }
     void SetUp() override {
-        env_->Db().Execute("delete from lote; delete from lotefoto");
+        env_->Db().Execute(
+            "delete from lote; delete from lotefoto; delete from lotelog; delete from lotevigiado;"
+            " delete from lotenumerado");
         connection_ = NewDatabaseConnection();
     }
 
@@ -57,6 +70,20 @@ protected:
                    (row.IsNull("dataalterado") ? "" : "+") + " ";
         }
         return out;
+    }
+
+    // Writes `ds` through the batch writer in a transaction of its own.
+    void WriteInBatches(DataSet& ds, const std::string& table, size_t cap, BatchForm form) {
+        std::vector<uint32_t> rows;
+        for (size_t i = 0; i < ds.RecordCount(); ++i) rows.push_back(ds.RowAt(i).Row());
+        Transaction transaction(*connection_, IsolationLevel::kReadCommitted);
+        TSQLController controller(table, "", &ds, connection_.get(), false, "", false);
+        ASSERT_TRUE(InsertNewRowsInBatches(ds, rows, controller.Layout(), *connection_, cap, form));
+        transaction.Commit();
+    }
+    int64_t SessionStatus(const std::string& name) {
+        return std::stoll(Rows(*connection_, "select variable_value from information_schema.session_status"
+                                             " where variable_name = '" + name + "'"));
     }
 
     static SaverEnv* env_;
@@ -138,6 +165,80 @@ TEST_F(RowBatchWriterTest, SplitsStatementsBySizeWithoutLosingARow) {
         EXPECT_EQ(Rows(*connection_, "select count(*), count(distinct lote_id), sum(numero = 2147483647) from lote"),
                   "200|200|40");
         EXPECT_EQ(Flags(ds).find(":I"), std::string::npos);
+    }
+}
+
+TEST_F(RowBatchWriterTest, BothFormsWriteWhatTheRowByRowSaveWritesAtEverySize) {
+    // 200 rows: enough to go in the order of their key.
+    DataSet one_by_one = Empty("lote");
+    Fill(one_by_one, kLines, 40);
+    SaveDataSetToTable(one_by_one, "lote", false, connection_.get());
+    const std::string expected = Stored();
+    ASSERT_EQ(Rows(*connection_, "select count(*) from lote"), "200");
+
+    const struct {
+        BatchForm form;
+        int64_t prepares;  // statements the server prepared (on MariaDB)
+    } forms[] = {{BatchForm::kBoundArraysWhereTaken, 1}, {BatchForm::kSqlText, 0}};
+    for (const auto& f : forms) {
+        for (size_t cap : {size_t{1}, size_t{300}, size_t{4000}, kMaxBatchStatementBytes}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(f.form)) + " " + std::to_string(cap));
+            env_->Db().Execute("delete from lote");
+            DataSet ds = Empty("lote");
+            Fill(ds, kLines, 40);
+            const int64_t prepared = SessionStatus("COM_STMT_PREPARE");
+            WriteInBatches(ds, "lote", cap, f.form);
+            EXPECT_EQ(Stored(), expected);
+            EXPECT_EQ(SessionStatus("COM_STMT_PREPARE") - prepared, f.prepares);
+            EXPECT_EQ(Flags(ds).find(":I"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(RowBatchWriterTest, AFailureAfterTheFirstBatchesLeavesNothingStored) {
+    for (BatchForm form : {BatchForm::kBoundArraysWhereTaken, BatchForm::kSqlText}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        env_->Db().Execute("delete from lote; insert into lote (lote_id, nome) values ('L03-39', 'antes')");
+        DataSet ds = Empty("lote");
+        Fill(ds, kLines, 40);
+        std::vector<uint32_t> rows;
+        for (size_t i = 0; i < ds.RecordCount(); ++i) rows.push_back(ds.RowAt(i).Row());
+        TSQLController controller("lote", "", &ds, connection_.get(), false, "", false);
+        {
+            // Rows of 150 to 250 bytes, 4000 to a batch: "L03-39" comes after
+            // the first batches whether the rows go in key order or as given.
+            Transaction transaction(*connection_, IsolationLevel::kReadCommitted);
+            EXPECT_THROW(InsertNewRowsInBatches(ds, rows, controller.Layout(), *connection_, 4000, form),
+                         DatabaseError);
+        }
+        EXPECT_EQ(Rows(*connection_, "select count(*), max(nome) from lote"), "1|antes");
+    }
+}
+
+TEST_F(RowBatchWriterTest, TablesThatSeeTheOrderGetTheRowsInTheOrderGiven) {
+    // Keys given from the highest down: the trigger logs and the counter
+    // numbers the rows in the order they arrive.
+    for (BatchForm form : {BatchForm::kBoundArraysWhereTaken, BatchForm::kSqlText}) {
+        for (const char* table : {"lotevigiado", "lotenumerado"}) {
+            SCOPED_TRACE(std::string(table) + " " + std::to_string(static_cast<int>(form)));
+            env_->Db().Execute("delete from lotelog; delete from lotevigiado; delete from lotenumerado;"
+                               " alter table lotelog auto_increment = 1; alter table lotenumerado auto_increment = 1");
+            DataSet ds = Empty(table);
+            const size_t count = kOrderByKeyFrom + 50;
+            for (size_t i = 0; i < count; ++i) {
+                ds.Append();
+                ds["myflagoperacao"].SetString("I");
+                ds["lote_id"].SetString("K" + std::to_string(1000 + count - i));
+                ds.Post();
+            }
+            WriteInBatches(ds, table, 300, form);
+            const std::string numbered = std::string(table) == "lotevigiado"
+                                             ? "select group_concat(lote_id order by n) from lotelog"
+                                             : "select group_concat(lote_id order by n) from lotenumerado";
+            std::string given;
+            for (size_t i = 0; i < count; ++i) given += (i ? "," : "") + ("K" + std::to_string(1000 + count - i));
+            EXPECT_EQ(Rows(*connection_, numbered), given);
+        }
     }
 }
 

@@ -218,6 +218,40 @@ TEST_F(JobsOccurrencesTest, ALargeCountIsStoredWholeOrNotAtAll) {
     EXPECT_EQ(Scalar("select produto_id from ocorrenciaprodutoitem where ocorrenciaproduto_id = 'JN-GRANDE'"
                      " and numero_item = " + std::to_string(kRefused)),
               "PR-FALHA");  // numbered in the order posted
+    // Every line keeps its own values and the number of its place in the
+    // post, whatever order the lines reach the server in.
+    EXPECT_EQ(Scalar("select concat_ws('|', sum(produto_id <> concat('PR-', numero_item)),"
+                     " sum(obsitem <> repeat(char(97 + numero_item % 26), 150)),"
+                     " sum(quantidade <> numero_item % 7)) from ocorrenciaprodutoitem"
+                     " where ocorrenciaproduto_id = 'JN-GRANDE'"),
+              "1|0|0");
+}
+
+TEST_F(JobsOccurrencesTest, TwoLargeCountsPostedAtOnceAreBothStoredWhole) {
+    // Each in several batches, their lines going to the server in the order
+    // of their ids, side by side in the same tables.
+    constexpr int kLines = 6000;
+    std::string data[2];
+    for (int post = 0; post < 2; ++post) {
+        json lines = json::array();
+        for (int i = 1; i <= kLines; ++i)
+            lines.push_back({{"produto_id", "PR-" + std::to_string(i)}, {"quantidade", post},
+                             {"obsitem", std::string(150, 'x')}});
+        data[post] = Envelope({{"ocorrenciaproduto_id", "JN-PAR" + std::to_string(post)}, {"flagfinalidade", "4"}},
+                              lines);
+    }
+    std::string answers[2];
+    std::thread other([&] { answers[1] = PostOccurrence(data[1]).body; });
+    answers[0] = PostOccurrence(data[0]).body;
+    other.join();
+    for (int post = 0; post < 2; ++post) {
+        const std::string id = "JN-PAR" + std::to_string(post);
+        EXPECT_EQ(answers[post], "{\"success\":1}");
+        EXPECT_EQ(Scalar("select concat_ws('|', count(*), count(distinct numero_item), sum(quantidade = " +
+                         std::to_string(post) + "), sum(produto_id <> concat('PR-', numero_item)))"
+                         " from ocorrenciaprodutoitem where ocorrenciaproduto_id = '" + id + "'"),
+                  "6000|6000|6000|0");
+    }
 }
 
 TEST_F(JobsOccurrencesTest, TextThatIsNotAnEnvelopeFails) {
