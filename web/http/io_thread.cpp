@@ -93,7 +93,7 @@ void IoThread::AnswerHere(void (*answer)(void*), void* connection, size_t route_
     // Queued rather than called: the step that asked returns first, so that
     // while the handler runs, this runner holds nothing of the connection's
     // I/O state, and a runner that takes over meanwhile may use it.
-    boost::asio::post(context_, [this, answer, connection, route_key] {
+    PostToReactor(context_, [this, answer, connection, route_key] {
         if (!core_.quick_routes.IsQuick(route_key)) {
             // The route blocked a runner while this request was queued: a
             // worker answers it.
