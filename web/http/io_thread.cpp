@@ -79,7 +79,13 @@ void IoThread::Run(uint64_t generation) {
         if (generation_.load(std::memory_order_acquire) != generation) {
             // Taken over, unless starting the new runner failed meanwhile.
             lock.lock();
-            if (generation_.load(std::memory_order_relaxed) != generation) break;
+            if (generation_.load(std::memory_order_relaxed) != generation) {
+                // What the last step queued for this thread (its handler's
+                // answer) went to the reactor's queue without waking it: wake
+                // the runner that took over, which may be waiting for events.
+                boost::asio::post(context_, [] {});
+                break;
+            }
             lock.unlock();
         }
     }
