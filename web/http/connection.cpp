@@ -282,7 +282,7 @@ void Connection::HandOver() {
 }
 
 void Connection::HandBack() {
-    boost::asio::post(context_, [this] { Enter("answered", [&] { OnAnswered(); }); });
+    PostToReactor(context_, [this] { Enter("answered", [&] { OnAnswered(); }); });
 }
 
 void Connection::OnAnswered() {

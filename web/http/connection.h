@@ -23,14 +23,18 @@
 // step on the I/O thread fails (the failure is logged).
 #pragma once
 
+#include <boost/asio/execution/relationship.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/require.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "web/http/connection_context.h"
 #include "web/http/outbox.h"
@@ -42,6 +46,16 @@ namespace zelto::http {
 
 class Connection;
 struct ServerCore;
+
+// Queues `step` on a reactor. Queued from the reactor's own thread, it waits
+// in that thread's queue until the running step returns, without a wake-up
+// through the kernel (a plain post costs one epoll_ctl each time); queued from
+// another thread, it wakes the reactor.
+template <typename Step>
+void PostToReactor(boost::asio::io_context& context, Step&& step) {
+    boost::asio::post(boost::asio::require(context.get_executor(), boost::asio::execution::relationship.continuation),
+                      std::forward<Step>(step));
+}
 
 // Who owns connections: told once that one has ended, it frees it; asked to
 // answer a request of a quick route on its own thread.

@@ -1,5 +1,7 @@
 #include "web/http/http_date.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 
 namespace zelto::http {
@@ -53,34 +55,44 @@ bool ReadMonth(std::string_view text, size_t& pos, std::tm& tm) {
     return tm.tm_mon >= 0;
 }
 
+// Calendar arithmetic rather than timegm and gmtime_r, which take the C
+// library's time-zone lock on every call (every static answer formats one).
 std::optional<std::time_t> Finish(std::tm& tm) {
+    using namespace std::chrono;
     if (tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 60) {
         return std::nullopt;
     }
-    return timegm(&tm);
+    // A day past the month's end counts on into the next month, as timegm does.
+    sys_days day = sys_days(year(tm.tm_year + 1900) / month(static_cast<unsigned>(tm.tm_mon + 1)) / 1) +
+                   days(tm.tm_mday - 1);
+    sys_seconds at = day + hours(tm.tm_hour) + minutes(tm.tm_min) + seconds(tm.tm_sec);
+    return static_cast<std::time_t>(at.time_since_epoch().count());
 }
 
 }  // namespace
 
 void FormatHttpDate(std::time_t when, char out[29]) {
-    std::tm tm{};
-    gmtime_r(&when, &tm);
-    std::memcpy(out, kDays[tm.tm_wday], 3);
+    using namespace std::chrono;
+    sys_seconds at{seconds(when)};
+    sys_days day = floor<days>(at);
+    year_month_day date{day};
+    int64_t second_of_day = (at - day).count();
+    std::memcpy(out, kDays[weekday(day).c_encoding()], 3);
     out[3] = ',';
     out[4] = ' ';
-    Put2(out + 5, tm.tm_mday);
+    Put2(out + 5, static_cast<int>(static_cast<unsigned>(date.day())));
     out[7] = ' ';
-    std::memcpy(out + 8, kMonths[tm.tm_mon], 3);
+    std::memcpy(out + 8, kMonths[static_cast<unsigned>(date.month()) - 1], 3);
     out[11] = ' ';
-    int year = tm.tm_year + 1900;
+    int year = static_cast<int>(date.year());
     Put2(out + 12, year / 100 % 100);
     Put2(out + 14, year % 100);
     out[16] = ' ';
-    Put2(out + 17, tm.tm_hour);
+    Put2(out + 17, static_cast<int>(second_of_day / 3600));
     out[19] = ':';
-    Put2(out + 20, tm.tm_min);
+    Put2(out + 20, static_cast<int>(second_of_day / 60 % 60));
     out[22] = ':';
-    Put2(out + 23, tm.tm_sec);
+    Put2(out + 23, static_cast<int>(second_of_day % 60));
     std::memcpy(out + 25, " GMT", 4);
 }
 

@@ -79,7 +79,13 @@ void IoThread::Run(uint64_t generation) {
         if (generation_.load(std::memory_order_acquire) != generation) {
             // Taken over, unless starting the new runner failed meanwhile.
             lock.lock();
-            if (generation_.load(std::memory_order_relaxed) != generation) break;
+            if (generation_.load(std::memory_order_relaxed) != generation) {
+                // What the last step queued for this thread (its handler's
+                // answer) went to the reactor's queue without waking it: wake
+                // the runner that took over, which may be waiting for events.
+                boost::asio::post(context_, [] {});
+                break;
+            }
             lock.unlock();
         }
     }
@@ -93,7 +99,7 @@ void IoThread::AnswerHere(void (*answer)(void*), void* connection, size_t route_
     // Queued rather than called: the step that asked returns first, so that
     // while the handler runs, this runner holds nothing of the connection's
     // I/O state, and a runner that takes over meanwhile may use it.
-    boost::asio::post(context_, [this, answer, connection, route_key] {
+    PostToReactor(context_, [this, answer, connection, route_key] {
         if (!core_.quick_routes.IsQuick(route_key)) {
             // The route blocked a runner while this request was queued: a
             // worker answers it.

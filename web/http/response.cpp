@@ -1,5 +1,6 @@
 #include "web/http/response.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "util/text.h"
@@ -112,6 +113,7 @@ void Response::Reset() {
     close_connection_ = false;
     header_written_ = false;
     body_bytes_written_ = 0;
+    held_body_bytes_ = 0;
 }
 
 std::string_view Response::reason() const { return reason_.empty() ? ReasonPhrase(status_) : std::string_view(reason_); }
@@ -228,8 +230,15 @@ void Response::WriteHeader() {
 
 void Response::WriteBody(std::string_view bytes) {
     if (!header_written_) WriteHeader();
+    if (!content_length_ || bytes.size() > *content_length_ - std::min(body_bytes_written_, *content_length_)) {
+        throw std::length_error("answer body longer than its Content-Length");
+    }
+    if (bytes.size() > kMostHeldBody - held_body_bytes_) {
+        throw std::length_error("answer body written in pieces past the bytes a connection holds");
+    }
     if (sink_) sink_->SendBody(bytes);
     body_bytes_written_ += bytes.size();
+    held_body_bytes_ += bytes.size();
 }
 
 void Response::WriteHeaderAndFile(int fd, uint64_t size) {

@@ -143,7 +143,13 @@ public:
     // does nothing.
     void WriteHeader();
     bool header_written() const { return header_written_; }
-    // Body bytes after WriteHeader with an explicit content length.
+    // Body bytes after WriteHeader with an explicit content length. They are
+    // held until the client reads them, so what is written this way is
+    // bounded: bytes past the announced length, without one, or past
+    // kMostHeldBody in all throw std::length_error and nothing of them is
+    // queued (the connection then closes; a larger body goes as a file or a
+    // stream, which are read as the client takes them).
+    static constexpr uint64_t kMostHeldBody = 64ull << 20;
     void WriteBody(std::string_view bytes);
     // `size` bytes of an open file after WriteHeader with an explicit content length.
     void WriteFile(int fd, uint64_t size);
@@ -176,6 +182,7 @@ private:
     bool close_connection_ = false;
     bool header_written_ = false;
     uint64_t body_bytes_written_ = 0;
+    uint64_t held_body_bytes_ = 0;  // of body_bytes_written_, those written by WriteBody
     ResponseSink* sink_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <ctime>
 #include <fstream>
 #include <regex>
 
@@ -96,6 +97,27 @@ TEST(HttpDateTest, FormatsAndParsesTheThreeForms) {
     EXPECT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT; length=12"), 784111777);
     EXPECT_EQ(ParseHttpDate("yesterday"), std::nullopt);
     EXPECT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:37"), std::nullopt);
+}
+
+// Dates are computed without the C library (whose calls take its time-zone
+// lock); they must agree with it across leap years, centuries and the epoch.
+TEST(HttpDateTest, AgreesWithTheCLibrary) {
+    for (std::time_t when : {std::time_t{0}, std::time_t{-1}, std::time_t{68255999}, std::time_t{951782400},
+                             std::time_t{951868799}, std::time_t{4107542399}, std::time_t{1798761599},
+                             std::time_t{-2208988800}}) {
+        for (std::time_t step = 0; step < 3 * 86400; step += 86400 / 4 + 7) {
+            std::time_t at = when + step;
+            std::tm tm{};
+            gmtime_r(&at, &tm);
+            char expected[64];
+            std::strftime(expected, sizeof expected, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+            EXPECT_EQ(FormatHttpDate(at), expected) << at;
+            EXPECT_EQ(ParseHttpDate(expected), at) << expected;
+        }
+    }
+    // A day past the month's end counts on, as timegm counts it.
+    EXPECT_EQ(ParseHttpDate("Thu, 31 Feb 2024 00:00:00 GMT"), ParseHttpDate("Sat, 02 Mar 2024 00:00:00 GMT"));
+    EXPECT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:60 GMT"), 784111800);
 }
 
 class ServeFileTest : public ::testing::Test {

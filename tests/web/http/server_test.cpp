@@ -342,6 +342,44 @@ TEST_F(ServerTest, HeaderWrittenByTheHandlerEndsTheAnswer) {
               "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\nDate: *\r\n\r\n");
 }
 
+// Body pieces are held until the client reads them: what a handler writes
+// past its announced length, or without one, never reaches the wire, and the
+// pieces it may hold in all are bounded.
+TEST_F(ServerTest, BodyWrittenInPiecesStopsAtItsAnnouncedLength) {
+    std::atomic<int> refused{0};
+    Start([&](ConnectionContext&, Request& request, Response& response) {
+        if (request.path() == "/unannounced") {
+            response.set_content("whole");
+            response.WriteHeader();
+        } else {
+            response.set_content_length(6);
+            response.WriteBody("abc");
+            response.WriteBody("def");
+        }
+        try {
+            response.WriteBody("more");
+        } catch (const std::length_error&) {
+            ++refused;
+        }
+    });
+    RawClient client("127.0.0.1", port);
+    client.Send("GET /announced HTTP/1.1\r\nHost: h\r\n\r\nGET /unannounced HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(WithoutDate(client.ReadAnswer()),
+              "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=ISO-8859-1\r\nContent-Length: 6\r\nDate: *\r\n\r\n"
+              "abcdef");
+    EXPECT_EQ(WithoutDate(client.ReadAnswer()),
+              "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=ISO-8859-1\r\nContent-Length: 5\r\nDate: *\r\n\r\n"
+              "whole");
+    EXPECT_EQ(refused.load(), 2);
+
+    Response response;
+    response.set_content_length(Response::kMostHeldBody * 2);
+    const std::string piece(1 << 20, 'x');
+    for (uint64_t held = 0; held < Response::kMostHeldBody; held += piece.size()) response.WriteBody(piece);
+    EXPECT_THROW(response.WriteBody("x"), std::length_error);
+    EXPECT_EQ(response.body_bytes_written(), Response::kMostHeldBody);
+}
+
 TEST_F(ServerTest, FailingHandlerLeavesTheAnswerAsItStands) {
     Start([](ConnectionContext&, Request&, Response& response) {
         response.set_status(202);
