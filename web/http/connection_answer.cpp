@@ -155,7 +155,7 @@ void Connection::Dispatch() {
         ::getrusage(RUSAGE_THREAD, &usage_after);
         slept = usage_after.ru_nvcsw != usage_before.ru_nvcsw;
     }
-    quick_routes.Record(route_key_, took, slept);
+    quick_routes.Record(route_key_, took, slept, ask);
     // An idle connection keeps no large content of the answer it sent.
     response_.SetContentStream(nullptr);
     if (response_.content().capacity() > 4096) std::string().swap(response_.mutable_content());
