@@ -19,9 +19,10 @@
 //
 // The hand-back. Most answers are a few bytes of text the socket takes at
 // once, so the worker sends those itself and the I/O thread is not woken:
-//  - When it hands a request to a worker with nothing else received, on a
-//    connection that stays open, the I/O thread arms the wait for the next
-//    request first (`answer_inline_`; the state `handoff_` is kHandling).
+//  - When it hands a request to a worker (not a quick route it answers
+//    itself) with nothing of a next request received, on a connection that
+//    stays open, the I/O thread arms the wait for the next request first
+//    (`answer_inline_`; the state `handoff_` is kHandling).
 //  - The worker builds the answer. When the outbox holds only bytes and the
 //    connection stays open, it sends them with one non-blocking send on the
 //    raw descriptor (never a call on `descriptor_`, never waiting). All of
@@ -36,10 +37,11 @@
 //    hand-back instead of letting go (after its send, if it made one).
 //  - Whoever changes kHandling first wins (compare-and-swap): exactly one of
 //    "the worker lets go" and "the worker posts" happens. The I/O thread that
-//    must close a connection while a worker has it parks it too, and only
-//    shuts the socket down: the descriptor is closed once the worker has
+//    must close a connection while such a worker has it parks it too, and
+//    only shuts the socket down: the descriptor is closed once the worker has
 //    handed back, so the worker never writes to a number reused by another
-//    socket.
+//    socket. A post that arrives while the armed wait is still queued
+//    cancels it, and the wait's completion takes the answer (`posted_`).
 // Deadlines do not run while a handler does; the whole answer's least rate
 // applies to what the I/O thread writes after a hand-back.
 //
