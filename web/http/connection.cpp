@@ -356,7 +356,7 @@ bool Connection::HandlerStillOut() {
     if (!handler_out_) return false;
     uint8_t state = kHandling;
     if (handoff_.compare_exchange_strong(state, kParked, std::memory_order_acq_rel)) return true;
-    if (state != kAnswered) return true;  // parked already: the post is on its way
+    if (state != kAnswered) return true;  // parked already: the worker posts when it is done
     TakeBackSentAnswer();
     return false;
 }
