@@ -13,7 +13,8 @@
 // routes that read the database) is asked only of one answer in kRelearn, so
 // that it costs nothing on the others and may still prove quick one day.
 // The answer itself is never written by the
-// handler (the I/O thread writes it as the client reads), so a slow client
+// handler (it goes out after the handler returns, without waiting for the
+// client: connection.h), so a slow client
 // cannot make a quick route block; should its handler block after all, the
 // I/O thread's other connections are handed to a new thread (io_thread.h,
 // at most one at a time), so it never holds up the others for long.
