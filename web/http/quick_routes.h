@@ -9,9 +9,10 @@
 // thread itself; one slow or sleeping answer sends that route back to the
 // workers until it proves quick again there. Whether a thread slept costs a
 // system call to learn: it is asked while a route proves itself, and of one
-// answer in kRecheck after that. A route seen to sleep or to take long (most
-// routes that read the database) is asked only of one answer in kRelearn, so
-// that it costs nothing on the others and may still prove quick one day.
+// answer in kRecheck after that. A route seen to sleep, or to take long
+// before it proved quick (most routes that read the database), is asked only
+// of one answer in kRelearn, so that it costs nothing on the others and may
+// still prove quick one day; a quick route slow once proves itself again.
 // The answer itself is never written by the
 // handler (it goes out after the handler returns, without waiting for the
 // client: connection.h), so a slow client
@@ -70,13 +71,17 @@ public:
     // not asked about proves nothing.
     void Record(size_t key, std::chrono::steady_clock::duration took, bool slept, bool asked = true) {
         std::atomic<uint8_t>& slot = Slot(key);
-        if (took > kQuick || slept) {
+        // Races between two answers of one route may lose a count: harmless.
+        uint8_t state = slot.load(std::memory_order_relaxed);
+        if (slept || (took > kQuick && state != kProof)) {
             slot.store(kNotQuick, std::memory_order_relaxed);
             return;
         }
-        // Races between two answers of one route may lose a count: harmless.
-        uint8_t state = slot.load(std::memory_order_relaxed);
-        if (state == kNotQuick) {
+        if (took > kQuick) {
+            // A quick route slow once (a cold cache, a busy processor): back
+            // to the workers, where it proves itself again.
+            slot.store(0, std::memory_order_relaxed);
+        } else if (state == kNotQuick) {
             if (asked) slot.store(1, std::memory_order_relaxed);  // proves itself again from here
         } else if (state < kProof) {
             slot.store(static_cast<uint8_t>(state + 1), std::memory_order_relaxed);
@@ -86,7 +91,7 @@ public:
 private:
     static constexpr size_t kSlots = 4096;
     // A slot counts the quick answers in a row up to kProof (quick); this
-    // marks a route whose last answer looked at slept or took long.
+    // marks a route seen to sleep, or to take long before it proved quick.
     static constexpr uint8_t kNotQuick = 0xFF;
 
     std::atomic<uint8_t>& Slot(size_t key) const { return slots_[key % kSlots]; }

@@ -31,9 +31,23 @@ TEST(QuickRoutesTest, ARouteProvesQuickAndIsRecheckedNowAndThen) {
     int asked = AskedOf(routes, key, 32 * QuickRoutes::kRecheck, false);
     EXPECT_GE(asked, 31);
     EXPECT_LE(asked, 33);
-    // One slow answer sends it back to the workers.
+    // One slow answer sends it back to the workers, where it proves itself again.
     routes.Record(key, 5ms, false, false);
     EXPECT_FALSE(routes.IsQuick(key));
+    EXPECT_EQ(AskedOf(routes, key, QuickRoutes::kProof, false), QuickRoutes::kProof);
+    EXPECT_TRUE(routes.IsQuick(key));
+}
+
+TEST(QuickRoutesTest, ARouteSlowBeforeItProvedQuickIsAskedRarely) {
+    QuickRoutes routes;
+    size_t key = QuickRoutes::KeyOf("POST", "/report");
+    for (int i = 0; i < 2 * static_cast<int>(QuickRoutes::kRelearn); ++i) {
+        bool ask = routes.AskWhetherItSleeps(key);
+        if (i == 0) EXPECT_TRUE(ask);
+        routes.Record(key, 5ms, false, ask);
+    }
+    EXPECT_FALSE(routes.IsQuick(key));
+    EXPECT_LE(AskedOf(routes, key, static_cast<int>(QuickRoutes::kRelearn) - 1, true), 1);
 }
 
 TEST(QuickRoutesTest, ARouteThatSleepsIsAskedRarelyYetMayStillProveQuick) {
