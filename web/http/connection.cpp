@@ -34,10 +34,6 @@ char* ReadBuffer() {
     return buffer.get();
 }
 
-void FaultPoint(std::string_view step) {
-    if (auto hook = reactor_fault_for_tests.load(std::memory_order_relaxed)) hook(step);
-}
-
 // The time `bytes` take at `rate` bytes a second (none without a rate).
 std::chrono::milliseconds TimeFor(uint64_t bytes, uint64_t rate) {
     if (rate == 0) return std::chrono::milliseconds::max() / 4;
@@ -101,6 +97,7 @@ void Connection::StopReading() {
     Enter("stop", [&] {
         if (phase_ == Phase::kClosed) return;
         ::shutdown(fd_, SHUT_RD);
+        if (phase_ == Phase::kHandling && AnswerSentByWorker()) TakeBackSentAnswer();
         // An idle connection (waiting for a request not begun) goes at once.
         if (phase_ == Phase::kReading && !reader_.started() && !has_unread() && wait_pending_) {
             boost::system::error_code ignored;
@@ -113,7 +110,7 @@ void Connection::Abort() {
     Enter("stop", [&] {
         aborted_.store(true, std::memory_order_relaxed);
         if (phase_ == Phase::kClosed) return;
-        if (handler_out_) return Close("closed by the server's stop while its handler ran");
+        if (HandlerStillOut()) return Close("closed by the server's stop while its handler ran");
         if (phase_ == Phase::kWriting) return Close("its answer was still unsent when the server stopped");
         Close();
     });
@@ -125,6 +122,11 @@ void Connection::Wait(bool for_write, Clock::time_point deadline) {
     expired_ = false;
     auto ready = [this](const boost::system::error_code& error) {
         wait_pending_ = false;
+        if (posted_) {
+            // The wait armed at the hand-over, cancelled by OnAnswered.
+            posted_ = false;
+            return Enter("answered", [&] { TakeAnswer(); });
+        }
         Enter("ready", [&] {
             FaultPoint("ready");
             OnReady(error == boost::asio::error::operation_aborted);
@@ -137,7 +139,15 @@ void Connection::Wait(bool for_write, Clock::time_point deadline) {
 }
 
 void Connection::CancelWaitIfExpired(Clock::rep now) {
-    if (!wait_pending_ || expired_ || deadline_ > now) return;
+    if (!wait_pending_ || expired_) return;
+    Clock::rep deadline = deadline_;
+    if (phase_ == Phase::kHandling) {
+        // No deadline while the handler runs; once the worker has sent the
+        // answer itself, the idle time counts from the answer's end.
+        if (!AnswerSentByWorker()) return;
+        deadline = answered_at_ + std::chrono::duration_cast<Clock::duration>(settings_.idle_timeout).count();
+    }
+    if (deadline > now) return;
     expired_ = true;
     boost::system::error_code ignored;
     descriptor_.cancel(ignored);
@@ -146,6 +156,9 @@ void Connection::CancelWaitIfExpired(Clock::rep now) {
 void Connection::OnReady(bool cancelled) {
     deadline_ = 0;
     if (phase_ == Phase::kClosed) return;
+    // The wait armed at the hand-over: the worker's post brings the answer,
+    // unless the worker sent it and let go (the connection is back, reading).
+    if (phase_ == Phase::kHandling && HandlerStillOut()) return;
     if (cancelled) {
         // Past its deadline (the sweep), or stopping.
         if (!expired_ || phase_ == Phase::kClosing) return Close();
@@ -265,9 +278,16 @@ void Connection::HandOver() {
     FaultPoint("submit");
     phase_ = Phase::kHandling;
     route_key_ = QuickRoutes::KeyOf(request_.method(), request_.path());
+    bool quick = core_.quick_routes.IsQuick(route_key_);
+    // A worker may send the answer itself when nothing of a next request has
+    // been read and the connection stays open: the wait for the next request
+    // is armed first, so that the I/O thread learns of it without a post.
+    answer_inline_ = !quick && !has_unread() && settings_.keep_alive && reader_.keep_alive();
+    handoff_.store(answer_inline_ ? kHandling : kParked, std::memory_order_relaxed);
+    if (answer_inline_) Wait(false, Clock::time_point::max());  // no deadline while the handler runs
     core_.handlers_out.fetch_add(1);
     try {
-        if (core_.quick_routes.IsQuick(route_key_)) {
+        if (quick) {
             owner_.AnswerHere(&Connection::RunOnWorker, this, route_key_);
         } else {
             core_.workers.Submit(WorkerPool::Job{&Connection::RunOnWorker, this});
@@ -286,9 +306,21 @@ void Connection::HandBack() {
 }
 
 void Connection::OnAnswered() {
+    if (phase_ == Phase::kHandling && wait_pending_) {
+        // The wait armed at the hand-over is still queued: cancelled, its
+        // completion takes the answer (one wait at a time on the socket).
+        posted_ = true;
+        boost::system::error_code ignored;
+        descriptor_.cancel(ignored);
+        return;
+    }
+    TakeAnswer();
+}
+
+void Connection::TakeAnswer() {
     handler_out_ = false;
     FaultPoint("answered");
-    if (phase_ == Phase::kClosed) return;  // aborted meanwhile
+    if (phase_ == Phase::kClosed) return CloseSocket();  // aborted meanwhile: the socket was only shut down
     if (broken_) return Close("its answer could not be built");
     after_write_ = AfterWrite::kNextRequest;
     answer_started_ = Clock::now();
@@ -320,24 +352,45 @@ void Connection::Flush() {
     }
 }
 
+bool Connection::HandlerStillOut() {
+    if (!handler_out_) return false;
+    uint8_t state = kHandling;
+    if (handoff_.compare_exchange_strong(state, kParked, std::memory_order_acq_rel)) return true;
+    if (state != kAnswered) return true;  // parked already: the worker posts when it is done
+    TakeBackSentAnswer();
+    return false;
+}
+
+void Connection::TakeBackSentAnswer() {
+    // What the worker did is seen here: acquired with kAnswered.
+    handler_out_ = false;
+    BeginNextRequest();
+    // The wait armed at the hand-over now waits for the next request.
+    deadline_ = answered_at_ + std::chrono::duration_cast<Clock::duration>(settings_.idle_timeout).count();
+}
+
 void Connection::NextRequest() {
     if (closing_) {
         // The client meant to go on: let it read the answer before the socket goes.
         if (reader_.keep_alive()) return StartClosing();
         return Close();
     }
-    first_ = false;
-    header_deadline_set_ = false;
-    body_started_set_ = false;
-    continue_sent_ = false;
-    reader_.Begin(request_);
-    phase_ = Phase::kReading;
+    BeginNextRequest();
     if (!has_unread()) return WaitForMore();
     // The client sent the next request already.
     RequestReader::State state = Offer({});
     if (state == RequestReader::State::kFailed) return Refuse(reader_.failure_status());
     if (state == RequestReader::State::kNeedMore) return WaitForMore();
     HandOver();
+}
+
+void Connection::BeginNextRequest() {
+    first_ = false;
+    header_deadline_set_ = false;
+    body_started_set_ = false;
+    continue_sent_ = false;
+    reader_.Begin(request_);
+    phase_ = Phase::kReading;
 }
 
 void Connection::StartClosing() {
@@ -365,6 +418,7 @@ void Connection::DrainBeforeClose() {
 
 void Connection::Close(std::string_view why) {
     if (phase_ == Phase::kClosed) return;
+    bool worker_has_it = HandlerStillOut();
     phase_ = Phase::kClosed;
     if (!why.empty()) {
         core_.log.Write("HTTP client " + peer_.remote_address() + ":" + std::to_string(peer_.remote_port()) +
@@ -374,6 +428,26 @@ void Connection::Close(std::string_view why) {
         linger reset{1, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
+    if (worker_has_it && answer_inline_) {
+        // The worker may be sending on the socket this moment: shut down, it
+        // stays open until the worker hands back (TakeAnswer), so that its
+        // number cannot name another socket meanwhile.
+        ::shutdown(fd_, SHUT_RDWR);
+        boost::system::error_code ignored;
+        descriptor_.cancel(ignored);
+        return;
+    }
+    CloseSocket();
+    if (!worker_has_it) {
+        // The body's share of the budget and the unsent answer go now; while
+        // a worker has them, it gives them back itself.
+        reader_.ReleaseBody();
+        outbox_.Clear();
+    }
+}
+
+void Connection::CloseSocket() {
+    if (fd_ < 0) return;
     // A pending wait completes (cancelled) and only then may the connection end.
     boost::system::error_code ignored;
     if (descriptor_.is_open()) {
@@ -382,12 +456,6 @@ void Connection::Close(std::string_view why) {
         ::close(fd_);
     }
     fd_ = -1;
-    if (!handler_out_) {
-        // The body's share of the budget and the unsent answer go now; while
-        // a worker has them, it gives them back itself.
-        reader_.ReleaseBody();
-        outbox_.Clear();
-    }
 }
 
 }  // namespace zelto::http

@@ -2,21 +2,48 @@
 //
 // Ownership and threads: a connection is owned by its I/O thread (io_thread.h,
 // through the ConnectionOwner below), which frees it once the connection says
-// it has ended; nothing else frees it. Its socket and everything that reads
-// or writes it are used on that thread only. While its handler runs, a worker
-// holds the request, the response and the outbox (never the socket), and
-// hands them back by posting to the I/O thread; until then the I/O thread
-// touches none of them and the connection cannot end.
+// it has ended; nothing else frees it. Its socket's reactor registration
+// (`descriptor_`) and everything that reads the socket are used on that
+// thread only. While its handler runs, a worker holds the request, the
+// response and the outbox; until it gives them back the I/O thread touches
+// none of them and the connection cannot end.
 //
 // The life of a request: the I/O thread reads it as its bytes come (while the
 // client is silent the connection is a few hundred bytes and no thread);
 // once it is whole a worker (or, for a route that has proved quick, the I/O
-// thread itself: quick_routes.h) runs the command handler, which builds the answer
-// (text, a file to send from its descriptor, or a stream) into the outbox and
-// returns; the I/O thread then writes the outbox as the socket takes bytes.
-// A connection whose answer is still unsent reads nothing more: pipelined
-// requests wait in the client's socket, so a client that does not read holds
-// one answer and no thread.
+// thread itself: quick_routes.h) runs the command handler, which builds the
+// answer (text, a file to send from its descriptor, or a stream) into the
+// outbox and returns. A connection whose answer is still unsent reads nothing
+// more: pipelined requests wait in the client's socket, so a client that does
+// not read holds one answer and no thread.
+//
+// The hand-back. Most answers are a few bytes of text the socket takes at
+// once, so the worker sends those itself and the I/O thread is not woken:
+//  - When it hands a request to a worker (not a quick route it answers
+//    itself) with nothing of a next request received, on a connection that
+//    stays open, the I/O thread arms the wait for the next request first
+//    (`answer_inline_`; the state `handoff_` is kHandling).
+//  - The worker builds the answer. When the outbox holds only bytes and the
+//    connection stays open, it sends them with one non-blocking send on the
+//    raw descriptor (never a call on `descriptor_`, never waiting). All of
+//    them gone, it sets kAnswered and lets go: the I/O thread takes the
+//    connection back when the wait it armed completes (the next request's
+//    bytes, the client's end, the idle time-out counted from the end of the
+//    answer, the server's stop). Otherwise (a partial send, a file or
+//    stream, closing, a broken answer, bytes of the next request already
+//    read) it posts the hand-back to the I/O thread, which writes the rest.
+//  - When that wait completes while the handler still runs, the I/O thread
+//    sets kParked and reads nothing: the worker, finding kParked, posts the
+//    hand-back instead of letting go (after its send, if it made one).
+//  - Whoever changes kHandling first wins (compare-and-swap): exactly one of
+//    "the worker lets go" and "the worker posts" happens. The I/O thread that
+//    must close a connection while such a worker has it parks it too, and
+//    only shuts the socket down: the descriptor is closed once the worker has
+//    handed back, so the worker never writes to a number reused by another
+//    socket. A post that arrives while the armed wait is still queued
+//    cancels it, and the wait's completion takes the answer (`posted_`).
+// Deadlines do not run while a handler does; the whole answer's least rate
+// applies to what the I/O thread writes after a hand-back.
 //
 // It ends when the client leaves, a deadline passes (the I/O thread's sweep
 // cancels the wait past it), a request is refused, the server stops, or a
@@ -72,8 +99,13 @@ protected:
 
 // Tests only: called at the steps of the I/O thread's path ("receive",
 // "submit", "answered", "ready"); a hook that throws stands for a step that
-// fails (out of memory, say).
+// fails (out of memory, say). A worker about to send its answer itself asks
+// "answered" too, and hands back by posting when it throws.
 inline std::atomic<void (*)(std::string_view step)> reactor_fault_for_tests{nullptr};
+
+inline void FaultPoint(std::string_view step) {
+    if (auto hook = reactor_fault_for_tests.load(std::memory_order_relaxed)) hook(step);
+}
 
 class Connection final : public ResponseSink {
 public:
@@ -94,8 +126,9 @@ public:
     // Stopping: reads nothing more, so an idle connection ends at once and a
     // busy one after its answer.
     void StopReading();
-    // Stopping, past the grace period: closes the socket now. A handler
-    // still running keeps the connection until it returns.
+    // Stopping, past the grace period: closes the socket now (shuts it down
+    // while a worker may send on it). A handler still running keeps the
+    // connection until it returns.
     void Abort();
 
     // --- The handler's own writes, on the worker (connection_answer.cpp) ---
@@ -114,6 +147,12 @@ private:
     };
     // What follows once the outbox has gone out.
     enum class AfterWrite { kReadOn, kNextRequest, kClose };
+    // Between the worker and the I/O thread while a handler runs (above).
+    enum Handoff : uint8_t {
+        kHandling,  // the worker has the request
+        kParked,    // the I/O thread wants it back: the worker posts when done
+        kAnswered,  // the worker sent the whole answer and let go
+    };
 
     // Runs one step of the I/O thread: a failure closes the connection and
     // is logged; once the connection has ended, its owner is told (the last
@@ -133,24 +172,41 @@ private:
     void Refuse(int status);
     // The request is whole: a worker answers it.
     void HandOver();
-    // The worker is done: it posts OnAnswered to the I/O thread, where the
-    // answer goes out.
+    // The worker is done and has not sent the whole answer itself: it posts
+    // OnAnswered to the I/O thread, where the answer goes out.
     void HandBack();
     void OnAnswered();
+    // The worker's hand-back, on the I/O thread.
+    void TakeAnswer();
+    // Whether a worker still has the connection; when it does and it may
+    // still let go, it is parked (told to post). An answer the worker sent
+    // itself gives the connection back here and now.
+    bool HandlerStillOut();
+    bool AnswerSentByWorker() const {
+        return handler_out_ && handoff_.load(std::memory_order_acquire) == kAnswered;
+    }
+    // After an answer the worker sent: waits for the next request.
+    void TakeBackSentAnswer();
     // Writes the outbox as far as the socket takes it; then `after_write_`.
     void Flush();
     void NextRequest();
+    void BeginNextRequest();
     // Half-closes and reads what the client still sends for a moment, so that
     // the answer is not lost to a reset caused by unread bytes.
     void StartClosing();
     void DrainBeforeClose();
     // Closes the socket; `why` (when not empty) is logged with the peer.
     void Close(std::string_view why = {});
+    void CloseSocket();
     bool has_unread() const { return in_begin_ < in_.size(); }
 
     // --- Answering (worker; connection_answer.cpp) ----------------------------
     static void RunOnWorker(void* connection);
     void Answer();
+    // Sends an answer of bytes only on a connection that stays open, when it
+    // may (`answer_inline_`); true when all of it went out and the I/O
+    // thread was left to take the connection back (kAnswered).
+    bool SendItself();
     void Dispatch();
     void BuildAnswer();
     void AppendHead(const Response& response, bool with_length, uint64_t length);
@@ -181,6 +237,7 @@ private:
     bool wait_pending_ = false;  // an async wait is queued with the reactor
     bool handler_out_ = false;   // a worker has the request
     bool expired_ = false;       // the sweep cancelled the wait past its deadline
+    bool posted_ = false;        // OnAnswered came while the wait armed at the hand-over was queued
     Clock::rep deadline_ = 0;    // of the wait in progress
     Clock::time_point header_deadline_;
     Clock::time_point body_started_;
@@ -194,6 +251,13 @@ private:
     // Set when stopping aborts the connection while its handler runs: a
     // request still queued for a worker is then not handled.
     std::atomic<bool> aborted_{false};
+    std::atomic<uint8_t> handoff_{kParked};
+    // Set by the I/O thread before the hand-over: the worker may send the
+    // answer itself, and the wait for the next request is armed.
+    bool answer_inline_ = false;
+    // When the worker finished sending the answer itself (ticks of Clock);
+    // read by the I/O thread once it sees kAnswered.
+    Clock::rep answered_at_ = 0;
 
     // The worker's, while it has the request.
     size_t route_key_ = 0;  // of the request at hand (quick_routes.h)

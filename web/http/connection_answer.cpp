@@ -1,7 +1,9 @@
 // Answering: on the worker that has the request (or the I/O thread, for a
 // quick route). The handler runs, and the answer is built into the
-// connection's outbox (connection.h), which its I/O thread writes afterwards:
-// nothing here touches the socket or waits for the client.
+// connection's outbox (connection.h). An answer of bytes the socket takes at
+// once the worker sends itself, with one non-blocking send on the raw
+// descriptor; anything else its I/O thread writes afterwards. Nothing here
+// waits for the client or touches the connection's reactor registration.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -96,9 +98,14 @@ void Connection::Answer() {
             broken_ = true;  // out of memory, most likely: the connection closes without an answer
         }
     }
-    // Hand the connection back. The I/O thread may end it as soon as the post
-    // is made, so nothing of it is touched afterwards.
+    // Hand the connection back: by letting go once the answer is sent, or by
+    // a post. The I/O thread may end it as soon as either is done, so nothing
+    // of it is touched afterwards.
     ServerCore& core = core_;
+    if (!aborted_.load(std::memory_order_relaxed) && SendItself()) {
+        core.handlers_out.fetch_sub(1);
+        return;
+    }
     try {
         HandBack();
     } catch (...) {
@@ -107,6 +114,23 @@ void Connection::Answer() {
         core.log.Write("HTTP connection lost: no memory to hand its answer to the I/O thread");
     }
     core.handlers_out.fetch_sub(1);
+}
+
+bool Connection::SendItself() {
+    if (!answer_inline_ || broken_ || closing_ || !outbox_.only_bytes()) return false;
+    try {
+        FaultPoint("answered");
+    } catch (...) {
+        return false;  // the step fails: handed back by a post, where it fails as well
+    }
+    // Non-blocking (MSG_DONTWAIT, MSG_NOSIGNAL): what the socket does not take
+    // now is left to the I/O thread.
+    if (outbox_.SendTo(fd_) != Outbox::Progress::kDone) return false;
+    outbox_.Clear();
+    answered_at_ = Clock::now().time_since_epoch().count();
+    uint8_t state = kHandling;
+    // Parked: the I/O thread saw the socket ready meanwhile and waits for a post.
+    return handoff_.compare_exchange_strong(state, kAnswered, std::memory_order_acq_rel);
 }
 
 void Connection::Dispatch() {
@@ -155,7 +179,7 @@ void Connection::Dispatch() {
         ::getrusage(RUSAGE_THREAD, &usage_after);
         slept = usage_after.ru_nvcsw != usage_before.ru_nvcsw;
     }
-    quick_routes.Record(route_key_, took, slept);
+    quick_routes.Record(route_key_, took, slept, ask);
     // An idle connection keeps no large content of the answer it sent.
     response_.SetContentStream(nullptr);
     if (response_.content().capacity() > 4096) std::string().swap(response_.mutable_content());

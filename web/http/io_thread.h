@@ -11,7 +11,9 @@
 // new ones among the reactors' listening sockets, and each reactor also
 // accepts from its neighbour's socket, so that a free one takes what a busy
 // one has not come to yet. The thread reads requests
-// and writes answers, never waiting on a socket.
+// and writes the answers workers hand back to it (a worker sends an answer of
+// bytes the socket takes at once itself: connection.h), never waiting on a
+// socket.
 //
 // Handlers run on workers, except those of a route that has proved it never
 // waits on anything (quick_routes.h: static files, short texts), which the

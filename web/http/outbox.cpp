@@ -22,6 +22,10 @@ bool IsBytes(const auto& piece) { return !piece.file && !piece.stream; }
 
 }  // namespace
 
+bool Outbox::only_bytes() const {
+    return std::all_of(pieces_.begin(), pieces_.end(), [](const Piece& piece) { return IsBytes(piece) && piece.left == 0; });
+}
+
 std::string& Outbox::Tail() {
     if (pieces_.empty() || !IsBytes(pieces_.back()) || pieces_.back().left > 0) pieces_.emplace_back();
     return pieces_.back().bytes;

@@ -1,7 +1,8 @@
 // What one connection still has to send: the pieces of its answer in order
 // (bytes it owns, a file it streams from the descriptor, a stream it reads a
-// chunk at a time). A worker fills it while it builds the answer; the
-// connection's I/O thread then writes it as the socket takes bytes, never
+// chunk at a time). A worker fills it while it builds the answer; the worker
+// itself sends an answer of bytes the socket takes at once, else the
+// connection's I/O thread writes it as the socket takes bytes, never
 // waiting. Exactly one of the two holds it at a time (connection.h).
 //
 // What it holds is bounded by the answer itself: bytes the handler produced
@@ -34,6 +35,8 @@ public:
     Outbox& operator=(const Outbox&) = delete;
 
     bool empty() const { return next_ == pieces_.size(); }
+    // Whether it holds only bytes (no file, no stream).
+    bool only_bytes() const;
     // Bytes written to the socket since the last Clear.
     uint64_t sent() const { return sent_; }
 

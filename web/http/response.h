@@ -1,7 +1,9 @@
 // One HTTP answer as handlers build it. The server sends it after the handler
 // returns; a handler may also hand its header over early (WriteHeader), as the
 // file-serving routine does. Either way nothing here waits for the client:
-// the bytes are queued and the connection's I/O thread writes them.
+// the bytes are queued and go out once the handler returns (connection.h:
+// sent by the worker when the socket takes them at once, else written by the
+// connection's I/O thread as the client reads).
 //
 // Content type and character set on the wire:
 //  - setting a content type of the "text/" family without a charset parameter
@@ -37,7 +39,7 @@ struct Cookie {
 
 // Where a response goes when its header is written before the handler returns.
 // The connection implements it by queueing the bytes (the handler never waits
-// for the client: its I/O thread writes them later); a response without one
+// for the client: they go out after it returns); a response without one
 // only records the state.
 class ResponseSink {
 public:

@@ -1,0 +1,281 @@
+// Answers a worker sends itself and those it hands back to the I/O thread,
+// over real sockets: keep-alive requests after either, requests sent while a
+// handler runs (read only after its answer, answered in order), an answer the
+// socket takes only in part, the idle time-out after an answer, a client that
+// leaves and a server that stops while a handler runs.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "raw_client.h"
+#include "web/http/file_serving.h"
+#include "web/http/server.h"
+
+namespace zelto::http {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using test::Exchange;
+using test::RawClient;
+
+template <typename Predicate>
+bool Eventually(Predicate done, std::chrono::milliseconds deadline = 10s) {
+    auto until = Clock::now() + deadline;
+    while (!done()) {
+        if (Clock::now() > until) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+std::string Get(const std::string& path, const std::string& extra = "") {
+    return "GET " + path + " HTTP/1.1\r\nHost: h\r\n" + extra + "\r\n";
+}
+
+int StatusOf(const std::string& answer) { return answer.size() >= 12 ? std::stoi(answer.substr(9, 3)) : 0; }
+
+std::string BodyOf(const std::string& answer) {
+    size_t end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
+bool HeadHas(const std::string& answer, const std::string& line) {
+    return answer.substr(0, answer.find("\r\n\r\n")).find(line) != std::string::npos;
+}
+
+// Bytes that differ along the way, so a piece lost, repeated or swapped shows.
+std::string Pattern(size_t size, int seed) {
+    std::string text(size, '\0');
+    for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i * 7 + static_cast<size_t>(seed)) % 26);
+    return text;
+}
+
+constexpr size_t kMesasBytes = 42 * 1024;
+constexpr size_t kFileBytes = 1u << 20;      // sent from its descriptor, by the I/O thread
+constexpr size_t kLargeBytes = 8u << 20;     // more than the socket takes at once
+constexpr int kSmallReceiveBuffer = 4096;
+
+class WorkerAnswersTest : public ::testing::Test {
+protected:
+    WorkerAnswersTest() {
+        file_path = std::filesystem::temp_directory_path() / ("worker_answers_" + std::to_string(::getpid()) + ".bin");
+        std::ofstream(file_path, std::ios::binary) << Pattern(kFileBytes, 3);
+    }
+    ~WorkerAnswersTest() override {
+        releases = 1 << 30;
+        server.Deactivate();
+        std::filesystem::remove(file_path);
+    }
+
+    void Start() {
+        server.AddBinding("127.0.0.1", 0);
+        server.SetLog([this](std::string_view line) {
+            std::lock_guard lock(log_mutex);
+            log.emplace_back(line);
+        });
+        server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
+            ++handled;
+            const std::string n = request.param("n");
+            if (request.path() == "/text") return response.set_content("answer " + n);
+            if (request.path() == "/mesas") return response.set_content(n + Pattern(kMesasBytes, std::stoi(n)));
+            if (request.path() == "/large") return response.set_content(Pattern(kLargeBytes, 5));
+            if (request.path() == "/file") return ServeFile(request, response, file_path);
+            if (request.path() == "/sleep") std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(n)));
+            if (request.path() == "/hold") {
+                // The n-th held request returns once `releases` reaches n.
+                int me = ++held_inside;
+                while (releases.load() < me) std::this_thread::sleep_for(1ms);
+                ++held_returned;
+            }
+            response.set_content("done " + request.path());
+        });
+        server.Activate();
+        port = server.bound_port();
+    }
+
+    bool Logged(const std::string& text) {
+        std::lock_guard lock(log_mutex);
+        for (const std::string& line : log)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    HttpServer server;
+    uint16_t port = 0;
+    std::filesystem::path file_path;
+    std::atomic<int> handled = 0, held_inside = 0, held_returned = 0, releases = 0;
+    std::mutex log_mutex;
+    std::vector<std::string> log;
+};
+
+struct KeepAliveCase {
+    const char* name;
+    std::string request;
+    bool head_only;
+    std::string body;  // expected
+};
+
+TEST_F(WorkerAnswersTest, AnswersOfEveryKindFollowOneAnotherOnOneKeptConnection) {
+    Start();
+    std::vector<KeepAliveCase> cases = {
+        {"short text", Get("/text?n=1"), false, "answer 1"},
+        {"grid", Get("/mesas?n=7"), false, "7" + Pattern(kMesasBytes, 7)},
+        {"file", Get("/file"), false, Pattern(kFileBytes, 3)},
+        {"head", "HEAD /text?n=2 HTTP/1.1\r\nHost: h\r\n\r\n", true, ""},
+        {"large", Get("/large"), false, Pattern(kLargeBytes, 5)},
+        {"grid again", Get("/mesas?n=8"), false, "8" + Pattern(kMesasBytes, 8)},
+    };
+    RawClient client("127.0.0.1", port);
+    for (int round = 0; round < 10; ++round) {
+        for (const KeepAliveCase& c : cases) {
+            client.Send(c.request);
+            std::string answer = client.ReadAnswer(c.head_only);
+            ASSERT_EQ(StatusOf(answer), 200) << c.name << " round " << round;
+            EXPECT_FALSE(HeadHas(answer, "Connection: close")) << c.name;
+            EXPECT_TRUE(BodyOf(answer) == c.body) << c.name << " round " << round;
+        }
+    }
+    // The last request asks to close: answered, then the connection goes.
+    client.Send(Get("/text?n=9", "Connection: close\r\n"));
+    std::string last = client.ReadAnswer();
+    EXPECT_EQ(BodyOf(last), "answer 9");
+    EXPECT_TRUE(HeadHas(last, "Connection: close"));
+    EXPECT_TRUE(client.WaitClosed(5s));
+    EXPECT_TRUE(Eventually([&] { return server.connection_count() == 0; }));
+}
+
+TEST_F(WorkerAnswersTest, RequestsSentWhileAHandlerRunsWaitForItsAnswerAndAreAnsweredInOrder) {
+    Start();
+    RawClient client("127.0.0.1", port);
+    client.Send(Get("/text?n=0"));  // a first answer sent by the worker, on the same connection
+    ASSERT_EQ(BodyOf(client.ReadAnswer()), "answer 0");
+    client.Send(Get("/hold"));
+    ASSERT_TRUE(Eventually([&] { return held_inside.load() == 1; }));
+    std::string more;
+    for (int i = 1; i <= 5; ++i) more += Get(i % 2 ? "/text?n=" + std::to_string(i) : "/mesas?n=" + std::to_string(i));
+    client.Send(more);
+    std::this_thread::sleep_for(200ms);
+    // Nothing of them is read while the answer before them is unsent.
+    EXPECT_EQ(handled.load(), 2);
+    releases = 1;
+    EXPECT_EQ(BodyOf(client.ReadAnswer()), "done /hold");
+    for (int i = 1; i <= 5; ++i) {
+        std::string expected = i % 2 ? "answer " + std::to_string(i) : std::to_string(i) + Pattern(kMesasBytes, i);
+        EXPECT_TRUE(BodyOf(client.ReadAnswer()) == expected) << i;
+    }
+    client.Send(Get("/text?n=6"));
+    EXPECT_EQ(BodyOf(client.ReadAnswer()), "answer 6");
+}
+
+TEST_F(WorkerAnswersTest, TwoHundredPipelinedRequestsAreAnsweredInOrder) {
+    Start();
+    RawClient client("127.0.0.1", port);
+    std::string pipeline;
+    for (int i = 0; i < 200; ++i) pipeline += Get((i % 3 ? "/text?n=" : "/mesas?n=") + std::to_string(i));
+    client.Send(pipeline);
+    for (int i = 0; i < 200; ++i) {
+        std::string expected = i % 3 ? "answer " + std::to_string(i) : std::to_string(i) + Pattern(kMesasBytes, i);
+        ASSERT_TRUE(BodyOf(client.ReadAnswer()) == expected) << i;
+    }
+}
+
+TEST_F(WorkerAnswersTest, AnAnswerTheSocketTakesOnlyInPartIsFinishedWholeByTheIoThread) {
+    Start();
+    for (int client_round = 0; client_round < 3; ++client_round) {
+        RawClient client("127.0.0.1", port, "", kSmallReceiveBuffer);
+        client.Send(Get("/large"));
+        // Not read for a moment: the worker's send takes what the socket holds.
+        ASSERT_TRUE(Eventually([&] { return handled.load() == 2 * client_round + 1; }));
+        std::this_thread::sleep_for(100ms);
+        std::string answer = client.ReadAnswer(false, 20s);
+        ASSERT_EQ(StatusOf(answer), 200);
+        EXPECT_TRUE(BodyOf(answer) == Pattern(kLargeBytes, 5));
+        // The connection goes on after it.
+        client.Send(Get("/text?n=" + std::to_string(client_round)));
+        EXPECT_EQ(BodyOf(client.ReadAnswer()), "answer " + std::to_string(client_round));
+    }
+}
+
+TEST_F(WorkerAnswersTest, TheIdleTimeOutCountsFromTheEndOfTheAnswerNeverDuringTheHandler) {
+    server.settings().idle_timeout = 400ms;
+    Start();
+    struct IdleCase {
+        const char* name;
+        std::string path;
+    };
+    for (const IdleCase& c : {IdleCase{"short answer", "/text?n=1"}, IdleCase{"handler past the idle time", "/sleep?n=1000"},
+                              IdleCase{"grid", "/mesas?n=2"}}) {
+        RawClient client("127.0.0.1", port);
+        client.Send(Get(c.path));
+        std::string answer = client.ReadAnswer();
+        EXPECT_EQ(StatusOf(answer), 200) << c.name;
+        auto answered = Clock::now();
+        EXPECT_TRUE(client.WaitClosed(5s)) << c.name;
+        auto idle = Clock::now() - answered;
+        EXPECT_GE(idle, 300ms) << c.name;
+        EXPECT_LT(idle, 2s) << c.name;
+    }
+    EXPECT_TRUE(Eventually([&] { return server.connection_count() == 0; }));
+    EXPECT_FALSE(Logged("disconnected"));  // idle past the keep-alive time: nothing to report
+}
+
+TEST_F(WorkerAnswersTest, AClientThatLeavesWhileItsHandlerRunsIsForgottenOnceItReturns) {
+    Start();
+    for (int i = 0; i < 3; ++i) {
+        {
+            RawClient client("127.0.0.1", port);
+            client.Send(Get("/text?n=1"));
+            ASSERT_EQ(StatusOf(client.ReadAnswer()), 200);
+            client.Send(Get("/hold"));
+            ASSERT_TRUE(Eventually([&] { return held_inside.load() == i + 1; }));
+        }
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(server.connection_count(), 1u);  // the worker still has it
+        releases = i + 1;
+        EXPECT_TRUE(Eventually([&] { return held_returned.load() == i + 1; }));
+        EXPECT_TRUE(Eventually([&] { return server.connection_count() == 0; })) << i;
+    }
+    EXPECT_EQ(StatusOf(Exchange(port, Get("/text?n=2"))), 200);
+}
+
+TEST_F(WorkerAnswersTest, StoppingWhileAHandlerIsOutClosesWithoutItsAnswerAndWaitsForIt) {
+    server.settings().stop_grace = 1s;
+    server.settings().stop_abandon_after = 5s;
+    Start();
+    RawClient held("127.0.0.1", port);
+    held.Send(Get("/text?n=1"));
+    ASSERT_EQ(BodyOf(held.ReadAnswer()), "answer 1");
+    held.Send(Get("/hold"));
+    RawClient idle("127.0.0.1", port);  // between two requests after an answer the worker sent
+    idle.Send(Get("/text?n=2"));
+    ASSERT_EQ(BodyOf(idle.ReadAnswer()), "answer 2");
+    ASSERT_TRUE(Eventually([&] { return held_inside.load() == 1; }));
+
+    auto start = Clock::now();
+    std::thread stopper([&] { server.Deactivate(); });
+    EXPECT_TRUE(idle.WaitClosed(2s));
+    EXPECT_LT(Clock::now() - start, 500ms);  // at once, not after the grace period
+    // Past the grace period the held connection is closed, its handler still running.
+    EXPECT_EQ(held.ReadAll(3s), "");
+    EXPECT_EQ(held_returned.load(), 0);
+    releases = 1;
+    stopper.join();
+    EXPECT_EQ(held_returned.load(), 1);
+    EXPECT_TRUE(Logged("closed by the server's stop while its handler ran"));
+    EXPECT_FALSE(Logged("abandoned"));
+    EXPECT_FALSE(server.active());
+}
+
+}  // namespace
+}  // namespace zelto::http
