@@ -218,25 +218,13 @@ void DataSet::SetNullBit(uint32_t row, size_t f, bool null) {
     else word &= ~bit;
 }
 
-bool DataSet::CellIsNull(uint32_t row, size_t f) const {
-    return (RowCells(row)[null_offset_ + f / 64] >> (f % 64)) & 1;
-}
-
 uint64_t DataSet::StoreText(std::string_view bytes) {
     uint64_t offset = arena_.size();
     uint32_t len = static_cast<uint32_t>(bytes.size());
-    arena_.append(reinterpret_cast<const char*>(&len), sizeof len);
-    arena_.append(bytes.data(), bytes.size());
+    char* out = arena_.Extend(sizeof len + bytes.size());
+    std::memcpy(out, &len, sizeof len);
+    if (!bytes.empty()) std::memcpy(out + sizeof len, bytes.data(), bytes.size());
     return offset;
-}
-
-std::string_view DataSet::CellTextView(uint32_t row, size_t f) const {
-    if (CellIsNull(row, f)) return {};
-    if (storage_[f] != Storage::kText) return {};
-    uint64_t offset = RowCells(row)[f];
-    uint32_t len;
-    std::memcpy(&len, arena_.data() + offset, sizeof len);
-    return std::string_view(arena_.data() + offset + sizeof len, len);
 }
 
 namespace {
@@ -555,27 +543,41 @@ void DataSet::LoadSetText(uint32_t row, size_t f, std::string_view bytes) {
 }
 
 void DataSet::LoadSetLatin1Text(uint32_t row, size_t f, std::string_view latin1) {
-    uint64_t offset = arena_.size();
-    size_t high = 0;
-    for (unsigned char c : latin1) high += c >> 7;
+    // Counts the bytes from 0x80 up, which take two bytes in UTF-8, eight at a
+    // time, and notes any of 0x80 to 0x9F among them.
+    constexpr uint64_t kTop = 0x8080808080808080, kOnes = 0x0101010101010101, kTop3 = 0xE0E0E0E0E0E0E0E0;
+    const char* bytes = latin1.data();
+    const size_t n = latin1.size();
+    size_t high = 0, i = 0;
+    uint64_t code_page = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        const uint64_t top = word & kTop;
+        if (top == 0) continue;
+        high += static_cast<size_t>(((top >> 7) * kOnes) >> 56);
+        const uint64_t c1 = (word & kTop3) ^ kTop;  // a zero byte where the byte is 0x80 to 0x9F
+        code_page |= (c1 - kOnes) & ~c1 & kTop;
+    }
+    for (; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        high += c >> 7;
+        code_page |= (c & 0xE0) == 0x80;
+    }
     // MariaDB's latin1 is Windows-1252: the bytes 0x80 to 0x9F ("€", "–",
     // curly quotes...) take the code page's own conversion; the others are
     // the characters of the same number, converted in place below.
-    if (high != 0) {
-        for (unsigned char c : latin1) {
-            if ((c & 0xE0) == 0x80) {
-                LoadSetText(row, f, Windows1252ToUtf8(latin1));
-                return;
-            }
-        }
+    if (code_page != 0) {
+        LoadSetText(row, f, Windows1252ToUtf8(latin1));
+        return;
     }
-    uint32_t len = static_cast<uint32_t>(latin1.size() + high);
-    arena_.resize(offset + sizeof len + len);
-    char* out = arena_.data() + offset;
+    const uint64_t offset = arena_.size();
+    const uint32_t len = static_cast<uint32_t>(n + high);
+    char* out = arena_.Extend(sizeof len + len);
     std::memcpy(out, &len, sizeof len);
     out += sizeof len;
     if (high == 0) {
-        std::memcpy(out, latin1.data(), latin1.size());
+        if (n != 0) std::memcpy(out, bytes, n);
     } else {
         for (unsigned char c : latin1) {
             if (c < 0x80) {

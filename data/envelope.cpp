@@ -161,6 +161,7 @@ EnvelopeRowWriter::EnvelopeRowWriter(const DataSet& ds, bool nulls_as_null)
     for (size_t f = 0; f < n; ++f) {
         forms_[f] = static_cast<uint8_t>(RowFormOf(ds.FieldDefAt(f)));
         const size_t start = keys_.size();
+        keys_.push_back(',');
         AppendJsonString(keys_, ds.FieldDefAt(f).name);
         keys_.push_back(':');
         key_spans_[f] = {start, keys_.size() - start};

@@ -57,15 +57,20 @@ public:
     // value is written.
     template <class Value>
     void AppendRow(std::string& out, uint32_t row, Value&& value) const {
-        out.push_back('{');
+        // Each key is kept with the comma before it; the first member's comma
+        // becomes the opening brace.
         bool first = true;
         for (size_t f = 0; f < forms_.size(); ++f) {
             if (forms_[f] == kLeftOut) continue;
-            if (!first) out.push_back(',');
-            first = false;
-            out.append(keys_, key_spans_[f].first, key_spans_[f].second);
+            const size_t length = key_spans_[f].second;
+            out.append(keys_.data() + key_spans_[f].first, length);
+            if (first) {
+                out[out.size() - length] = '{';
+                first = false;
+            }
             if (!value(f, out)) AppendValue(out, row, f);
         }
+        if (first) out.push_back('{');
         out.push_back('}');
     }
     // An object whose every member `value(field, out)` writes.
@@ -87,7 +92,7 @@ private:
     const DataSet& dataset_;
     bool nulls_as_null_;
     std::vector<uint8_t> forms_;  // how each field's value is written
-    std::string keys_;            // each field's key, escaped once for every row: "name":
+    std::string keys_;            // each field's key, escaped once for every row: ,"name":
     std::vector<std::pair<size_t, size_t>> key_spans_;
 };
 

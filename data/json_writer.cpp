@@ -21,12 +21,6 @@ constexpr std::array<unsigned char, 256> MakeEscapeTable() {
 }
 constexpr std::array<unsigned char, 256> kNeedsEscape = MakeEscapeTable();
 
-void AppendUnit(std::string& out, unsigned unit) {
-    char buf[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
-                   kHex[unit & 15]};
-    out.append(buf, 6);
-}
-
 // Two digits of 0..99.
 inline void Put2(char* p, int v) {
     p[0] = static_cast<char>('0' + v / 10);
@@ -53,33 +47,67 @@ void AppendGeneral(std::string& out, const char* begin, const char* end) {
     out.append(p, end);
 }
 
-}  // namespace
+// Collects the pieces of one value on the stack and hands them to the text in
+// as few appends as it takes: a reply is built of thousands of short values,
+// and each append to a std::string costs more than the bytes it copies.
+class ValueBuffer {
+public:
+    explicit ValueBuffer(std::string& out) : out_(out) {}
+    void Put(char c) {
+        if (used_ == sizeof buf_) Flush();
+        buf_[used_++] = c;
+    }
+    void Put(const char* p, size_t n) {
+        if (n > sizeof buf_ - used_) {
+            Flush();
+            if (n > sizeof buf_) {
+                out_.append(p, n);
+                return;
+            }
+        }
+        std::memcpy(buf_ + used_, p, n);
+        used_ += n;
+    }
+    void PutUnit(unsigned unit) {
+        const char text[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
+                              kHex[unit & 15]};
+        Put(text, 6);
+    }
+    void Flush() {
+        out_.append(buf_, used_);
+        used_ = 0;
+    }
 
-void AppendJsonString(std::string& out, std::string_view s) {
-    out.push_back('"');
+private:
+    std::string& out_;
+    size_t used_ = 0;
+    char buf_[256];
+};
+
+// The escaped text of `s` from `i` on, the closing quote included.
+void AppendEscaped(ValueBuffer& text, std::string_view s, size_t i) {
     const char* data = s.data();
     const size_t n = s.size();
-    size_t i = 0;
     while (i < n) {
         size_t run = i;
         while (run < n && !kNeedsEscape[static_cast<unsigned char>(data[run])]) ++run;
         if (run > i) {
-            out.append(data + i, run - i);
+            text.Put(data + i, run - i);
             i = run;
             if (i == n) break;
         }
         unsigned char c = static_cast<unsigned char>(data[i]);
         if (c < 0x80) {
             switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case 8: out += "\\b"; break;
-                case 9: out += "\\t"; break;
-                case 10: out += "\\n"; break;
-                case 11: out += "\\v"; break;
-                case 12: out += "\\f"; break;
-                case 13: out += "\\r"; break;
-                default: AppendUnit(out, c); break;  // other controls and DEL
+                case '"': text.Put("\\\"", 2); break;
+                case '\\': text.Put("\\\\", 2); break;
+                case 8: text.Put("\\b", 2); break;
+                case 9: text.Put("\\t", 2); break;
+                case 10: text.Put("\\n", 2); break;
+                case 11: text.Put("\\v", 2); break;
+                case 12: text.Put("\\f", 2); break;
+                case 13: text.Put("\\r", 2); break;
+                default: text.PutUnit(c); break;  // other controls and DEL
             }
             ++i;
             continue;
@@ -87,13 +115,37 @@ void AppendJsonString(std::string& out, std::string_view s) {
         char32_t cp = NextCodePoint(s, i);
         if (cp > 0xFFFF) {
             cp -= 0x10000;
-            AppendUnit(out, 0xD800 + static_cast<unsigned>(cp >> 10));
-            AppendUnit(out, 0xDC00 + static_cast<unsigned>(cp & 0x3FF));
+            text.PutUnit(0xD800 + static_cast<unsigned>(cp >> 10));
+            text.PutUnit(0xDC00 + static_cast<unsigned>(cp & 0x3FF));
         } else {
-            AppendUnit(out, static_cast<unsigned>(cp));
+            text.PutUnit(static_cast<unsigned>(cp));
         }
     }
-    out.push_back('"');
+    text.Put('"');
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view s) {
+    const char* data = s.data();
+    const size_t n = s.size();
+    size_t clean = 0;
+    while (clean < n && !kNeedsEscape[static_cast<unsigned char>(data[clean])]) ++clean;
+    // Most values are short and need no escape: quotes and bytes in one append.
+    constexpr size_t kShort = 128;
+    if (clean == n && n <= kShort) {
+        char quoted[kShort + 2];
+        quoted[0] = '"';
+        std::memcpy(quoted + 1, data, n);
+        quoted[n + 1] = '"';
+        out.append(quoted, n + 2);
+        return;
+    }
+    ValueBuffer text(out);
+    text.Put('"');
+    if (clean > 0) text.Put(data, clean);
+    AppendEscaped(text, s, clean);
+    text.Flush();
 }
 
 void AppendJsonInt(std::string& out, int64_t value) {
@@ -132,19 +184,21 @@ void AppendJsonMoney(std::string& out, Money value) {
         return;
     }
     uint64_t mag = raw < 0 ? static_cast<uint64_t>(-raw) : static_cast<uint64_t>(raw);
-    if (raw < 0) out.push_back('-');
-    uint64_t units = mag / 10000;
+    char buf[32];
+    char* end = buf;
+    if (raw < 0) *end++ = '-';
+    end = std::to_chars(end, buf + sizeof buf, mag / 10000).ptr;
     unsigned frac = static_cast<unsigned>(mag % 10000);
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, units);
-    out.append(buf, r.ptr);
     if (frac != 0) {
-        char f[5] = {'.', static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
-                     static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
-        size_t len = 5;
-        while (f[len - 1] == '0') --len;
-        out.append(f, len);
+        end[0] = '.';
+        end[1] = static_cast<char>('0' + frac / 1000);
+        end[2] = static_cast<char>('0' + frac / 100 % 10);
+        end[3] = static_cast<char>('0' + frac / 10 % 10);
+        end[4] = static_cast<char>('0' + frac % 10);
+        end += 5;
+        while (end[-1] == '0') --end;
     }
+    out.append(buf, end);
 }
 
 void AppendJsonDateTime(std::string& out, DateTime value) {
