@@ -75,12 +75,31 @@ int GridNumber(std::string_view text, int rows) {
     return n <= rows ? n : 0;
 }
 
-// N as the grid shows it: "7" for a table, "007" for a tab.
-std::string GridNumberText(int n, bool tabs) {
-    const char digits[3] = {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
-                            static_cast<char>('0' + n % 10)};
-    const size_t first = tabs || n >= 100 ? 0 : n >= 10 ? 1 : 2;
-    return std::string(digits + first, digits + 3);
+// How many characters N takes as the grid shows it: "7" for a table, "007" for a tab.
+size_t GridNumberLength(int n, bool tabs) { return tabs || n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// Writes N as the grid shows it at `at`; returns its length.
+size_t WriteGridNumber(char* at, int n, bool tabs) {
+    const size_t length = GridNumberLength(n, tabs);
+    for (size_t i = length; i > 0; --i, n /= 10) at[i - 1] = static_cast<char>('0' + n % 10);
+    return length;
+}
+
+// Appends the free rows `first` to `last`, each behind a comma but the grid's
+// first. `scratch` holds a comma and the free row's text around a number,
+// rewritten only where the number is: one append per row.
+void AppendFreeRows(std::string& out, int first, int last, bool tabs, std::string_view head,
+                    std::string_view tail, std::string& scratch) {
+    for (int n = first; n <= last; ++n) {
+        const size_t length = GridNumberLength(n, tabs);
+        if (scratch.size() != 1 + head.size() + length + tail.size()) {
+            scratch.assign(1, ',');
+            scratch.append(head).append(length, '0').append(tail);
+        }
+        WriteGridNumber(scratch.data() + 1 + head.size(), n, tabs);
+        const size_t comma = n > 1 ? 0 : 1;
+        out.append(scratch.data() + comma, scratch.size() - comma);
+    }
 }
 
 std::string BuildGrid(const GridKind& kind) {
@@ -135,18 +154,21 @@ std::string BuildGrid(const GridKind& kind) {
     // {"success":1,"data":{"pedido":[<rows>]}}, the envelope of the whole grid.
     std::string out;
     out.reserve(64 + static_cast<size_t>(kind.rows) * (free_row.size() + 4) + occupied * 512);
+    std::string free_scratch;
     JsonWriter envelope(out);
     envelope.BeginObject().Key("success").Int(1).Key("data").BeginObject().Key("pedido").BeginArray();
-    for (int n = 1; n <= kind.rows; ++n) {
-        if (n > 1) out.push_back(',');
-        const std::string number_text = GridNumberText(n, kind.tabs);
+    for (int n = 1; n <= kind.rows;) {
         const int32_t found = first_order[static_cast<size_t>(n)];
         if (found < 0) {
-            out.append(free_head);
-            out.append(number_text);
-            out.append(free_tail);
+            int last = n;
+            while (last < kind.rows && first_order[static_cast<size_t>(last) + 1] < 0) ++last;
+            AppendFreeRows(out, n, last, kind.tabs, free_head, free_tail, free_scratch);
+            n = last + 1;
             continue;
         }
+        if (n > 1) out.push_back(',');
+        char number_digits[3];
+        const std::string_view number_text(number_digits, WriteGridNumber(number_digits, n, kind.tabs));
         const RowView order = orders.RowAt(static_cast<size_t>(found));
         const bool closed = FlagAsInteger(order.TextView(o_closed)) != 0;
         rows.AppendRow(out, order.Row(), [&](size_t f, std::string& text) {
@@ -159,6 +181,7 @@ std::string BuildGrid(const GridKind& kind) {
             }
             return true;
         });
+        ++n;
     }
     envelope.EndArray().EndObject().EndObject();
     return out;
