@@ -542,34 +542,56 @@ void DataSet::LoadSetText(uint32_t row, size_t f, std::string_view bytes) {
     SetNullBit(row, f, false);
 }
 
+namespace {
+
+uint64_t LoadWord(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+uint32_t LoadHalfWord(const char* p) {
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// True when no byte is 0x80 or above, read a word at a time (the last words
+// overlapping the ones before, which changes nothing for an or).
+bool IsAscii(const char* p, size_t n) {
+    uint64_t any = 0;
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 <= n; i += 8) any |= LoadWord(p + i);
+        any |= LoadWord(p + n - 8);
+    } else if (n >= 4) {
+        any = LoadHalfWord(p) | LoadHalfWord(p + n - 4);
+    } else if (n > 0) {
+        any = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) |
+              static_cast<unsigned char>(p[n - 1]);
+    }
+    return (any & 0x8080808080808080) == 0;
+}
+
+}  // namespace
+
 void DataSet::LoadSetLatin1Text(uint32_t row, size_t f, std::string_view latin1) {
-    // Counts the bytes from 0x80 up, which take two bytes in UTF-8, eight at a
-    // time, and notes any of 0x80 to 0x9F among them.
-    constexpr uint64_t kTop = 0x8080808080808080, kOnes = 0x0101010101010101, kTop3 = 0xE0E0E0E0E0E0E0E0;
     const char* bytes = latin1.data();
     const size_t n = latin1.size();
-    size_t high = 0, i = 0;
-    uint64_t code_page = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        const uint64_t top = word & kTop;
-        if (top == 0) continue;
-        high += static_cast<size_t>(((top >> 7) * kOnes) >> 56);
-        const uint64_t c1 = (word & kTop3) ^ kTop;  // a zero byte where the byte is 0x80 to 0x9F
-        code_page |= (c1 - kOnes) & ~c1 & kTop;
-    }
-    for (; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        high += c >> 7;
-        code_page |= (c & 0xE0) == 0x80;
-    }
-    // MariaDB's latin1 is Windows-1252: the bytes 0x80 to 0x9F ("€", "–",
-    // curly quotes...) take the code page's own conversion; the others are
-    // the characters of the same number, converted in place below.
-    if (code_page != 0) {
-        LoadSetText(row, f, Windows1252ToUtf8(latin1));
-        return;
+    // The bytes from 0x80 up take two bytes in UTF-8; most texts have none.
+    size_t high = 0;
+    if (!IsAscii(bytes, n)) {
+        bool code_page = false;
+        for (unsigned char c : latin1) {
+            high += c >> 7;
+            code_page |= (c & 0xE0) == 0x80;
+        }
+        // MariaDB's latin1 is Windows-1252: the bytes 0x80 to 0x9F ("€", "–",
+        // curly quotes...) take the code page's own conversion; the others
+        // are the characters of the same number, converted in place below.
+        if (code_page) {
+            LoadSetText(row, f, Windows1252ToUtf8(latin1));
+            return;
+        }
     }
     const uint64_t offset = arena_.size();
     const uint32_t len = static_cast<uint32_t>(n + high);

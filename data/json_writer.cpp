@@ -47,6 +47,40 @@ void AppendGeneral(std::string& out, const char* begin, const char* end) {
     out.append(p, end);
 }
 
+// Whether any of the eight bytes of `word` needs an escape: below 32, above
+// 126, '"' or '\\'.
+inline bool WordNeedsEscape(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101, kTop = 0x8080808080808080;
+    const uint64_t control = (word - kOnes * 0x20) & ~word;
+    const uint64_t high = (word + kOnes) | word;  // 0x7F and up
+    const uint64_t quote = word ^ (kOnes * '"'), backslash = word ^ (kOnes * '\\');
+    const uint64_t special = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+    return ((control | high | special) & kTop) != 0;
+}
+
+// Whether any byte of the text needs an escape, read a word at a time (the
+// last word overlapping the one before where the length is no multiple of 8).
+bool AnyNeedsEscape(const char* p, size_t n) {
+    uint64_t word;
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            if (WordNeedsEscape(word)) return true;
+        }
+        std::memcpy(&word, p + n - 8, 8);
+        return WordNeedsEscape(word);
+    }
+    if (n >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        return WordNeedsEscape(first | (uint64_t{last} << 32));
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (kNeedsEscape[static_cast<unsigned char>(p[i])]) return true;
+    return false;
+}
+
 // Collects the pieces of one value on the stack and hands them to the text in
 // as few appends as it takes: a reply is built of thousands of short values,
 // and each append to a std::string costs more than the bytes it copies.
@@ -129,11 +163,9 @@ void AppendEscaped(ValueBuffer& text, std::string_view s, size_t i) {
 void AppendJsonString(std::string& out, std::string_view s) {
     const char* data = s.data();
     const size_t n = s.size();
-    size_t clean = 0;
-    while (clean < n && !kNeedsEscape[static_cast<unsigned char>(data[clean])]) ++clean;
     // Most values are short and need no escape: quotes and bytes in one append.
     constexpr size_t kShort = 128;
-    if (clean == n && n <= kShort) {
+    if (n <= kShort && !AnyNeedsEscape(data, n)) {
         char quoted[kShort + 2];
         quoted[0] = '"';
         std::memcpy(quoted + 1, data, n);
@@ -143,8 +175,7 @@ void AppendJsonString(std::string& out, std::string_view s) {
     }
     ValueBuffer text(out);
     text.Put('"');
-    if (clean > 0) text.Put(data, clean);
-    AppendEscaped(text, s, clean);
+    AppendEscaped(text, s, 0);
     text.Flush();
 }
 
