@@ -577,38 +577,35 @@ bool IsAscii(const char* p, size_t n) {
 void DataSet::LoadSetLatin1Text(uint32_t row, size_t f, std::string_view latin1) {
     const char* bytes = latin1.data();
     const size_t n = latin1.size();
-    // The bytes from 0x80 up take two bytes in UTF-8; most texts have none.
-    size_t high = 0;
-    if (!IsAscii(bytes, n)) {
-        bool code_page = false;
-        for (unsigned char c : latin1) {
-            high += c >> 7;
-            code_page |= (c & 0xE0) == 0x80;
-        }
-        // MariaDB's latin1 is Windows-1252: the bytes 0x80 to 0x9F ("€", "–",
-        // curly quotes...) take the code page's own conversion; the others
-        // are the characters of the same number, converted in place below.
-        if (code_page) {
-            LoadSetText(row, f, Windows1252ToUtf8(latin1));
-            return;
-        }
-    }
     const uint64_t offset = arena_.size();
-    const uint32_t len = static_cast<uint32_t>(n + high);
-    char* out = arena_.Extend(sizeof len + len);
-    std::memcpy(out, &len, sizeof len);
-    out += sizeof len;
-    if (high == 0) {
-        if (n != 0) std::memcpy(out, bytes, n);
+    if (IsAscii(bytes, n)) {  // most texts: stored as they are
+        const uint32_t len = static_cast<uint32_t>(n);
+        char* out = arena_.Extend(sizeof len + n);
+        std::memcpy(out, &len, sizeof len);
+        if (n != 0) std::memcpy(out + sizeof len, bytes, n);
     } else {
+        // The bytes from 0x80 up take two bytes in UTF-8: room for the
+        // longest text, cut to the length written.
+        char* const start = arena_.Extend(sizeof(uint32_t) + 2 * n) + sizeof(uint32_t);
+        char* out = start;
         for (unsigned char c : latin1) {
             if (c < 0x80) {
                 *out++ = static_cast<char>(c);
+            } else if (c < 0xA0) {
+                // MariaDB's latin1 is Windows-1252: the bytes 0x80 to 0x9F
+                // ("€", "–", curly quotes...) take the code page's own
+                // conversion; the others are the characters of the same number.
+                arena_.truncate(offset);
+                LoadSetText(row, f, Windows1252ToUtf8(latin1));
+                return;
             } else {
                 *out++ = static_cast<char>(0xC0 | (c >> 6));
                 *out++ = static_cast<char>(0x80 | (c & 0x3F));
             }
         }
+        const uint32_t len = static_cast<uint32_t>(out - start);
+        std::memcpy(start - sizeof len, &len, sizeof len);
+        arena_.truncate(offset + sizeof len + len);
     }
     RowCells(row)[f] = offset;
     SetNullBit(row, f, false);

@@ -31,10 +31,10 @@ inline void Put2(char* p, int v) {
 void AppendGeneral(std::string& out, const char* begin, const char* end) {
     const char* e = static_cast<const char*>(std::memchr(begin, 'e', static_cast<size_t>(end - begin)));
     if (!e) {
-        out.append(begin, end);
+        out.append(begin, static_cast<size_t>(end - begin));
         return;
     }
-    out.append(begin, e);
+    out.append(begin, static_cast<size_t>(e - begin));
     out.push_back('E');
     const char* p = e + 1;
     if (*p == '+') {
@@ -44,7 +44,7 @@ void AppendGeneral(std::string& out, const char* begin, const char* end) {
         ++p;
     }
     while (p + 1 < end && *p == '0') ++p;
-    out.append(p, end);
+    out.append(p, static_cast<size_t>(end - p));
 }
 
 // Whether any of the eight bytes of `word` needs an escape: below 32, above
@@ -182,7 +182,7 @@ void AppendJsonString(std::string& out, std::string_view s) {
 void AppendJsonInt(std::string& out, int64_t value) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
+    out.append(buf, static_cast<size_t>(r.ptr - buf));
 }
 
 void AppendJsonNumber(std::string& out, double value) {
@@ -229,7 +229,7 @@ void AppendJsonMoney(std::string& out, Money value) {
         end += 5;
         while (end[-1] == '0') --end;
     }
-    out.append(buf, end);
+    out.append(buf, static_cast<size_t>(end - buf));
 }
 
 void AppendJsonDateTime(std::string& out, DateTime value) {

@@ -79,9 +79,20 @@ int GridNumber(std::string_view text, int rows) {
 size_t GridNumberLength(int n, bool tabs) { return tabs || n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 // Writes N as the grid shows it at `at`; returns its length.
-size_t WriteGridNumber(char* at, int n, bool tabs) {
+inline size_t WriteGridNumber(char* at, int n, bool tabs) {
     const size_t length = GridNumberLength(n, tabs);
-    for (size_t i = length; i > 0; --i, n /= 10) at[i - 1] = static_cast<char>('0' + n % 10);
+    switch (length) {
+        case 3:
+            at[0] = static_cast<char>('0' + n / 100);
+            at[1] = static_cast<char>('0' + n / 10 % 10);
+            at[2] = static_cast<char>('0' + n % 10);
+            break;
+        case 2:
+            at[0] = static_cast<char>('0' + n / 10);
+            at[1] = static_cast<char>('0' + n % 10);
+            break;
+        default: at[0] = static_cast<char>('0' + n); break;
+    }
     return length;
 }
 
