@@ -166,6 +166,7 @@ std::string BuildGrid(const GridKind& kind) {
     std::string out;
     out.reserve(64 + static_cast<size_t>(kind.rows) * (free_row.size() + 4) + occupied * 512);
     std::string free_scratch;
+    std::vector<std::string_view> given(members.size());  // an occupied row's own members, as JSON texts
     JsonWriter envelope(out);
     envelope.BeginObject().Key("success").Int(1).Key("data").BeginObject().Key("pedido").BeginArray();
     for (int n = 1; n <= kind.rows;) {
@@ -178,20 +179,21 @@ std::string BuildGrid(const GridKind& kind) {
             continue;
         }
         if (n > 1) out.push_back(',');
-        char number_digits[3];
-        const std::string_view number_text(number_digits, WriteGridNumber(number_digits, n, kind.tabs));
+        char quoted_number[5] = {'"'};
+        const size_t number_length = WriteGridNumber(quoted_number + 1, n, kind.tabs);
+        quoted_number[number_length + 1] = '"';
         const RowView order = orders.RowAt(static_cast<size_t>(found));
         const bool closed = FlagAsInteger(order.TextView(o_closed)) != 0;
-        rows.AppendRow(out, order.Row(), [&](size_t f, std::string& text) {
+        for (size_t f = 0; f < members.size(); ++f) {
             switch (members[f]) {
-                case Member::kCopied: return false;
-                case Member::kNumber: AppendJsonString(text, number_text); break;
-                case Member::kClosed: AppendJsonString(text, closed ? "1" : "0"); break;
-                case Member::kStatus: AppendJsonString(text, closed ? "red" : "orange"); break;
-                case Member::kNull: rows.AppendNullValue(text, f); break;
+                case Member::kCopied: given[f] = {}; break;
+                case Member::kNumber: given[f] = std::string_view(quoted_number, number_length + 2); break;
+                case Member::kClosed: given[f] = closed ? R"("1")" : R"("0")"; break;
+                case Member::kStatus: given[f] = closed ? R"("red")" : R"("orange")"; break;
+                case Member::kNull: given[f] = rows.NullValueText(f); break;
             }
-            return true;
-        });
+        }
+        rows.AppendRowWith(out, order.Row(), given);
         ++n;
     }
     envelope.EndArray().EndObject().EndObject();

@@ -76,6 +76,29 @@ TEST(JsonWriter, EscapesEveryByteAtEveryPositionAndLength) {
     }
 }
 
+// A long text is escaped a slice at a time: characters of two, three and
+// four bytes and runs of stray continuation bytes placed across the places
+// where it is cut read as in the whole text.
+TEST(JsonWriter, EscapesLongTextsAcrossSlices) {
+    struct Piece { std::string bytes; std::string json; };
+    const Piece pieces[] = {
+        {"\xc3\xa7", "\\u00e7"}, {"\xe2\x82\xac", "\\u20ac"}, {"\xf0\x9f\x98\x80", "\\ud83d\\ude00"},
+        {"\x80\x80\x80\x80\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd"}, {"\xe2\x82", "\\ufffd\\ufffd"},
+    };
+    for (const Piece& piece : pieces) {
+        for (size_t before = 4085; before <= 4100; ++before) {
+            for (size_t copies : {1, 2}) {
+                std::string text(before, 'a'), json = "\"" + std::string(before, 'a');
+                for (size_t k = 0; k < copies; ++k) {
+                    text += piece.bytes + std::string(4091, 'b');
+                    json += piece.json + std::string(4091, 'b');
+                }
+                ASSERT_EQ(Quoted(text), json + "\"") << "before " << before << " piece " << piece.json;
+            }
+        }
+    }
+}
+
 TEST(JsonWriter, WritesNumbersInGeneralForm) {
     struct Case { double value; const char* text; } cases[] = {
         {0, "0"}, {-0.0, "0"}, {3, "3"}, {-7, "-7"}, {10.5, "10.5"}, {0.125, "0.125"}, {0.1, "0.1"},
