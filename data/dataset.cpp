@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data/value_text.h"
+#include "util/copy_bytes.h"
 #include "util/text.h"
 #include "util/windows1252.h"
 
@@ -223,7 +224,7 @@ uint64_t DataSet::StoreText(std::string_view bytes) {
     uint32_t len = static_cast<uint32_t>(bytes.size());
     char* out = arena_.Extend(sizeof len + bytes.size());
     std::memcpy(out, &len, sizeof len);
-    if (!bytes.empty()) std::memcpy(out + sizeof len, bytes.data(), bytes.size());
+    CopyBytes(out + sizeof len, bytes.data(), bytes.size());
     return offset;
 }
 
@@ -575,38 +576,42 @@ bool IsAscii(const char* p, size_t n) {
 }  // namespace
 
 void DataSet::LoadSetLatin1Text(uint32_t row, size_t f, std::string_view latin1) {
-    const char* bytes = latin1.data();
     const size_t n = latin1.size();
+    if (!IsAscii(latin1.data(), n)) return LoadSetHighLatin1Text(row, f, latin1);
+    // Most texts: stored as they are.
     const uint64_t offset = arena_.size();
-    if (IsAscii(bytes, n)) {  // most texts: stored as they are
-        const uint32_t len = static_cast<uint32_t>(n);
-        char* out = arena_.Extend(sizeof len + n);
-        std::memcpy(out, &len, sizeof len);
-        if (n != 0) std::memcpy(out + sizeof len, bytes, n);
-    } else {
-        // The bytes from 0x80 up take two bytes in UTF-8: room for the
-        // longest text, cut to the length written.
-        char* const start = arena_.Extend(sizeof(uint32_t) + 2 * n) + sizeof(uint32_t);
-        char* out = start;
-        for (unsigned char c : latin1) {
-            if (c < 0x80) {
-                *out++ = static_cast<char>(c);
-            } else if (c < 0xA0) {
-                // MariaDB's latin1 is Windows-1252: the bytes 0x80 to 0x9F
-                // ("€", "–", curly quotes...) take the code page's own
-                // conversion; the others are the characters of the same number.
-                arena_.truncate(offset);
-                LoadSetText(row, f, Windows1252ToUtf8(latin1));
-                return;
-            } else {
-                *out++ = static_cast<char>(0xC0 | (c >> 6));
-                *out++ = static_cast<char>(0x80 | (c & 0x3F));
-            }
+    const uint32_t len = static_cast<uint32_t>(n);
+    char* out = arena_.Extend(sizeof len + n);
+    std::memcpy(out, &len, sizeof len);
+    CopyBytes(out + sizeof len, latin1.data(), n);
+    RowCells(row)[f] = offset;
+    SetNullBit(row, f, false);
+}
+
+void DataSet::LoadSetHighLatin1Text(uint32_t row, size_t f, std::string_view latin1) {
+    // The bytes from 0x80 up take two bytes in UTF-8: room for the longest
+    // text, cut to the length written.
+    const uint64_t offset = arena_.size();
+    char* const start = arena_.Extend(sizeof(uint32_t) + 2 * latin1.size()) + sizeof(uint32_t);
+    char* out = start;
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else if (c < 0xA0) {
+            // MariaDB's latin1 is Windows-1252: the bytes 0x80 to 0x9F ("€",
+            // "–", curly quotes...) take the code page's own conversion; the
+            // others are the characters of the same number.
+            arena_.truncate(offset);
+            LoadSetText(row, f, Windows1252ToUtf8(latin1));
+            return;
+        } else {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
         }
-        const uint32_t len = static_cast<uint32_t>(out - start);
-        std::memcpy(start - sizeof len, &len, sizeof len);
-        arena_.truncate(offset + sizeof len + len);
     }
+    const uint32_t len = static_cast<uint32_t>(out - start);
+    std::memcpy(start - sizeof len, &len, sizeof len);
+    arena_.truncate(offset + sizeof len + len);
     RowCells(row)[f] = offset;
     SetNullBit(row, f, false);
 }

@@ -299,6 +299,7 @@ private:
     const uint64_t* RowCells(uint32_t row) const { return cells_.data() + static_cast<size_t>(row) * stride_; }
     void SetNullBit(uint32_t row, size_t field, bool null);
     uint64_t StoreText(std::string_view bytes);
+    void LoadSetHighLatin1Text(uint32_t row, size_t field, std::string_view latin1);
     uint32_t CurrentRowId() const;
     void RequireActive() const;
     void RequireCurrent() const;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/json_writer.h"
+#include "util/copy_bytes.h"
 
 namespace zelto {
 
@@ -246,7 +247,7 @@ void EnvelopeRowWriter::AppendRowWith(std::string& out, uint32_t row, std::span<
         }
         at += length;
         if (!value.empty()) {
-            std::memcpy(at, value.data(), value.size());
+            CopyBytes(at, value.data(), value.size());
             tail.Wrote(at + value.size());
         } else {
             tail.Wrote(at);

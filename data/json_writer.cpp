@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "util/copy_bytes.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -81,27 +82,6 @@ bool AnyNeedsEscape(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (kNeedsEscape[static_cast<unsigned char>(p[i])]) return true;
     return false;
-}
-
-// Copies n bytes; up to 32 with two overlapping moves of fixed size rather
-// than a call (most values are short).
-inline void CopyBytes(char* to, const char* from, size_t n) {
-    if (n > 16 && n <= 32) {
-        std::memcpy(to, from, 16);
-        std::memcpy(to + n - 16, from + n - 16, 16);
-    } else if (n >= 8 && n <= 16) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0 && n < 4) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    } else if (n > 32) {
-        std::memcpy(to, from, n);
-    }
 }
 
 inline char* WriteUnit(char* at, unsigned unit) {
