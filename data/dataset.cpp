@@ -139,6 +139,8 @@ void DataSet::AddField(std::string name, FieldKind kind, int size) {
     AddField(std::move(d));
 }
 
+void DataSet::ReserveFields(size_t count) { fields_.reserve(count); }
+
 void DataSet::ClearFields() {
     if (Active()) Close();
     fields_.clear();
@@ -146,6 +148,7 @@ void DataSet::ClearFields() {
 
 void DataSet::CreateDataSet() {
     storage_.clear();
+    storage_.reserve(fields_.size());
     for (auto& f : fields_) storage_.push_back(StorageOf(f));
     null_offset_ = fields_.size();
     stride_ = fields_.size() + (fields_.size() + 63) / 64;

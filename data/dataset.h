@@ -159,6 +159,8 @@ public:
     // Field definitions can change only while the dataset is closed.
     void AddField(FieldDef def);
     void AddField(std::string name, FieldKind kind, int size = 0);
+    // Room for `count` fields, for a caller that knows how many it adds.
+    void ReserveFields(size_t count);
     void ClearFields();
     // Opens the dataset empty with the defined fields.
     void CreateDataSet();

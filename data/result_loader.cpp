@@ -179,6 +179,7 @@ bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
     MYSQL_FIELD* fields = mysql_fetch_fields(result);
     std::vector<Parse> parse(count);
     into.Close();
+    into.ReserveFields(count);
     for (unsigned i = 0; i < count; ++i) {
         FieldDef def = DescribeColumn(fields[i], parse[i]);
         // A name the result repeats (t.*, then t.column again) gets "_1", "_2"...

@@ -150,6 +150,7 @@ std::string BuildGrid(const GridKind& kind) {
     // One free row with a mark for its number, cut at the mark: every free
     // row is that text around its own number.
     std::string free_row;
+    free_row.reserve(512);
     rows.AppendComposedRow(free_row, [&](size_t f, std::string& out) {
         switch (members[f]) {
             case Member::kNumber: AppendJsonString(out, kNumberMark); break;
@@ -166,6 +167,7 @@ std::string BuildGrid(const GridKind& kind) {
     std::string out;
     out.reserve(64 + static_cast<size_t>(kind.rows) * (free_row.size() + 4) + occupied * 512);
     std::string free_scratch;
+    free_scratch.reserve(free_row.size() + 8);
     std::vector<std::string_view> given(members.size());  // an occupied row's own members, as JSON texts
     JsonWriter envelope(out);
     envelope.BeginObject().Key("success").Int(1).Key("data").BeginObject().Key("pedido").BeginArray();
