@@ -142,9 +142,10 @@ std::string BuildGrid(const GridKind& kind) {
     for (const char* name : {"pedido_id", "dataalterado", "valortotal", "nomepessoa", "nomevendedor", "numero"})
         members[orders.FieldIndex(name)] = Member::kCopied;
     members[number] = Member::kNumber;
-    members[orders.FieldIndex("flagmesafechada")] = Member::kClosed;
-    members[orders.FieldIndex("statusmesa")] = Member::kStatus;
     const size_t o_closed = orders.FieldIndex("flagmesafechada");
+    const size_t o_status = orders.FieldIndex("statusmesa");
+    members[o_closed] = Member::kClosed;
+    members[o_status] = Member::kStatus;
     const EnvelopeRowWriter rows(orders, true);
 
     // One free row with a mark for its number, cut at the mark: every free
@@ -168,7 +169,11 @@ std::string BuildGrid(const GridKind& kind) {
     out.reserve(64 + static_cast<size_t>(kind.rows) * (free_row.size() + 4) + occupied * 512);
     std::string free_scratch;
     free_scratch.reserve(free_row.size() + 8);
-    std::vector<std::string_view> given(members.size());  // an occupied row's own members, as JSON texts
+    // An occupied row's own members, as JSON texts: nulls for the columns it
+    // does not take from its order; number, flag and colour set per row.
+    std::vector<std::string_view> given(members.size());
+    for (size_t f = 0; f < members.size(); ++f)
+        if (members[f] == Member::kNull) given[f] = rows.NullValueText(f);
     JsonWriter envelope(out);
     envelope.BeginObject().Key("success").Int(1).Key("data").BeginObject().Key("pedido").BeginArray();
     for (int n = 1; n <= kind.rows;) {
@@ -186,15 +191,9 @@ std::string BuildGrid(const GridKind& kind) {
         quoted_number[number_length + 1] = '"';
         const RowView order = orders.RowAt(static_cast<size_t>(found));
         const bool closed = FlagAsInteger(order.TextView(o_closed)) != 0;
-        for (size_t f = 0; f < members.size(); ++f) {
-            switch (members[f]) {
-                case Member::kCopied: given[f] = {}; break;
-                case Member::kNumber: given[f] = std::string_view(quoted_number, number_length + 2); break;
-                case Member::kClosed: given[f] = closed ? R"("1")" : R"("0")"; break;
-                case Member::kStatus: given[f] = closed ? R"("red")" : R"("orange")"; break;
-                case Member::kNull: given[f] = rows.NullValueText(f); break;
-            }
-        }
+        given[number] = std::string_view(quoted_number, number_length + 2);
+        given[o_closed] = closed ? R"("1")" : R"("0")";
+        given[o_status] = closed ? R"("red")" : R"("orange")";
         rows.AppendRowWith(out, order.Row(), given);
         ++n;
     }
