@@ -546,41 +546,9 @@ void DataSet::LoadSetText(uint32_t row, size_t f, std::string_view bytes) {
     SetNullBit(row, f, false);
 }
 
-namespace {
-
-uint64_t LoadWord(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-uint32_t LoadHalfWord(const char* p) {
-    uint32_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-// True when no byte is 0x80 or above, read a word at a time (the last words
-// overlapping the ones before, which changes nothing for an or).
-bool IsAscii(const char* p, size_t n) {
-    uint64_t any = 0;
-    if (n >= 8) {
-        for (size_t i = 0; i + 8 <= n; i += 8) any |= LoadWord(p + i);
-        any |= LoadWord(p + n - 8);
-    } else if (n >= 4) {
-        any = LoadHalfWord(p) | LoadHalfWord(p + n - 4);
-    } else if (n > 0) {
-        any = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) |
-              static_cast<unsigned char>(p[n - 1]);
-    }
-    return (any & 0x8080808080808080) == 0;
-}
-
-}  // namespace
-
 void DataSet::LoadSetLatin1Text(uint32_t row, size_t f, std::string_view latin1) {
     const size_t n = latin1.size();
-    if (!IsAscii(latin1.data(), n)) return LoadSetHighLatin1Text(row, f, latin1);
+    if (!IsAscii(latin1)) return LoadSetHighLatin1Text(row, f, latin1);
     // Most texts: stored as they are.
     const uint64_t offset = arena_.size();
     const uint32_t len = static_cast<uint32_t>(n);
