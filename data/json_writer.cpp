@@ -133,6 +133,13 @@ char* WriteEscaped(char* at, std::string_view s) {
             ++i;
             continue;
         }
+        // Two-byte characters (the accented letters of Portuguese) decoded
+        // here; longer ones and stray bytes by NextCodePoint.
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (static_cast<unsigned char>(data[i + 1]) & 0xC0) == 0x80) {
+            at = WriteUnit(at, ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(data[i + 1]) & 0x3Fu));
+            i += 2;
+            continue;
+        }
         char32_t cp = NextCodePoint(s, i);
         if (cp > 0xFFFF) {
             cp -= 0x10000;

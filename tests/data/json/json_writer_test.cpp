@@ -34,6 +34,9 @@ TEST(JsonWriter, EscapesStringsAsPureAscii) {
         {"\xf0\x9f\x98\x80!", R"("\ud83d\ude00!")"},            // emoji: surrogate pair
         {"\xf4\x8f\xbf\xbf", R"("\udbff\udfff")"},              // U+10FFFF
         {"x\xffy", R"("x\ufffdy")"},                            // stray byte: replacement character
+        {"\xc2\x80 \xdf\xbf", R"("\u0080 \u07ff")"},              // the two-byte range's ends
+        {"\xc0\x80", R"("\ufffd\ufffd")"},                        // overlong
+        {"a\xc3", R"("a\ufffd")"}, {"\xc3" "A", R"("\ufffdA")"},     // cut short
     };
     for (const auto& c : cases) EXPECT_EQ(Quoted(c.text), c.json) << c.text;
 }
