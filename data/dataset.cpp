@@ -225,9 +225,10 @@ void DataSet::SetNullBit(uint32_t row, size_t f, bool null) {
 uint64_t DataSet::StoreText(std::string_view bytes) {
     uint64_t offset = arena_.size();
     uint32_t len = static_cast<uint32_t>(bytes.size());
-    char* out = arena_.Extend(sizeof len + bytes.size());
+    const char* from = bytes.data();  // may be a text of this dataset: followed if the arena moves
+    char* out = arena_.Extend(sizeof len + bytes.size(), &from);
     std::memcpy(out, &len, sizeof len);
-    CopyBytes(out + sizeof len, bytes.data(), bytes.size());
+    CopyBytes(out + sizeof len, from, bytes.size());
     return offset;
 }
 
@@ -552,9 +553,10 @@ void DataSet::LoadSetLatin1Text(uint32_t row, size_t f, std::string_view latin1)
     // Most texts: stored as they are.
     const uint64_t offset = arena_.size();
     const uint32_t len = static_cast<uint32_t>(n);
-    char* out = arena_.Extend(sizeof len + n);
+    const char* from = latin1.data();
+    char* out = arena_.Extend(sizeof len + n, &from);
     std::memcpy(out, &len, sizeof len);
-    CopyBytes(out + sizeof len, latin1.data(), n);
+    CopyBytes(out + sizeof len, from, n);
     RowCells(row)[f] = offset;
     SetNullBit(row, f, false);
 }
@@ -563,7 +565,9 @@ void DataSet::LoadSetHighLatin1Text(uint32_t row, size_t f, std::string_view lat
     // The bytes from 0x80 up take two bytes in UTF-8: room for the longest
     // text, cut to the length written.
     const uint64_t offset = arena_.size();
-    char* const start = arena_.Extend(sizeof(uint32_t) + 2 * latin1.size()) + sizeof(uint32_t);
+    const char* from = latin1.data();
+    char* const start = arena_.Extend(sizeof(uint32_t) + 2 * latin1.size(), &from) + sizeof(uint32_t);
+    latin1 = std::string_view(from, latin1.size());
     char* out = start;
     for (unsigned char c : latin1) {
         if (c < 0x80) {

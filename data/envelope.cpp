@@ -235,7 +235,7 @@ void EnvelopeRowWriter::AppendRowWith(std::string& out, uint32_t row, std::span<
     for (size_t f = 0; f < forms_.size(); ++f) {
         if (forms_[f] == kLeftOut) continue;
         const size_t length = key_spans_[f].second;
-        const std::string_view value = given.empty() ? std::string_view() : given[f];
+        const std::string_view value = f < given.size() ? given[f] : std::string_view();
         char* at = tail.Room(kKeyCopy + length + value.size());
         // A key of up to kKeyCopy bytes is copied as that many (the keys are
         // followed by as many spare bytes): a move of fixed size, not a call.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -40,18 +41,22 @@ public:
     char* data() { return bytes_.get(); }
 
     // Adds `n` bytes at the end, left for the caller to write, and returns
-    // where they start (valid until the arena grows again).
-    char* Extend(size_t n) {
-        if (n > capacity_ - size_) Grow(size_ + n);
+    // where they start (valid until the arena grows again). When `source`
+    // points into the arena (a text copied from the same dataset), it is
+    // moved along with the bytes if the arena moves.
+    char* Extend(size_t n, const char** source = nullptr) {
+        if (n > capacity_ - size_) Grow(size_ + n, source);
         char* at = bytes_.get() + size_;
         size_ += n;
         return at;
     }
     void append(const char* bytes, size_t n) {
-        if (n != 0) std::memcpy(Extend(n), bytes, n);
+        if (n == 0) return;
+        char* at = Extend(n, &bytes);
+        std::memcpy(at, bytes, n);
     }
     void reserve(size_t n) {
-        if (n > capacity_) Grow(n);
+        if (n > capacity_) Grow(n, nullptr);
     }
     // Cuts the texts back to the first `n` bytes (n <= size()).
     void truncate(size_t n) { size_ = n < size_ ? n : size_; }
@@ -68,14 +73,19 @@ private:
         void operator()(char* p) const { std::free(p); }
     };
 
-    void Grow(size_t needed) {
+    void Grow(size_t needed, const char** source) {
         size_t capacity = capacity_ < 256 ? 256 : capacity_ * 2;
         if (capacity < needed) capacity = needed;
+        const char* old = bytes_.get();
+        const bool inside = source && *source && old && !std::less<const char*>()(*source, old) &&
+                            std::less<const char*>()(*source, old + size_);
+        const size_t source_at = inside ? static_cast<size_t>(*source - old) : 0;
         char* grown = static_cast<char*>(std::realloc(bytes_.get(), capacity));
         if (!grown) throw std::bad_alloc();
         static_cast<void>(bytes_.release());
         bytes_.reset(grown);
         capacity_ = capacity;
+        if (inside) *source = grown + source_at;
     }
 
     std::unique_ptr<char, Free> bytes_;

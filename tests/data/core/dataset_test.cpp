@@ -135,5 +135,26 @@ TEST(DataSet, LoadedLatin1TextsReadAsUtf8AtEveryPosition) {
     EXPECT_EQ(copy.RowAt(loaded.size() - 1).TextView(0), Windows1252ToUtf8(loaded.back()));
 }
 
+// A text set from another text of the same dataset is copied from the
+// dataset's own storage while that storage grows: the copy must still read
+// the text it was given.
+TEST(DataSet, TextSetFromItsOwnDatasetSurvivesGrowth) {
+    DataSet ds;
+    ds.AddField("a", FieldKind::kText, 100);
+    ds.AddField("b", FieldKind::kText, 100);
+    ds.CreateDataSet();
+    const std::string text = "0123456789abcdefghijklmnopqrstuvwxyz";
+    ds.Append();
+    ds["a"].SetString(text);
+    ds.Post();
+    for (int i = 0; i < 300; ++i) {
+        ds.Edit();
+        if (i % 2 == 0) ds["b"].SetString(ds["a"].TextView());
+        else ds["b"].Assign(ds["a"]);
+        ds.Post();
+        ASSERT_EQ(ds["b"].AsString(), text) << i;
+    }
+}
+
 }  // namespace
 }  // namespace zelto
