@@ -179,14 +179,12 @@ unsigned RunSimple(MYSQL* m, const char* sql) {
 }  // namespace
 
 std::string ToSessionText(std::string_view utf8) {
-    for (unsigned char c : utf8)
-        if (c >= 0x80) return Utf8ToWindows1252(utf8);
+    if (!IsAscii(utf8)) return Utf8ToWindows1252(utf8);
     return std::string(utf8);
 }
 
 std::string FromSessionText(std::string_view latin1) {
-    for (unsigned char c : latin1)
-        if (c >= 0x80) return Windows1252ToUtf8(latin1);
+    if (!IsAscii(latin1)) return Windows1252ToUtf8(latin1);
     return std::string(latin1);
 }
 

@@ -45,6 +45,7 @@ unsigned ConnectionSettings::Port() const {
 
 std::string ConnectionSettings::Key() const {
     std::string key;
+    key.reserve(host.size() + port_text.size() + database.size() + user.size() + password.size() + 5 * 4);
     for (const std::string* part : {&host, &port_text, &database, &user, &password}) {
         key += std::to_string(part->size());
         key += ':';

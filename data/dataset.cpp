@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data/value_text.h"
+#include "util/copy_bytes.h"
 #include "util/text.h"
 #include "util/windows1252.h"
 
@@ -138,6 +139,8 @@ void DataSet::AddField(std::string name, FieldKind kind, int size) {
     AddField(std::move(d));
 }
 
+void DataSet::ReserveFields(size_t count) { fields_.reserve(count); }
+
 void DataSet::ClearFields() {
     if (Active()) Close();
     fields_.clear();
@@ -145,6 +148,7 @@ void DataSet::ClearFields() {
 
 void DataSet::CreateDataSet() {
     storage_.clear();
+    storage_.reserve(fields_.size());
     for (auto& f : fields_) storage_.push_back(StorageOf(f));
     null_offset_ = fields_.size();
     stride_ = fields_.size() + (fields_.size() + 63) / 64;
@@ -218,25 +222,14 @@ void DataSet::SetNullBit(uint32_t row, size_t f, bool null) {
     else word &= ~bit;
 }
 
-bool DataSet::CellIsNull(uint32_t row, size_t f) const {
-    return (RowCells(row)[null_offset_ + f / 64] >> (f % 64)) & 1;
-}
-
 uint64_t DataSet::StoreText(std::string_view bytes) {
     uint64_t offset = arena_.size();
     uint32_t len = static_cast<uint32_t>(bytes.size());
-    arena_.append(reinterpret_cast<const char*>(&len), sizeof len);
-    arena_.append(bytes.data(), bytes.size());
+    const char* from = bytes.data();  // may be a text of this dataset: followed if the arena moves
+    char* out = arena_.Extend(sizeof len + bytes.size(), &from);
+    std::memcpy(out, &len, sizeof len);
+    CopyBytes(out + sizeof len, from, bytes.size());
     return offset;
-}
-
-std::string_view DataSet::CellTextView(uint32_t row, size_t f) const {
-    if (CellIsNull(row, f)) return {};
-    if (storage_[f] != Storage::kText) return {};
-    uint64_t offset = RowCells(row)[f];
-    uint32_t len;
-    std::memcpy(&len, arena_.data() + offset, sizeof len);
-    return std::string_view(arena_.data() + offset + sizeof len, len);
 }
 
 namespace {
@@ -555,37 +548,45 @@ void DataSet::LoadSetText(uint32_t row, size_t f, std::string_view bytes) {
 }
 
 void DataSet::LoadSetLatin1Text(uint32_t row, size_t f, std::string_view latin1) {
-    uint64_t offset = arena_.size();
-    size_t high = 0;
-    for (unsigned char c : latin1) high += c >> 7;
-    // MariaDB's latin1 is Windows-1252: the bytes 0x80 to 0x9F ("€", "–",
-    // curly quotes...) take the code page's own conversion; the others are
-    // the characters of the same number, converted in place below.
-    if (high != 0) {
-        for (unsigned char c : latin1) {
-            if ((c & 0xE0) == 0x80) {
-                LoadSetText(row, f, Windows1252ToUtf8(latin1));
-                return;
-            }
-        }
-    }
-    uint32_t len = static_cast<uint32_t>(latin1.size() + high);
-    arena_.resize(offset + sizeof len + len);
-    char* out = arena_.data() + offset;
+    const size_t n = latin1.size();
+    if (!IsAscii(latin1)) return LoadSetHighLatin1Text(row, f, latin1);
+    // Most texts: stored as they are.
+    const uint64_t offset = arena_.size();
+    const uint32_t len = static_cast<uint32_t>(n);
+    const char* from = latin1.data();
+    char* out = arena_.Extend(sizeof len + n, &from);
     std::memcpy(out, &len, sizeof len);
-    out += sizeof len;
-    if (high == 0) {
-        std::memcpy(out, latin1.data(), latin1.size());
-    } else {
-        for (unsigned char c : latin1) {
-            if (c < 0x80) {
-                *out++ = static_cast<char>(c);
-            } else {
-                *out++ = static_cast<char>(0xC0 | (c >> 6));
-                *out++ = static_cast<char>(0x80 | (c & 0x3F));
-            }
+    CopyBytes(out + sizeof len, from, n);
+    RowCells(row)[f] = offset;
+    SetNullBit(row, f, false);
+}
+
+void DataSet::LoadSetHighLatin1Text(uint32_t row, size_t f, std::string_view latin1) {
+    // The bytes from 0x80 up take two bytes in UTF-8: room for the longest
+    // text, cut to the length written.
+    const uint64_t offset = arena_.size();
+    const char* from = latin1.data();
+    char* const start = arena_.Extend(sizeof(uint32_t) + 2 * latin1.size(), &from) + sizeof(uint32_t);
+    latin1 = std::string_view(from, latin1.size());
+    char* out = start;
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else if (c < 0xA0) {
+            // MariaDB's latin1 is Windows-1252: the bytes 0x80 to 0x9F ("€",
+            // "–", curly quotes...) take the code page's own conversion; the
+            // others are the characters of the same number.
+            arena_.truncate(offset);
+            LoadSetText(row, f, Windows1252ToUtf8(latin1));
+            return;
+        } else {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
+    const uint32_t len = static_cast<uint32_t>(out - start);
+    std::memcpy(start - sizeof len, &len, sizeof len);
+    arena_.truncate(offset + sizeof len + len);
     RowCells(row)[f] = offset;
     SetNullBit(row, f, false);
 }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/text_arena.h"
 #include "util/datetime.h"
 #include "util/money.h"
 
@@ -157,6 +159,8 @@ public:
     // Field definitions can change only while the dataset is closed.
     void AddField(FieldDef def);
     void AddField(std::string name, FieldKind kind, int size = 0);
+    // Room for `count` fields, for a caller that knows how many it adds.
+    void ReserveFields(size_t count);
     void ClearFields();
     // Opens the dataset empty with the defined fields.
     void CreateDataSet();
@@ -297,6 +301,7 @@ private:
     const uint64_t* RowCells(uint32_t row) const { return cells_.data() + static_cast<size_t>(row) * stride_; }
     void SetNullBit(uint32_t row, size_t field, bool null);
     uint64_t StoreText(std::string_view bytes);
+    void LoadSetHighLatin1Text(uint32_t row, size_t field, std::string_view latin1);
     uint32_t CurrentRowId() const;
     void RequireActive() const;
     void RequireCurrent() const;
@@ -331,7 +336,7 @@ private:
     size_t null_offset_ = 0;
 
     std::vector<uint64_t> cells_;  // every row ever stored, by row id
-    std::string arena_;            // texts: 4-byte length followed by the bytes
+    TextArena arena_;              // texts: 4-byte length followed by the bytes
     std::vector<uint32_t> order_;  // live rows in insertion order
     uint32_t rows_stored_ = 0;     // row ids handed out so far
 
@@ -351,6 +356,20 @@ private:
     bool bof_ = true;
     std::vector<uint64_t> edit_backup_;
 };
+
+// Read for every value of every reply written, so inline.
+inline bool DataSet::CellIsNull(uint32_t row, size_t f) const {
+    return (RowCells(row)[null_offset_ + f / 64] >> (f % 64)) & 1;
+}
+
+inline std::string_view DataSet::CellTextView(uint32_t row, size_t f) const {
+    if (CellIsNull(row, f)) return {};
+    if (storage_[f] != Storage::kText) return {};
+    uint64_t offset = RowCells(row)[f];
+    uint32_t len;
+    std::memcpy(&len, arena_.data() + offset, sizeof len);
+    return std::string_view(arena_.data() + offset + sizeof len, len);
+}
 
 // Formats a double the way the dataset layer shows it: up to 15 significant
 // digits, "." as decimal separator, no trailing zeros, "E" exponent for very

@@ -34,7 +34,7 @@ void DataSet::RestoreCheckpoint(Checkpoint&& c) {
         c.arena_size > arena_.size() || c.cells.size() > cells_.size())
         throw DataSetError("The dataset was closed or reopened since its checkpoint");
     cells_ = std::move(c.cells);
-    arena_.resize(c.arena_size);
+    arena_.truncate(c.arena_size);
     order_ = std::move(c.order);
     view_ = std::move(c.view);
     rows_stored_ = c.rows_stored;

@@ -1,8 +1,10 @@
 #include "data/envelope.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "data/json_writer.h"
+#include "util/copy_bytes.h"
 
 namespace zelto {
 
@@ -12,7 +14,7 @@ constexpr std::string_view kDefaultRowsName = "records";
 
 // How a field's value appears in a row object.
 enum class RowForm : uint8_t {
-    kLeftOut = 0, kMemo, kInt, kInt64, kMoney, kFixedFloat, kDouble, kExactDecimal, kDateTime, kText
+    kLeftOut = 0, kMemo, kInt, kInt64, kMoney, kFixedFloat, kDouble, kExactDecimal, kDateTime, kText, kBoolean
 };
 
 RowForm RowFormOf(const FieldDef& def) {
@@ -36,8 +38,8 @@ RowForm RowFormOf(const FieldDef& def) {
         case FieldKind::kTime:
         case FieldKind::kDateTime:
         case FieldKind::kTimeStamp: return RowForm::kDateTime;
-        case FieldKind::kText:
-        case FieldKind::kBoolean: return RowForm::kText;
+        case FieldKind::kText: return RowForm::kText;
+        case FieldKind::kBoolean: return RowForm::kBoolean;  // "True" or "False"
     }
     return RowForm::kText;
 }
@@ -46,56 +48,109 @@ RowForm RowFormOf(const FieldDef& def) {
 // fixed-point type holds them; beyond its range they are written as they are.
 constexpr double kFixedPointLimit = 9.2e14;
 
-void WriteNull(JsonWriter& w, RowForm form, bool nulls_as_null) {
-    if (form == RowForm::kMemo) {
-        w.String("");
-        return;
-    }
-    if (nulls_as_null) {
-        w.Null();
-        return;
-    }
+// The JSON text of a null in each form, with nulls as null or as the kind's
+// empty value.
+std::string_view NullText(RowForm form, bool nulls_as_null) {
+    static const std::string kEmptyDateTime = [] {
+        std::string text;
+        AppendJsonDateTime(text, DateTime());
+        return text;
+    }();
+    if (form == RowForm::kMemo) return "\"\"";
+    if (nulls_as_null) return "null";
     switch (form) {
-        case RowForm::kDateTime: w.DateTime(DateTime()); return;
-        case RowForm::kText: w.String(""); return;
-        default: w.Int(0); return;
+        case RowForm::kDateTime: return kEmptyDateTime;
+        case RowForm::kText:
+        case RowForm::kBoolean: return "\"\"";
+        default: return "0";
     }
 }
 
-void WriteValue(JsonWriter& w, const DataSet& ds, uint32_t row, size_t f, RowForm form, bool nulls_as_null) {
+// A text longer than this is appended by AppendJsonString, a slice at a
+// time, rather than given room for six characters a byte at once.
+constexpr size_t kLongText = 4096;
+
+// Writes at the end of a text through a pointer: the text is lengthened ahead
+// of the writing, a block at a time (the bytes past what was written are
+// never sent), and cut back to what was written when done. A row costs two
+// changes of the text's length rather than a few appends per member.
+class TextTail {
+public:
+    explicit TextTail(std::string& out) : out_(out), used_(out.size()) {}
+    ~TextTail() { out_.resize(used_); }
+    TextTail(const TextTail&) = delete;
+    TextTail& operator=(const TextTail&) = delete;
+
+    // Room for at least `n` bytes at the end of what was written.
+    char* Room(size_t n) {
+        if (out_.size() - used_ < n) out_.resize(used_ + (n > kBlock ? n : kBlock));
+        return out_.data() + used_;
+    }
+    void Wrote(const char* end) { used_ = static_cast<size_t>(end - out_.data()); }
+    // The text cut to what was written, to append to directly; Resume after.
+    std::string& Text() {
+        out_.resize(used_);
+        return out_;
+    }
+    void Resume() { used_ = out_.size(); }
+
+private:
+    static constexpr size_t kBlock = 1024;
+    std::string& out_;
+    size_t used_;
+};
+
+// Writes the value of field `f` of the row (its key written before it), or
+// for a long text appends it to the text itself.
+void WriteOwnValue(TextTail& tail, const DataSet& ds, uint32_t row, size_t f, RowForm form, bool nulls_as_null) {
+    std::string_view text;
     if (form == RowForm::kMemo) {
-        w.String(ds.CellTextView(row, f));  // also when null: ""
+        text = ds.CellTextView(row, f);  // also when null: ""
+    } else if (ds.CellIsNull(row, f)) {
+        const std::string_view null = NullText(form, nulls_as_null);
+        char* at = tail.Room(null.size());
+        std::memcpy(at, null.data(), null.size());
+        tail.Wrote(at + null.size());
+        return;
+    } else if (form == RowForm::kText) {
+        text = ds.CellTextView(row, f);
+    } else if (form == RowForm::kBoolean) {
+        text = ds.CellAsBoolean(row, f) ? "True" : "False";
+    } else {
+        char* at = tail.Room(kJsonScalarRoom);
+        switch (form) {
+            case RowForm::kInt: at = WriteJsonInt(at, ds.CellAsInt(row, f)); break;
+            case RowForm::kInt64: {
+                int64_t v = ds.CellAsInt(row, f);
+                if (v > -1000000000000000 && v < 1000000000000000) at = WriteJsonInt(at, v);
+                else at = WriteJsonNumber(at, static_cast<double>(v));
+                break;
+            }
+            case RowForm::kMoney:
+            case RowForm::kExactDecimal: at = WriteJsonMoney(at, ds.CellAsMoney(row, f)); break;
+            case RowForm::kFixedFloat: {
+                double v = ds.CellAsFloat(row, f);
+                if (std::fabs(v) < kFixedPointLimit) at = WriteJsonMoney(at, Money::FromDouble(v));
+                else at = WriteJsonNumber(at, v);
+                break;
+            }
+            case RowForm::kDouble: at = WriteJsonNumber(at, ds.CellAsFloat(row, f)); break;
+            case RowForm::kDateTime: at = WriteJsonDateTime(at, ds.CellAsDateTime(row, f)); break;
+            case RowForm::kLeftOut:
+            case RowForm::kMemo:
+            case RowForm::kText:
+            case RowForm::kBoolean: break;
+        }
+        tail.Wrote(at);
         return;
     }
-    if (ds.CellIsNull(row, f)) {
-        WriteNull(w, form, nulls_as_null);
+    if (text.size() > kLongText) {
+        AppendJsonString(tail.Text(), text);
+        tail.Resume();
         return;
     }
-    switch (form) {
-        case RowForm::kInt: w.Int(ds.CellAsInt(row, f)); return;
-        case RowForm::kInt64: {
-            int64_t v = ds.CellAsInt(row, f);
-            if (v > -1000000000000000 && v < 1000000000000000) w.Int(v);
-            else w.Number(static_cast<double>(v));
-            return;
-        }
-        case RowForm::kMoney:
-        case RowForm::kExactDecimal: w.Money(ds.CellAsMoney(row, f)); return;
-        case RowForm::kFixedFloat: {
-            double v = ds.CellAsFloat(row, f);
-            if (std::fabs(v) < kFixedPointLimit) w.Money(Money::FromDouble(v));
-            else w.Number(v);
-            return;
-        }
-        case RowForm::kDouble: w.Number(ds.CellAsFloat(row, f)); return;
-        case RowForm::kDateTime: w.DateTime(ds.CellAsDateTime(row, f)); return;
-        case RowForm::kText:
-            if (ds.FieldDefAt(f).kind == FieldKind::kBoolean) w.String(ds.CellAsBoolean(row, f) ? "True" : "False");
-            else w.String(ds.CellTextView(row, f));
-            return;
-        case RowForm::kLeftOut:
-        case RowForm::kMemo: return;
-    }
+    char* at = tail.Room(JsonStringRoom(text.size()));
+    tail.Wrote(WriteJsonString(at, text));
 }
 
 void WriteMetadataArray(JsonWriter& w, const DataSet& ds) {
@@ -158,23 +213,60 @@ EnvelopeRowWriter::EnvelopeRowWriter(const DataSet& ds, bool nulls_as_null)
     const size_t n = ds.FieldCount();
     forms_.resize(n);
     key_spans_.resize(n);
+    size_t key_bytes = kKeyCopy;
+    for (size_t f = 0; f < n; ++f) key_bytes += ds.FieldDefAt(f).name.size() + 4;
+    keys_.reserve(key_bytes);
     for (size_t f = 0; f < n; ++f) {
         forms_[f] = static_cast<uint8_t>(RowFormOf(ds.FieldDefAt(f)));
         const size_t start = keys_.size();
+        keys_.push_back(',');
         AppendJsonString(keys_, ds.FieldDefAt(f).name);
         keys_.push_back(':');
         key_spans_[f] = {start, keys_.size() - start};
     }
+    keys_.append(kKeyCopy, ' ');
+}
+
+void EnvelopeRowWriter::AppendRowWith(std::string& out, uint32_t row, std::span<const std::string_view> given) const {
+    TextTail tail(out);
+    // Each key is kept with the comma before it; the first member's comma
+    // becomes the opening brace.
+    bool first = true;
+    for (size_t f = 0; f < forms_.size(); ++f) {
+        if (forms_[f] == kLeftOut) continue;
+        const size_t length = key_spans_[f].second;
+        const std::string_view value = f < given.size() ? given[f] : std::string_view();
+        char* at = tail.Room(kKeyCopy + length + value.size());
+        // A key of up to kKeyCopy bytes is copied as that many (the keys are
+        // followed by as many spare bytes): a move of fixed size, not a call.
+        if (length <= kKeyCopy) std::memcpy(at, keys_.data() + key_spans_[f].first, kKeyCopy);
+        else std::memcpy(at, keys_.data() + key_spans_[f].first, length);
+        if (first) {
+            *at = '{';
+            first = false;
+        }
+        at += length;
+        if (!value.empty()) {
+            CopyBytes(at, value.data(), value.size());
+            tail.Wrote(at + value.size());
+        } else {
+            tail.Wrote(at);
+            WriteOwnValue(tail, dataset_, row, f, static_cast<RowForm>(forms_[f]), nulls_as_null_);
+        }
+    }
+    char* at = tail.Room(2);
+    if (first) *at++ = '{';
+    *at++ = '}';
+    tail.Wrote(at);
 }
 
 void EnvelopeRowWriter::AppendValue(std::string& out, uint32_t row, size_t f) const {
-    JsonWriter value(out);
-    WriteValue(value, dataset_, row, f, static_cast<RowForm>(forms_[f]), nulls_as_null_);
+    TextTail tail(out);
+    WriteOwnValue(tail, dataset_, row, f, static_cast<RowForm>(forms_[f]), nulls_as_null_);
 }
 
-void EnvelopeRowWriter::AppendNullValue(std::string& out, size_t f) const {
-    JsonWriter value(out);
-    WriteNull(value, static_cast<RowForm>(forms_[f]), nulls_as_null_);
+std::string_view EnvelopeRowWriter::NullValueText(size_t f) const {
+    return NullText(static_cast<RowForm>(forms_[f]), nulls_as_null_);
 }
 
 const char* FieldTypeName(FieldKind kind) {

@@ -49,23 +49,30 @@ public:
     EnvelopeRowWriter(const DataSet& dataset, bool nulls_as_null);
 
     // Appends the object of the row with id `row` ("{...}").
-    void AppendRow(std::string& out, uint32_t row) const {
-        AppendRow(out, row, [](size_t, std::string&) { return false; });
-    }
+    void AppendRow(std::string& out, uint32_t row) const { AppendRowWith(out, row, {}); }
+    // The same, with the members whose `given[field]` is not empty written as
+    // that JSON text instead of the row's own value (`given` empty or one
+    // entry per field).
+    void AppendRowWith(std::string& out, uint32_t row, std::span<const std::string_view> given) const;
     // The same, with members whose value `value(field, out)` writes itself
     // (returning true); for the others it returns false and the row's own
     // value is written.
     template <class Value>
     void AppendRow(std::string& out, uint32_t row, Value&& value) const {
-        out.push_back('{');
+        // Each key is kept with the comma before it; the first member's comma
+        // becomes the opening brace.
         bool first = true;
         for (size_t f = 0; f < forms_.size(); ++f) {
             if (forms_[f] == kLeftOut) continue;
-            if (!first) out.push_back(',');
-            first = false;
-            out.append(keys_, key_spans_[f].first, key_spans_[f].second);
+            const size_t length = key_spans_[f].second;
+            out.append(keys_.data() + key_spans_[f].first, length);
+            if (first) {
+                out[out.size() - length] = '{';
+                first = false;
+            }
             if (!value(f, out)) AppendValue(out, row, f);
         }
+        if (first) out.push_back('{');
         out.push_back('}');
     }
     // An object whose every member `value(field, out)` writes.
@@ -78,16 +85,18 @@ public:
     }
     // What a null of the field writes: "" for a memo, else null or the kind's
     // empty value, as the writer was told.
-    void AppendNullValue(std::string& out, size_t field) const;
+    std::string_view NullValueText(size_t field) const;
+    void AppendNullValue(std::string& out, size_t field) const { out.append(NullValueText(field)); }
 
 private:
     static constexpr uint8_t kLeftOut = 0;
+    static constexpr size_t kKeyCopy = 32;
     void AppendValue(std::string& out, uint32_t row, size_t field) const;
 
     const DataSet& dataset_;
     bool nulls_as_null_;
     std::vector<uint8_t> forms_;  // how each field's value is written
-    std::string keys_;            // each field's key, escaped once for every row: "name":
+    std::string keys_;  // each field's key, escaped once for every row (,"name":), then kKeyCopy spare bytes
     std::vector<std::pair<size_t, size_t>> key_spans_;
 };
 

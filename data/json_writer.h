@@ -13,6 +13,7 @@
 // which expects exactly these forms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,18 @@ void AppendJsonInt(std::string& out, int64_t value);
 void AppendJsonNumber(std::string& out, double value);  // not finite: null
 void AppendJsonMoney(std::string& out, Money value);
 void AppendJsonDateTime(std::string& out, DateTime value);  // quoted
+
+// Raw writers, for code that lays out many values in room it made at once:
+// each writes one value's JSON text at `at` and returns the end of what it
+// wrote. `at` must have room for it: for a string 6 characters per byte and
+// the quotes, for anything else kJsonScalarRoom.
+inline constexpr size_t kJsonScalarRoom = 32;
+char* WriteJsonString(char* at, std::string_view utf8);
+char* WriteJsonInt(char* at, int64_t value);
+char* WriteJsonNumber(char* at, double value);
+char* WriteJsonMoney(char* at, Money value);
+char* WriteJsonDateTime(char* at, DateTime value);
+inline constexpr size_t JsonStringRoom(size_t bytes) { return 6 * bytes + 2; }
 
 // The bare texts (without quotes) of a number and a date-time as the writer puts them.
 std::string FormatJsonNumber(double value);

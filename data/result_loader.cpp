@@ -149,26 +149,30 @@ bool ParseTimeValue(const char* p, size_t n, double& days) {
 // Exact decimal text with at most four places and 18 digits -> ten-thousandths.
 inline bool FastMoney(const char* p, size_t n, int64_t& raw) {
     size_t i = 0;
-    bool negative = false;
-    if (i < n && p[i] == '-') { negative = true; ++i; }
-    int64_t v = 0;
-    int digits = 0, decimals = -1;
+    const bool negative = n > 0 && p[0] == '-';
+    if (negative) ++i;
+    uint64_t v = 0;  // unsigned: more than 18 digits wrap harmlessly before they are refused
+    const size_t whole_start = i;
     for (; i < n; ++i) {
-        char c = p[i];
-        if (c == '.') {
-            if (decimals >= 0) return false;
-            decimals = 0;
-            continue;
-        }
-        unsigned d = static_cast<unsigned char>(c) - '0';
-        if (d > 9) return false;
-        if (decimals >= 0 && ++decimals > 4) return false;
-        if (++digits > 18) return false;
+        const unsigned d = static_cast<unsigned char>(p[i]) - '0';
+        if (d > 9) break;
         v = v * 10 + d;
     }
-    if (digits == 0) return false;
-    for (int k = decimals < 0 ? 0 : decimals; k < 4; ++k) v *= 10;
-    raw = negative ? -v : v;
+    const size_t whole_digits = i - whole_start;
+    size_t decimals = 0;
+    if (i < n && p[i] == '.') {
+        const size_t decimals_start = ++i;
+        for (; i < n; ++i) {
+            const unsigned d = static_cast<unsigned char>(p[i]) - '0';
+            if (d > 9) break;
+            v = v * 10 + d;
+        }
+        decimals = i - decimals_start;
+    }
+    if (i != n || decimals > 4 || whole_digits + decimals == 0 || whole_digits + decimals > 18) return false;
+    static constexpr uint64_t kScale[] = {10000, 1000, 100, 10, 1};
+    v *= kScale[decimals];
+    raw = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
     return true;
 }
 
@@ -179,6 +183,7 @@ bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
     MYSQL_FIELD* fields = mysql_fetch_fields(result);
     std::vector<Parse> parse(count);
     into.Close();
+    into.ReserveFields(count);
     for (unsigned i = 0; i < count; ++i) {
         FieldDef def = DescribeColumn(fields[i], parse[i]);
         // A name the result repeats (t.*, then t.column again) gets "_1", "_2"...

@@ -42,7 +42,10 @@ std::vector<std::string> CommandLineItems() {
 }
 
 bool HasCommandLineSwitch(std::string_view name) {
-    std::vector<std::string> items = CommandLineItems();
+    // Asked on every statement traced: looked up in place, not copied.
+    std::lock_guard lock(items_mutex);
+    if (!recorded_items) recorded_items = ItemsOfThisProcess();
+    const std::vector<std::string>& items = *recorded_items;
     constexpr size_t kItemsLooked = 11;  // the executable's path and the first ten arguments
     for (size_t i = 0; i < items.size() && i < kItemsLooked; ++i)
         if (items[i] == name) return true;

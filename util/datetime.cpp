@@ -101,12 +101,19 @@ DateTime DateTime::FromTotalMilliseconds(int64_t ms) {
 }
 
 DateParts DateTime::Decode() const {
+    DateParts p;
+    // A date without a time (most dates a reply writes): midnight of that day.
+    if (days_ == std::trunc(days_) && std::fabs(days_) < 1e9) {
+        const int64_t days = static_cast<int64_t>(days_);
+        CivilFromDays(days + kEpochOffset, p.year, p.month, p.day);
+        p.day_of_week = static_cast<int>((((days % 7) + 7) % 7 + 6) % 7 + 1);
+        return p;
+    }
     // Whole days toward minus infinity: before 1899-12-30 the fraction still
     // counts forward from that day's midnight (-1.25 is 1899-12-29 06:00).
     int64_t total = TotalMilliseconds();
     int64_t days = total >= 0 ? total / kMsPerDay : -((-total + kMsPerDay - 1) / kMsPerDay);
     int64_t ms = total - days * kMsPerDay;
-    DateParts p;
     CivilFromDays(days + kEpochOffset, p.year, p.month, p.day);
     p.millisecond = static_cast<int>(ms % 1000);
     p.second = static_cast<int>(ms / 1000 % 60);

@@ -3,7 +3,9 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "util/windows1252.h"
@@ -151,13 +153,32 @@ const std::string& AnsiCodePage() {
     return page;
 }
 
-namespace {
 bool IsAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
+    // Eight bytes at a time, the last word overlapping the one before (which
+    // changes nothing for an or): texts pass through here on their way to
+    // and from the database.
+    const char* p = s.data();
+    const size_t n = s.size();
+    uint64_t any = 0;
+    if (n >= 8) {
+        uint64_t word;
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            any |= word;
+        }
+        std::memcpy(&word, p + n - 8, 8);
+        any |= word;
+    } else if (n >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        any = first | last;
+    } else if (n > 0) {
+        any = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) |
+              static_cast<unsigned char>(p[n - 1]);
+    }
+    return (any & 0x8080808080808080) == 0;
 }
-}  // namespace
 
 namespace {
 // Windows-1252, the default, converts as the database sessions do

@@ -13,6 +13,9 @@ namespace zelto {
 size_t Utf8Length(std::string_view text);
 // The characters [start, start + count) of a UTF-8 text (0-based, clipped to the text).
 std::string Utf8Substr(std::string_view text, size_t start, size_t count = std::string::npos);
+// True when no byte is 0x80 or above: the same text in UTF-8 and every
+// single-byte code page.
+bool IsAscii(std::string_view bytes);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 // Appends the UTF-8 form of one code point.

@@ -75,12 +75,42 @@ int GridNumber(std::string_view text, int rows) {
     return n <= rows ? n : 0;
 }
 
-// N as the grid shows it: "7" for a table, "007" for a tab.
-std::string GridNumberText(int n, bool tabs) {
-    const char digits[3] = {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
-                            static_cast<char>('0' + n % 10)};
-    const size_t first = tabs || n >= 100 ? 0 : n >= 10 ? 1 : 2;
-    return std::string(digits + first, digits + 3);
+// How many characters N takes as the grid shows it: "7" for a table, "007" for a tab.
+size_t GridNumberLength(int n, bool tabs) { return tabs || n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// Writes N as the grid shows it at `at`; returns its length.
+inline size_t WriteGridNumber(char* at, int n, bool tabs) {
+    const size_t length = GridNumberLength(n, tabs);
+    switch (length) {
+        case 3:
+            at[0] = static_cast<char>('0' + n / 100);
+            at[1] = static_cast<char>('0' + n / 10 % 10);
+            at[2] = static_cast<char>('0' + n % 10);
+            break;
+        case 2:
+            at[0] = static_cast<char>('0' + n / 10);
+            at[1] = static_cast<char>('0' + n % 10);
+            break;
+        default: at[0] = static_cast<char>('0' + n); break;
+    }
+    return length;
+}
+
+// Appends the free rows `first` to `last`, each behind a comma but the grid's
+// first. `scratch` holds a comma and the free row's text around a number,
+// rewritten only where the number is: one append per row.
+void AppendFreeRows(std::string& out, int first, int last, bool tabs, std::string_view head,
+                    std::string_view tail, std::string& scratch) {
+    for (int n = first; n <= last; ++n) {
+        const size_t length = GridNumberLength(n, tabs);
+        if (scratch.size() != 1 + head.size() + length + tail.size()) {
+            scratch.assign(1, ',');
+            scratch.append(head).append(length, '0').append(tail);
+        }
+        WriteGridNumber(scratch.data() + 1 + head.size(), n, tabs);
+        const size_t comma = n > 1 ? 0 : 1;
+        out.append(scratch.data() + comma, scratch.size() - comma);
+    }
 }
 
 std::string BuildGrid(const GridKind& kind) {
@@ -112,14 +142,16 @@ std::string BuildGrid(const GridKind& kind) {
     for (const char* name : {"pedido_id", "dataalterado", "valortotal", "nomepessoa", "nomevendedor", "numero"})
         members[orders.FieldIndex(name)] = Member::kCopied;
     members[number] = Member::kNumber;
-    members[orders.FieldIndex("flagmesafechada")] = Member::kClosed;
-    members[orders.FieldIndex("statusmesa")] = Member::kStatus;
     const size_t o_closed = orders.FieldIndex("flagmesafechada");
+    const size_t o_status = orders.FieldIndex("statusmesa");
+    members[o_closed] = Member::kClosed;
+    members[o_status] = Member::kStatus;
     const EnvelopeRowWriter rows(orders, true);
 
     // One free row with a mark for its number, cut at the mark: every free
     // row is that text around its own number.
     std::string free_row;
+    free_row.reserve(512);
     rows.AppendComposedRow(free_row, [&](size_t f, std::string& out) {
         switch (members[f]) {
             case Member::kNumber: AppendJsonString(out, kNumberMark); break;
@@ -135,30 +167,35 @@ std::string BuildGrid(const GridKind& kind) {
     // {"success":1,"data":{"pedido":[<rows>]}}, the envelope of the whole grid.
     std::string out;
     out.reserve(64 + static_cast<size_t>(kind.rows) * (free_row.size() + 4) + occupied * 512);
+    std::string free_scratch;
+    free_scratch.reserve(free_row.size() + 8);
+    // An occupied row's own members, as JSON texts: nulls for the columns it
+    // does not take from its order; number, flag and colour set per row.
+    std::vector<std::string_view> given(members.size());
+    for (size_t f = 0; f < members.size(); ++f)
+        if (members[f] == Member::kNull) given[f] = rows.NullValueText(f);
     JsonWriter envelope(out);
     envelope.BeginObject().Key("success").Int(1).Key("data").BeginObject().Key("pedido").BeginArray();
-    for (int n = 1; n <= kind.rows; ++n) {
-        if (n > 1) out.push_back(',');
-        const std::string number_text = GridNumberText(n, kind.tabs);
+    for (int n = 1; n <= kind.rows;) {
         const int32_t found = first_order[static_cast<size_t>(n)];
         if (found < 0) {
-            out.append(free_head);
-            out.append(number_text);
-            out.append(free_tail);
+            int last = n;
+            while (last < kind.rows && first_order[static_cast<size_t>(last) + 1] < 0) ++last;
+            AppendFreeRows(out, n, last, kind.tabs, free_head, free_tail, free_scratch);
+            n = last + 1;
             continue;
         }
+        if (n > 1) out.push_back(',');
+        char quoted_number[5] = {'"'};
+        const size_t number_length = WriteGridNumber(quoted_number + 1, n, kind.tabs);
+        quoted_number[number_length + 1] = '"';
         const RowView order = orders.RowAt(static_cast<size_t>(found));
         const bool closed = FlagAsInteger(order.TextView(o_closed)) != 0;
-        rows.AppendRow(out, order.Row(), [&](size_t f, std::string& text) {
-            switch (members[f]) {
-                case Member::kCopied: return false;
-                case Member::kNumber: AppendJsonString(text, number_text); break;
-                case Member::kClosed: AppendJsonString(text, closed ? "1" : "0"); break;
-                case Member::kStatus: AppendJsonString(text, closed ? "red" : "orange"); break;
-                case Member::kNull: rows.AppendNullValue(text, f); break;
-            }
-            return true;
-        });
+        given[number] = std::string_view(quoted_number, number_length + 2);
+        given[o_closed] = closed ? R"("1")" : R"("0")";
+        given[o_status] = closed ? R"("red")" : R"("orange")";
+        rows.AppendRowWith(out, order.Row(), given);
+        ++n;
     }
     envelope.EndArray().EndObject().EndObject();
     return out;

@@ -1,5 +1,8 @@
 #include "util/datetime.h"
 
+#include <cstdint>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace zelto {
@@ -31,6 +34,20 @@ TEST(DateTime, PartsRoundTripBeforeAndAfter1900) {
     }
     EXPECT_FALSE(DateTime::FromParts(2021, 2, 29));
     EXPECT_FALSE(DateTime::FromParts(2021, 1, 1, 24));
+}
+
+// A whole day count is decoded on a short path: it reads as the same day,
+// weekday included, as one millisecond past its midnight read on the long one.
+TEST(DateTime, DecodesWholeDaysAsTheirMidnight) {
+    constexpr int64_t kMsPerDay = 86400000;
+    for (int64_t day = -700000; day <= 3000000; day += 997) {
+        const DateParts whole = DateTime(static_cast<double>(day)).Decode();
+        const DateParts later = DateTime::FromTotalMilliseconds(day * kMsPerDay + 1).Decode();
+        ASSERT_EQ((std::tuple{whole.year, whole.month, whole.day, whole.day_of_week}),
+                  (std::tuple{later.year, later.month, later.day, later.day_of_week})) << day;
+        ASSERT_EQ((std::tuple{whole.hour, whole.minute, whole.second, whole.millisecond, later.millisecond}),
+                  (std::tuple{0, 0, 0, 0, 1})) << day;
+    }
 }
 
 TEST(DateTime, ParsesIsoTextsAndTheZeroDate) {

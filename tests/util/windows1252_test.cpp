@@ -75,5 +75,19 @@ TEST(Windows1252, WhatTheCodePageCannotHoldBecomesAQuestionMark) {
     }
 }
 
+// Texts are judged ASCII a word at a time: one byte of 0x80 or above at any
+// place of a text up to 20 bytes long is seen.
+TEST(Windows1252, AsciiIsJudgedAtEveryPosition) {
+    for (size_t length = 0; length <= 20; ++length) {
+        const std::string ascii(length, '\x7f');
+        EXPECT_TRUE(IsAscii(ascii)) << length;
+        for (size_t at = 0; at < length; ++at) {
+            std::string text = ascii;
+            text[at] = '\x80';
+            EXPECT_FALSE(IsAscii(text)) << length << " at " << at;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zelto

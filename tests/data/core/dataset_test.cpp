@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "util/windows1252.h"
+
 namespace zelto {
 namespace {
 
@@ -101,6 +103,57 @@ TEST(DataSet, CancelRestoresAndCopyIsDeep) {
     ds.First();
     EXPECT_EQ(ds["nome"].AsString(), "Cebola");
     EXPECT_EQ(Column(copy, "nome"), "Mudou,Alho,Batata,");
+}
+
+// Loaded latin1 texts are read eight bytes at a time: a byte above 0x7F or one
+// of the code page's own 0x80-0x9F at every position of texts up to 24 bytes
+// long, loaded into one dataset (so the arena grows on the way), reads back
+// as the code page's UTF-8.
+TEST(DataSet, LoadedLatin1TextsReadAsUtf8AtEveryPosition) {
+    DataSet ds;
+    ds.AddField("texto", FieldKind::kText, 40);
+    ds.CreateDataSet();
+    std::vector<std::string> loaded;
+    for (size_t length = 0; length <= 24; ++length) {
+        for (const char odd : {'\xE7', '\x80', '\x9F', '\xFF', '\xA0'}) {
+            for (size_t at = 0; at < std::max<size_t>(length, 1); ++at) {
+                std::string text(length, 'a');
+                for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+                if (length > 0) text[at] = odd;
+                if (length > 3 && odd == '\x80') text[length - 1] = '\xE9';  // both kinds in one text
+                ds.LoadSetLatin1Text(ds.LoadAppendRow(), 0, text);
+                loaded.push_back(text);
+            }
+        }
+    }
+    ds.LoadFinish();
+    ASSERT_EQ(ds.RecordCount(), loaded.size());
+    for (size_t i = 0; i < loaded.size(); ++i)
+        ASSERT_EQ(ds.RowAt(i).TextView(0), Windows1252ToUtf8(loaded[i])) << "row " << i;
+    DataSet copy;
+    copy.CopyFrom(ds);
+    EXPECT_EQ(copy.RowAt(loaded.size() - 1).TextView(0), Windows1252ToUtf8(loaded.back()));
+}
+
+// A text set from another text of the same dataset is copied from the
+// dataset's own storage while that storage grows: the copy must still read
+// the text it was given.
+TEST(DataSet, TextSetFromItsOwnDatasetSurvivesGrowth) {
+    DataSet ds;
+    ds.AddField("a", FieldKind::kText, 100);
+    ds.AddField("b", FieldKind::kText, 100);
+    ds.CreateDataSet();
+    const std::string text = "0123456789abcdefghijklmnopqrstuvwxyz";
+    ds.Append();
+    ds["a"].SetString(text);
+    ds.Post();
+    for (int i = 0; i < 300; ++i) {
+        ds.Edit();
+        if (i % 2 == 0) ds["b"].SetString(ds["a"].TextView());
+        else ds["b"].Assign(ds["a"]);
+        ds.Post();
+        ASSERT_EQ(ds["b"].AsString(), text) << i;
+    }
 }
 
 }  // namespace

@@ -93,6 +93,29 @@ TEST_F(HelpersTest, EmptyTableAndSingleValues) {
     EXPECT_THROW(QueryFieldValue("select parent_id from categoria", "nada"), DataSetError);
 }
 
+// Decimals of up to four places load as exact fixed-point values, read by
+// the loader's own digit reader: signs, scales from none to four, the
+// largest a decimal(15,4) holds.
+TEST_F(HelpersTest, DecimalsLoadAsExactFixedPoint) {
+    struct Case { const char* literal; const char* type; int64_t raw; } cases[] = {
+        {"0", "decimal(15,4)", 0},
+        {"-0.0001", "decimal(15,4)", -1},
+        {"1234.56", "decimal(15,4)", 12345600},
+        {"-99999999999.9999", "decimal(15,4)", -999999999999999},
+        {"99999999999.9999", "decimal(15,4)", 999999999999999},
+        {"5.5", "decimal(10,2)", 55000},
+        {"-7", "decimal(12,0)", -70000},
+        {"0.125", "decimal(8,3)", 1250},
+        {"123456789012", "decimal(14,0)", 1234567890120000},
+    };
+    auto c = NewDatabaseConnection();
+    for (const Case& k : cases) {
+        DataSet ds;
+        OpenQuery(ds, std::string("select cast('") + k.literal + "' as " + k.type + ") v", c.get());
+        EXPECT_EQ(ds["v"].AsMoney(), Money::FromRaw(k.raw)) << k.literal << " " << k.type;
+    }
+}
+
 TEST_F(HelpersTest, ChildIdsDepthFirstAndLoopSafe) {
     EXPECT_EQ(ChildIds("categoria", "A"), "('A','B','C','E','D')");
     EXPECT_EQ(ChildIds("categoria", "E"), "('E')");

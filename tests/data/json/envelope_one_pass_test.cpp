@@ -145,6 +145,47 @@ TEST(EnvelopeOnePass, RowsWrittenOneByOneAreTheEnvelopesRows) {
     }
 }
 
+// The row writer gives each text room for its escapes and writes a long one
+// a slice at a time: texts around those lengths, escapes at their ends, and
+// members given as JSON text read as the text writer writes them.
+TEST(EnvelopeOnePass, RowsHoldLongTextsAndGivenMembers) {
+    DataSet ds;
+    ds.AddField("id", FieldKind::kInt32);
+    ds.AddField("texto", FieldKind::kText, 20000);
+    ds.AddField("obs", FieldKind::kMemo);
+    ds.CreateDataSet();
+    std::vector<std::string> texts;
+    for (size_t length : {0, 1, 2, 3, 7, 8, 9, 16, 17, 1023, 1024, 1025, 4095, 4096, 4097, 10000}) {
+        std::string text(length, 'x');
+        if (length > 2) text.replace(length - 2, 2, "\xc3\xa7");  // ends in "ç"
+        if (length > 4) text[length / 2] = '"';
+        texts.push_back(text);
+        ds.Append();
+        ds["id"].SetInt(static_cast<int64_t>(length));
+        ds["texto"].SetString(text);
+        ds["obs"].SetString(std::string(text.rbegin(), text.rend()));  // starts with a stray byte
+        ds.Post();
+    }
+    const EnvelopeRowWriter writer(ds, true);
+    std::string rows, expected;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        writer.AppendRow(rows, ds.RowAt(i).Row());
+        expected += R"({"id":)" + std::to_string(texts[i].size()) + R"(,"texto":)";
+        AppendJsonString(expected, texts[i]);
+        expected += R"(,"obs":)";
+        AppendJsonString(expected, std::string(texts[i].rbegin(), texts[i].rend()));
+        expected += "}";
+    }
+    EXPECT_EQ(rows, expected);
+
+    std::string given_row;
+    const std::string_view given[] = {"42", {}, R"("dado")"};
+    writer.AppendRowWith(given_row, ds.RowAt(4).Row(), given);
+    std::string own;
+    AppendJsonString(own, texts[4]);
+    EXPECT_EQ(given_row, R"({"id":42,"texto":)" + own + R"(,"obs":"dado"})");
+}
+
 }  // namespace
 }  // namespace zelto
 

@@ -1,5 +1,8 @@
 #include "data/json_writer.h"
 
+#include <cstdio>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "data/json_status.h"
@@ -31,8 +34,72 @@ TEST(JsonWriter, EscapesStringsAsPureAscii) {
         {"\xf0\x9f\x98\x80!", R"("\ud83d\ude00!")"},            // emoji: surrogate pair
         {"\xf4\x8f\xbf\xbf", R"("\udbff\udfff")"},              // U+10FFFF
         {"x\xffy", R"("x\ufffdy")"},                            // stray byte: replacement character
+        {"\xc2\x80 \xdf\xbf", R"("\u0080 \u07ff")"},              // the two-byte range's ends
+        {"\xc0\x80", R"("\ufffd\ufffd")"},                        // overlong
+        {"a\xc3", R"("a\ufffd")"}, {"\xc3" "A", R"("\ufffdA")"},     // cut short
     };
     for (const auto& c : cases) EXPECT_EQ(Quoted(c.text), c.json) << c.text;
+}
+
+// The writer checks texts eight bytes at a time and collects escapes in a
+// buffer of its own: every ASCII byte and a "ç" at every position of texts
+// from 1 to 20 bytes and around the lengths where it changes paths.
+TEST(JsonWriter, EscapesEveryByteAtEveryPositionAndLength) {
+    auto expected_of = [](std::string_view text) {
+        std::string json = "\"";
+        for (size_t i = 0; i < text.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            static const char* const kShort[] = {"\\b", "\\t", "\\n", "\\v", "\\f", "\\r"};
+            char unit[8];
+            if (c == '"') json += "\\\"";
+            else if (c == '\\') json += "\\\\";
+            else if (c >= 8 && c <= 13) json += kShort[c - 8];
+            else if (c == 0xC3) std::snprintf(unit, sizeof unit, "\\u%04x", 0xC0 | (text[++i] & 0x3F)), json += unit;
+            else if (c < 32 || c > 126) std::snprintf(unit, sizeof unit, "\\u%04x", c), json += unit;
+            else json += static_cast<char>(c);
+        }
+        return json + "\"";
+    };
+    std::vector<size_t> lengths;
+    for (size_t n = 1; n <= 20; ++n) lengths.push_back(n);
+    for (size_t n : {127, 128, 129, 130, 255, 256, 257, 300}) lengths.push_back(n);
+    for (size_t length : lengths) {
+        for (size_t at = 0; at < length; ++at) {
+            std::string text(length, 'a');
+            for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('A' + i % 26);
+            for (int c = 0; c < 128; ++c) {
+                if (length > 20 && c % 17 != 0 && c != '"' && c != '\\' && c != 127) continue;
+                text[at] = static_cast<char>(c);
+                ASSERT_EQ(Quoted(text), expected_of(text)) << "length " << length << " at " << at << " byte " << c;
+            }
+            std::string cedilla = text;
+            cedilla.replace(at, 1, "\xc3\xa7");
+            ASSERT_EQ(Quoted(cedilla), expected_of(cedilla)) << "length " << length << " at " << at;
+        }
+    }
+}
+
+// A long text is escaped a slice at a time: characters of two, three and
+// four bytes and runs of stray continuation bytes placed across the places
+// where it is cut read as in the whole text.
+TEST(JsonWriter, EscapesLongTextsAcrossSlices) {
+    struct Piece { std::string bytes; std::string json; };
+    const Piece pieces[] = {
+        {"\xc3\xa7", "\\u00e7"}, {"\xe2\x82\xac", "\\u20ac"}, {"\xf0\x9f\x98\x80", "\\ud83d\\ude00"},
+        {"\x80\x80\x80\x80\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd"}, {"\xe2\x82", "\\ufffd\\ufffd"},
+    };
+    for (const Piece& piece : pieces) {
+        for (size_t before = 4085; before <= 4100; ++before) {
+            for (size_t copies : {1, 2}) {
+                std::string text(before, 'a'), json = "\"" + std::string(before, 'a');
+                for (size_t k = 0; k < copies; ++k) {
+                    text += piece.bytes + std::string(4091, 'b');
+                    json += piece.json + std::string(4091, 'b');
+                }
+                ASSERT_EQ(Quoted(text), json + "\"") << "before " << before << " piece " << piece.json;
+            }
+        }
+    }
 }
 
 TEST(JsonWriter, WritesNumbersInGeneralForm) {
