@@ -14,6 +14,17 @@ server_cpus="0-$(( half - 1 ))"
 client_cpus="$half-$(( cores - 1 ))"
 [ "$cores" -lt 2 ] && client_cpus=0
 
+# DB_CPUS (e.g. "6-7"): the private database server's threads are held on
+# those cores for the run (and let go on exit), and the load generator keeps
+# to CLIENT_CPUS (e.g. "4-5"), so that the database has cores of its own.
+if [ -n "${DB_CPUS:-}" ]; then
+  db_pid=$(cat "$repo/build/mariadb/mysqld.pid")
+  taskset -apc "$DB_CPUS" "$db_pid" > /dev/null
+  trap '[ -n "$server" ] && kill $server 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work";
+        taskset -apc "0-$(( cores - 1 ))" "$db_pid" > /dev/null 2>&1 || true' EXIT
+  client_cpus=${CLIENT_CPUS:?"DB_CPUS needs CLIENT_CPUS: the cores left to the load generator"}
+fi
+
 # start_bench_server EXE: runs a bench server on the service's cores and waits
 # for its "port P database D" line; sets `server`, `port` and `database`.
 start_bench_server() {
