@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace zelto::http::test {
 
@@ -40,6 +41,17 @@ private:
     int fd_ = -1;
     std::string pending_;
 };
+
+// Whether `done` answers true within `deadline`, asked every 5 ms.
+template <typename Predicate>
+bool Eventually(Predicate done, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+    auto until = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 // One request on a fresh connection; the whole answer.
 std::string Exchange(uint16_t port, std::string_view request);

@@ -23,20 +23,11 @@ namespace zelto::http {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Eventually;
 using test::Exchange;
 using test::RawClient;
 
 // Polls `done` until it holds or the (generous) deadline passes.
-template <typename Predicate>
-bool Eventually(Predicate done, std::chrono::milliseconds deadline = 10s) {
-    auto until = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 size_t ThreadsOfThisProcess() {
     size_t count = 0;
     if (DIR* tasks = ::opendir("/proc/self/task")) {

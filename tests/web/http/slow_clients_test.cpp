@@ -31,18 +31,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using test::Eventually;
 using test::Exchange;
 using test::RawClient;
-
-template <typename Predicate>
-bool Eventually(Predicate done, std::chrono::milliseconds deadline = 10s) {
-    auto until = Clock::now() + deadline;
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // Threads of this process, and of them those with `name` (all when empty).
 size_t ThreadsNamed(const std::string& name = "") {

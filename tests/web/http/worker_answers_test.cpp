@@ -26,18 +26,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using test::Eventually;
 using test::Exchange;
 using test::RawClient;
-
-template <typename Predicate>
-bool Eventually(Predicate done, std::chrono::milliseconds deadline = 10s) {
-    auto until = Clock::now() + deadline;
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 std::string Get(const std::string& path, const std::string& extra = "") {
     return "GET " + path + " HTTP/1.1\r\nHost: h\r\n" + extra + "\r\n";
