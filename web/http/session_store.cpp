@@ -365,13 +365,17 @@ bool SessionStore::LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_h
     // Rather than queue on its lock, a thread that finds it taken lapses the
     // oldest session of the next oldest shard: one of the few least recently
     // used of all. Past a few taken shards it waits for the oldest one.
-    uint64_t spared_shard = 0;  // the shard whose oldest session is the spared one
+    // Shards left out for the rest of the call: emptied by other threads
+    // meanwhile, or holding only the spared session. Sessions made in the same
+    // millisecond tie, so the threads drain the same few shards down to
+    // nothing; each shard is looked at once at most, so a call fails only
+    // when no shard has a session to lapse, and the count never stays over
+    // the cap.
+    uint64_t passed = 0;
     uint64_t busy_shards = 0;
     int busy = 0;
-    // Other threads may empty the chosen shard meanwhile: a few tries, then
-    // the next session made lapses one more.
-    for (int attempt = 0; attempt < 3;) {
-        const size_t chosen = OldestShard(spared_shard | busy_shards);
+    for (;;) {
+        const size_t chosen = OldestShard(passed | busy_shards);
         if (chosen == kShardCount) {
             if (busy_shards == 0) return false;
             busy_shards = 0;  // only taken shards are left: wait for one
@@ -388,19 +392,16 @@ bool SessionStore::LapseLeastRecentlyUsed(uint64_t spared_low, uint32_t spared_h
             }
             lock.lock();
         }
-        ++attempt;
         const uint32_t i = shard.oldest;
-        if (i == kNoSlot) continue;
-        if (shard.slots[i].low == spared_low && shard.slots[i].high == spared_high) {
-            // The new session came first in a shard that was empty.
-            spared_shard = uint64_t{1} << chosen;
+        // Empty now, or the new session came first in a shard that was empty.
+        if (i == kNoSlot || (shard.slots[i].low == spared_low && shard.slots[i].high == spared_high)) {
+            passed |= uint64_t{1} << chosen;
             continue;
         }
         shard.Erase(i);
         oldest_use_[chosen].store(shard.OldestUse(), std::memory_order_relaxed);
         return true;
     }
-    return false;
 }
 
 size_t SessionStore::OldestShard(uint64_t passed_over) const {
