@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -85,6 +86,13 @@ public:
 private:
     [[noreturn]] static void RunChild(rlim_t descriptors, int port_fd, int stop_fd) {
         try {
+            // What the test process had open is not the server's: only what
+            // the server opens counts against its limit.
+            const unsigned low = static_cast<unsigned>(std::min(port_fd, stop_fd));
+            const unsigned high = static_cast<unsigned>(std::max(port_fd, stop_fd));
+            if (low > 3) ::close_range(3, low - 1, 0);
+            if (high > low + 1) ::close_range(low + 1, high - 1, 0);
+            ::close_range(high + 1, ~0u, 0);
             rlimit limit{};
             ::getrlimit(RLIMIT_NOFILE, &limit);
             limit.rlim_cur = std::min(descriptors, limit.rlim_max);
