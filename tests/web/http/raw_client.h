@@ -3,10 +3,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace zelto::http::test {
 
@@ -40,6 +43,27 @@ private:
 
     int fd_ = -1;
     std::string pending_;
+};
+
+// The server's log lines, kept for a test to look through; any thread may add.
+class LogLines {
+public:
+    void Add(std::string_view line) {
+        std::lock_guard lock(mutex_);
+        lines_.emplace_back(line);
+    }
+    // How many lines contain `text`.
+    size_t Count(std::string_view text) const {
+        std::lock_guard lock(mutex_);
+        size_t count = 0;
+        for (const std::string& line : lines_) count += line.find(text) != std::string::npos;
+        return count;
+    }
+    bool Contains(std::string_view text) const { return Count(text) > 0; }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
 };
 
 // Whether `done` answers true within `deadline`, asked every 5 ms.

@@ -76,10 +76,7 @@ protected:
 
     void Start() {
         server.AddBinding("127.0.0.1", 0);
-        server.SetLog([this](std::string_view line) {
-            std::lock_guard lock(log_mutex);
-            log.emplace_back(line);
-        });
+        server.SetLog([this](std::string_view line) { log.Add(line); });
         server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
             ++handled;
             if (request.path() == "/mesas") return response.set_content(std::string(kMesasBytes, 'm'));
@@ -113,13 +110,8 @@ protected:
         port = server.bound_port();
     }
 
-    size_t Count(const std::string& text) {
-        std::lock_guard lock(log_mutex);
-        size_t count = 0;
-        for (const std::string& line : log) count += line.find(text) != std::string::npos;
-        return count;
-    }
-    bool Logged(const std::string& text) { return Count(text) > 0; }
+    size_t Count(const std::string& text) { return log.Count(text); }
+    bool Logged(const std::string& text) { return log.Contains(text); }
 
     // The longest of `count` exchanges of "/mesas" by other clients.
     Clock::duration SlowestOtherAnswer(int count) {
@@ -143,8 +135,7 @@ protected:
     std::atomic<int> napping = 0, nap_peak = 0;
     std::atomic<bool> quick_hold = false;
     std::atomic<int> answered_on_io_thread = 0, held_inside = 0;
-    std::mutex log_mutex;
-    std::vector<std::string> log;
+    test::LogLines log;
 };
 
 struct NonReaderCase {

@@ -71,10 +71,7 @@ protected:
 
     void Start() {
         server.AddBinding("127.0.0.1", 0);
-        server.SetLog([this](std::string_view line) {
-            std::lock_guard lock(log_mutex);
-            log.emplace_back(line);
-        });
+        server.SetLog([this](std::string_view line) { log.Add(line); });
         server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
             ++handled;
             const std::string n = request.param("n");
@@ -95,19 +92,13 @@ protected:
         port = server.bound_port();
     }
 
-    bool Logged(const std::string& text) {
-        std::lock_guard lock(log_mutex);
-        for (const std::string& line : log)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool Logged(const std::string& text) { return log.Contains(text); }
 
     HttpServer server;
     uint16_t port = 0;
     std::filesystem::path file_path;
     std::atomic<int> handled = 0, held_inside = 0, held_returned = 0, releases = 0;
-    std::mutex log_mutex;
-    std::vector<std::string> log;
+    test::LogLines log;
 };
 
 struct KeepAliveCase {
