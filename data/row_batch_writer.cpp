@@ -27,7 +27,9 @@ bool AllFlaggedNew(const DataSet& d, const std::vector<uint32_t>& rows, size_t f
     return true;
 }
 
-int64_t ServerInteger(Connection& connection, std::string_view sql) {
+// The first column of the first row the query answers; 0 for no row.
+template <typename Sql>
+int64_t ServerInteger(Connection& connection, const Sql& sql) {
     DataSet found;
     OpenQuery(found, sql, &connection);
     if (found.IsEmpty()) return 0;
@@ -39,11 +41,7 @@ int64_t ServerInteger(Connection& connection, std::string_view sql) {
 // max_allowed_packet is refused.
 size_t BatchBytes(Connection& connection, size_t wanted) {
     static const FixedStatement kPacket("select @@max_allowed_packet");
-    DataSet found;
-    OpenQuery(found, kPacket, &connection);
-    if (found.IsEmpty()) return wanted;
-    found.First();
-    const int64_t packet = found.FieldAt(0).AsInt();
+    const int64_t packet = ServerInteger(connection, kPacket);
     if (packet <= static_cast<int64_t>(2 * kPacketHeadroom)) return wanted;
     return std::min(wanted, static_cast<size_t>(packet) - kPacketHeadroom);
 }
@@ -56,11 +54,11 @@ bool TableSeesInsertOrder(const std::string& table, Connection& connection) {
     const std::string name = SqlQuoted(table);
     try {
         return ServerInteger(connection,
-                             "select (select count(*) from information_schema.triggers"
+                             std::string("select (select count(*) from information_schema.triggers"
                              " where event_object_schema = database() and event_object_table = " + name +
                                  ") + (select count(*) from information_schema.columns"
                                  " where table_schema = database() and table_name = " + name +
-                                 " and extra like '%auto_increment%')") != 0;
+                                 " and extra like '%auto_increment%')")) != 0;
     } catch (const DatabaseError&) {
         return true;  // not known: keep the order (a lost session fails the first insert)
     }
