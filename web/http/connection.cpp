@@ -53,18 +53,13 @@ Connection::Connection(ServerCore& core, ConnectionOwner& owner, boost::asio::io
       fd_(fd),
       peer_(core.owner, binding, local, local_port, remote, remote_port),
       reader_(core.settings, &core.body_budget),
-      descriptor_(context) {
+      watch_(context) {
     request_.SetRemote(remote, remote_port);
     request_.SetLocal(local, local_port);
 }
 
 Connection::~Connection() {
-    if (descriptor_.is_open()) {
-        boost::system::error_code ignored;
-        descriptor_.close(ignored);
-    } else if (fd_ >= 0) {
-        ::close(fd_);
-    }
+    if (!watch_.registered() && fd_ >= 0) ::close(fd_);  // otherwise the watch closes it
 }
 
 template <typename Step>
@@ -100,8 +95,7 @@ void Connection::StopReading() {
         if (phase_ == Phase::kHandling && AnswerSentByWorker()) TakeBackSentAnswer();
         // An idle connection (waiting for a request not begun) goes at once.
         if (phase_ == Phase::kReading && !reader_.started() && !has_unread() && wait_pending_) {
-            boost::system::error_code ignored;
-            descriptor_.cancel(ignored);
+            watch_.Cancel();
         }
     });
 }
@@ -117,25 +111,28 @@ void Connection::Abort() {
 }
 
 void Connection::Wait(bool for_write, Clock::time_point deadline) {
-    if (!descriptor_.is_open()) descriptor_.assign(fd_);  // throws: closes the connection
+    if (!watch_.registered()) watch_.Register(fd_);  // throws: closes the connection
     deadline_ = deadline.time_since_epoch().count();
     expired_ = false;
-    auto ready = [this](const boost::system::error_code& error) {
-        wait_pending_ = false;
-        if (posted_) {
-            // The wait armed at the hand-over, cancelled by OnAnswered.
-            posted_ = false;
-            return Enter("answered", [&] { TakeAnswer(); });
-        }
-        Enter("ready", [&] {
-            FaultPoint("ready");
-            OnReady(error == boost::asio::error::operation_aborted);
-        });
-    };
-    descriptor_.async_wait(for_write ? boost::asio::posix::descriptor_base::wait_write
-                                     : boost::asio::posix::descriptor_base::wait_read,
-                           ready);
+    watch_.Wait(for_write, &Connection::WaitDone, this, !for_write && maybe_unread_);
     wait_pending_ = true;
+    waiting_to_write_ = for_write;
+}
+
+void Connection::WaitDone(void* connection, const boost::system::error_code& error) {
+    auto* self = static_cast<Connection*>(connection);
+    self->wait_pending_ = false;
+    // A wait for reading used up its edge: until a read finds the socket empty.
+    if (!error && !self->waiting_to_write_) self->maybe_unread_ = true;
+    if (self->posted_) {
+        // The wait armed at the hand-over, cancelled by OnAnswered.
+        self->posted_ = false;
+        return self->Enter("answered", [&] { self->TakeAnswer(); });
+    }
+    self->Enter("ready", [&] {
+        FaultPoint("ready");
+        self->OnReady(error == boost::asio::error::operation_aborted);
+    });
 }
 
 void Connection::CancelWaitIfExpired(Clock::rep now) {
@@ -149,8 +146,7 @@ void Connection::CancelWaitIfExpired(Clock::rep now) {
     }
     if (deadline > now) return;
     expired_ = true;
-    boost::system::error_code ignored;
-    descriptor_.cancel(ignored);
+    watch_.Cancel();
 }
 
 void Connection::OnReady(bool cancelled) {
@@ -178,7 +174,7 @@ void Connection::OnReady(bool cancelled) {
 void Connection::ReceiveRequest() {
     char* buffer = ReadBuffer();
     for (int round = 0; round < kReadsPerWake; ++round) {
-        ssize_t n = ::recv(fd_, buffer, kReadChunk, MSG_DONTWAIT);
+        ssize_t n = Read(buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n <= 0) return Close();  // the client left, or the connection failed
@@ -190,6 +186,13 @@ void Connection::ReceiveRequest() {
         if (static_cast<size_t>(n) < kReadChunk) break;
     }
     WaitForMore();
+}
+
+ssize_t Connection::Read(char* buffer) {
+    ssize_t n = ::recv(fd_, buffer, kReadChunk, MSG_DONTWAIT);
+    // Short of a full buffer, the socket is empty for now: new bytes bring a new edge.
+    if (n >= 0 || errno != EINTR) maybe_unread_ = n == static_cast<ssize_t>(kReadChunk);
+    return n;
 }
 
 RequestReader::State Connection::Offer(std::string_view fresh) {
@@ -310,8 +313,7 @@ void Connection::OnAnswered() {
         // The wait armed at the hand-over is still queued: cancelled, its
         // completion takes the answer (one wait at a time on the socket).
         posted_ = true;
-        boost::system::error_code ignored;
-        descriptor_.cancel(ignored);
+        watch_.Cancel();
         return;
     }
     TakeAnswer();
@@ -404,7 +406,7 @@ void Connection::StartClosing() {
 void Connection::DrainBeforeClose() {
     char* buffer = ReadBuffer();
     while (drained_ < kClosingDrain) {
-        ssize_t n = ::recv(fd_, buffer, kReadChunk, MSG_DONTWAIT);
+        ssize_t n = Read(buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (closing_deadline_ <= Clock::now()) break;
@@ -433,8 +435,7 @@ void Connection::Close(std::string_view why) {
         // stays open until the worker hands back (TakeAnswer), so that its
         // number cannot name another socket meanwhile.
         ::shutdown(fd_, SHUT_RDWR);
-        boost::system::error_code ignored;
-        descriptor_.cancel(ignored);
+        watch_.Cancel();
         return;
     }
     CloseSocket();
@@ -449,9 +450,8 @@ void Connection::Close(std::string_view why) {
 void Connection::CloseSocket() {
     if (fd_ < 0) return;
     // A pending wait completes (cancelled) and only then may the connection end.
-    boost::system::error_code ignored;
-    if (descriptor_.is_open()) {
-        descriptor_.close(ignored);
+    if (watch_.registered()) {
+        watch_.Close();
     } else {
         ::close(fd_);
     }

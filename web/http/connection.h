@@ -3,7 +3,7 @@
 // Ownership and threads: a connection is owned by its I/O thread (io_thread.h,
 // through the ConnectionOwner below), which frees it once the connection says
 // it has ended; nothing else frees it. Its socket's reactor registration
-// (`descriptor_`) and everything that reads the socket are used on that
+// (`watch_`) and everything that reads the socket are used on that
 // thread only. While its handler runs, a worker holds the request, the
 // response and the outbox; until it gives them back the I/O thread touches
 // none of them and the connection cannot end.
@@ -25,7 +25,7 @@
 //    (`answer_inline_`; the state `handoff_` is kHandling).
 //  - The worker builds the answer. When the outbox holds only bytes and the
 //    connection stays open, it sends them with one non-blocking send on the
-//    raw descriptor (never a call on `descriptor_`, never waiting). All of
+//    raw descriptor (never a call on `watch_`, never waiting). All of
 //    them gone, it sets kAnswered and lets go: the I/O thread takes the
 //    connection back when the wait it armed completes (the next request's
 //    bytes, the client's end, the idle time-out counted from the end of the
@@ -52,7 +52,6 @@
 
 #include <boost/asio/execution/relationship.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/require.hpp>
 
@@ -65,6 +64,7 @@
 
 #include "web/http/connection_context.h"
 #include "web/http/outbox.h"
+#include "web/http/readiness_watch.h"
 #include "web/http/request.h"
 #include "web/http/request_reader.h"
 #include "web/http/response.h"
@@ -163,8 +163,11 @@ private:
 
     // --- Reading requests (I/O thread) --------------------------------------
     void Wait(bool for_write, Clock::time_point deadline);
+    static void WaitDone(void* connection, const boost::system::error_code& error);
     void OnReady(bool cancelled);
     void ReceiveRequest();
+    // One non-blocking read into `buffer` (kReadChunk bytes), as recv().
+    ssize_t Read(char* buffer);
     // Offers `fresh` bytes (and those kept from before) to the reader.
     RequestReader::State Offer(std::string_view fresh);
     // Waits for more of the current request, with the deadline of its stage.
@@ -226,7 +229,7 @@ private:
     Outbox outbox_;
     // Registered with the reactor only once it must wait: a request that
     // arrives with its connection is answered without.
-    boost::asio::posix::stream_descriptor descriptor_;
+    ReadinessWatch watch_;
     // Received bytes not consumed yet: [in_begin_, in_.size()). Usually empty:
     // a request that arrives in one read is offered straight from the read.
     std::string in_;
@@ -235,6 +238,11 @@ private:
     Phase phase_ = Phase::kReading;
     AfterWrite after_write_ = AfterWrite::kClose;
     bool wait_pending_ = false;  // an async wait is queued with the reactor
+    // The socket may hold bytes no wait will report (readiness_watch.h): a
+    // wait for reading completed, or a read filled its buffer, and no read
+    // since found the socket empty.
+    bool maybe_unread_ = false;
+    bool waiting_to_write_ = false;  // of the wait in progress
     bool handler_out_ = false;   // a worker has the request
     bool expired_ = false;       // the sweep cancelled the wait past its deadline
     bool posted_ = false;        // OnAnswered came while the wait armed at the hand-over was queued

@@ -2,7 +2,8 @@
 // over real sockets: keep-alive requests after either, requests sent while a
 // handler runs (read only after its answer, answered in order), an answer the
 // socket takes only in part, the idle time-out after an answer, a client that
-// leaves and a server that stops while a handler runs.
+// leaves and a server that stops while a handler runs, and bytes left in the
+// socket when the server stopped reading.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,31 @@ TEST_F(WorkerAnswersTest, RequestsSentWhileAHandlerRunsWaitForItsAnswerAndAreAns
     }
     client.Send(Get("/text?n=6"));
     EXPECT_EQ(BodyOf(client.ReadAnswer()), "answer 6");
+}
+
+// The socket tells of new bytes once: bytes it told of that the server left
+// unread (it was answering, or its read buffer filled) are read without
+// waiting for another word from the socket, which never comes.
+TEST_F(WorkerAnswersTest, PipelinedBytesLeftInTheSocketAreReadWithoutNewOnes) {
+    Start();
+    RawClient client("127.0.0.1", port);
+    client.Send(Get("/text?n=0"));
+    ASSERT_EQ(BodyOf(client.ReadAnswer()), "answer 0");
+    client.Send(Get("/hold"));
+    ASSERT_TRUE(Eventually([&] { return held_inside.load() == 1; }));
+    // Far more than one read takes, all in the socket while the handler runs.
+    constexpr int kRequests = 3000;
+    std::string pipeline;
+    for (int i = 1; i <= kRequests; ++i) pipeline += Get("/text?n=" + std::to_string(i));
+    ASSERT_GT(pipeline.size(), 96u * 1024);
+    std::thread sender([&] { client.Send(pipeline); });
+    std::this_thread::sleep_for(200ms);
+    releases = 1;
+    EXPECT_EQ(BodyOf(client.ReadAnswer()), "done /hold");
+    for (int i = 1; i <= kRequests; ++i) {
+        ASSERT_EQ(BodyOf(client.ReadAnswer(false, 5s)), "answer " + std::to_string(i)) << i;
+    }
+    sender.join();
 }
 
 TEST_F(WorkerAnswersTest, TwoHundredPipelinedRequestsAreAnsweredInOrder) {
