@@ -11,6 +11,7 @@
 #include "data/sequence.h"
 #include "data/sql_controller.h"
 #include "data/sql_literals.h"
+#include "data/table_sql.h"
 #include "util/command_line.h"
 #include "util/text.h"
 
@@ -40,7 +41,7 @@ int64_t ServerInteger(Connection& connection, const Sql& sql) {
 // The batch size the server takes: a statement longer than its
 // max_allowed_packet is refused.
 size_t BatchBytes(Connection& connection, size_t wanted) {
-    static const FixedStatement kPacket("select @@max_allowed_packet");
+    static const FixedStatement kPacket(ServerPacketLimitSql());
     const int64_t packet = ServerInteger(connection, kPacket);
     if (packet <= static_cast<int64_t>(2 * kPacketHeadroom)) return wanted;
     return std::min(wanted, static_cast<size_t>(packet) - kPacketHeadroom);
@@ -51,14 +52,8 @@ size_t BatchBytes(Connection& connection, size_t wanted) {
 bool TableSeesInsertOrder(const std::string& table, Connection& connection) {
     // A name with its database, or quoted, is not looked up: keep the order.
     if (table.find_first_of(".`\"") != std::string::npos) return true;
-    const std::string name = SqlQuoted(table);
     try {
-        return ServerInteger(connection,
-                             std::string("select (select count(*) from information_schema.triggers"
-                             " where event_object_schema = database() and event_object_table = " + name +
-                                 ") + (select count(*) from information_schema.columns"
-                                 " where table_schema = database() and table_name = " + name +
-                                 " and extra like '%auto_increment%')")) != 0;
+        return ServerInteger(connection, InsertOrderWitnessesSql(table)) != 0;
     } catch (const DatabaseError&) {
         return true;  // not known: keep the order (a lost session fails the first insert)
     }

@@ -17,4 +17,14 @@ std::string SoftDeleteSql(std::string_view table, std::string_view key, std::str
 
 const char* ServerNowSql(bool with_time) { return with_time ? "SELECT NOW() DATA;" : "SELECT CURDATE() DATA;"; }
 
+const char* ServerPacketLimitSql() { return "select @@max_allowed_packet"; }
+
+std::string InsertOrderWitnessesSql(std::string_view table) {
+    const std::string name = SqlQuoted(table);
+    return "select (select count(*) from information_schema.triggers"
+           " where event_object_schema = database() and event_object_table = " + name +
+           ") + (select count(*) from information_schema.columns"
+           " where table_schema = database() and table_name = " + name + " and extra like '%auto_increment%')";
+}
+
 }  // namespace zelto

@@ -1,6 +1,6 @@
 // The data layer's statements about whole tables: a table's column list, an
-// empty dataset with a table's columns, a row's soft delete, and the
-// server's clock. Table and column names come from the code, never from a
+// empty dataset with a table's columns, a row's soft delete, what sees a
+// table's insert order, and the server's clock and packet limit. Table and column names come from the code, never from a
 // request; values are quoted.
 #pragma once
 
@@ -17,5 +17,11 @@ std::string EmptyTableSql(std::string_view table);
 std::string SoftDeleteSql(std::string_view table, std::string_view key, std::string_view flag, std::string_view id);
 // The server's date and time, or its date at 00:00, as column "DATA".
 const char* ServerNowSql(bool with_time);
+// The longest statement the server takes (its max_allowed_packet), one number.
+const char* ServerPacketLimitSql();
+// One number: the triggers on `table` (a plain name, in the session's
+// database) and its auto-increment columns, the things that see the order
+// rows are inserted in.
+std::string InsertOrderWitnessesSql(std::string_view table);
 
 }  // namespace zelto

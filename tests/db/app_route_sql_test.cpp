@@ -429,6 +429,10 @@ std::vector<RouteSql> DataLayerCases() {
                      "select count(*) from auditoriaexclusao"}),
          1, std::string("1")},
         {"data layer: server time", Statements({ServerNowSql(true), ServerNowSql(false)}), 1},
+        {"data layer: server packet limit", ServerPacketLimitSql(), 1},
+        // None on "pedido"; "filacoletor" numbers its rows itself.
+        {"data layer: what sees a table's insert order",
+         Statements({InsertOrderWitnessesSql("pedido"), InsertOrderWitnessesSql("filacoletor")}), 1, std::string("1")},
     };
 }
 
