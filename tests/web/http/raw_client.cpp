@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace zelto::http::test {
@@ -136,6 +137,37 @@ std::string Exchange(uint16_t port, std::string_view request) {
     RawClient client("127.0.0.1", port);
     client.Send(request);
     return client.ReadAnswer();
+}
+
+std::string Get(std::string_view path, std::string_view extra) {
+    std::string request = "GET ";
+    request.append(path).append(" HTTP/1.1\r\nHost: h\r\n").append(extra).append("\r\n");
+    return request;
+}
+
+int StatusOf(std::string_view answer) {
+    if (answer.size() < 12 || !answer.starts_with("HTTP/1.1 ")) return 0;
+    int status = 0;
+    for (char c : answer.substr(9, 3)) {
+        if (c < '0' || c > '9') return 0;
+        status = status * 10 + (c - '0');
+    }
+    return status;
+}
+
+std::string BodyOf(std::string_view answer) {
+    size_t end = answer.find("\r\n\r\n");
+    return end == std::string_view::npos ? std::string() : std::string(answer.substr(end + 4));
+}
+
+TempFile::TempFile(std::string_view stem, std::string_view bytes)
+    : path_(std::filesystem::temp_directory_path() / (std::string(stem) + "_" + std::to_string(::getpid()) + ".bin")) {
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TempFile::~TempFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
 }
 
 }  // namespace zelto::http::test

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -79,5 +80,27 @@ bool Eventually(Predicate done, std::chrono::milliseconds deadline = std::chrono
 
 // One request on a fresh connection; the whole answer.
 std::string Exchange(uint16_t port, std::string_view request);
+
+// "GET `path`" with a Host header and the header lines `extra` ("Name: value\r\n" each).
+std::string Get(std::string_view path, std::string_view extra = "");
+// The status of an answer ("HTTP/1.1 200 ..." gives 200); 0 when it is none.
+int StatusOf(std::string_view answer);
+// What follows the answer's head (empty without a whole head).
+std::string BodyOf(std::string_view answer);
+
+// A file of `bytes` in the temporary folder, named for the test and this
+// process; removed when it goes.
+class TempFile {
+public:
+    TempFile(std::string_view stem, std::string_view bytes);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 }  // namespace zelto::http::test

@@ -25,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::Eventually;
 using test::Exchange;
+using test::Get;
 using test::RawClient;
 
 // Polls `done` until it holds or the (generous) deadline passes.
@@ -38,8 +39,6 @@ size_t ThreadsOfThisProcess() {
     }
     return count;
 }
-
-std::string Get(const std::string& path) { return "GET " + path + " HTTP/1.1\r\nHost: h\r\n\r\n"; }
 
 // Handlers of "/hold" wait until the gate opens; the gate counts them in and
 // keeps the most that were inside at once.

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -33,7 +32,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using test::Eventually;
 using test::Exchange;
+using test::Get;
 using test::RawClient;
+using test::StatusOf;
 
 // Threads of this process, and of them those with `name` (all when empty).
 size_t ThreadsNamed(const std::string& name = "") {
@@ -55,23 +56,14 @@ size_t ThreadsNamed(const std::string& name = "") {
     return count;
 }
 
-std::string Get(const std::string& path) { return "GET " + path + " HTTP/1.1\r\nHost: h\r\n\r\n"; }
-
-int StatusOf(const std::string& answer) { return answer.size() >= 12 ? std::stoi(answer.substr(9, 3)) : 0; }
-
 constexpr size_t kMesasBytes = 42 * 1024;  // about what the restaurant's table grid answers
 constexpr int kSmallReceiveBuffer = 4096;
 
 class SlowClientsTest : public ::testing::Test {
 protected:
-    SlowClientsTest() {
-        file_path = std::filesystem::temp_directory_path() / ("slow_clients_" + std::to_string(::getpid()) + ".bin");
-        std::ofstream(file_path, std::ios::binary) << std::string(8u << 20, 'f');
-    }
     ~SlowClientsTest() override {
         release.set_value();
         server.Deactivate();
-        std::filesystem::remove(file_path);
     }
 
     void Start() {
@@ -82,7 +74,7 @@ protected:
             if (request.path() == "/mesas") return response.set_content(std::string(kMesasBytes, 'm'));
             if (request.path() == "/big") return response.set_content(std::string(32u << 20, 'b'));
             if (request.path() == "/large") return response.set_content(std::string(8u << 20, 'l'));
-            if (request.path() == "/file") return ServeFile(request, response, file_path);
+            if (request.path() == "/file") return ServeFile(request, response, file.path());
             if (request.path() == "/stuck") {
                 stuck_entered = true;
                 released.wait();
@@ -127,7 +119,7 @@ protected:
 
     HttpServer server;
     uint16_t port = 0;
-    std::filesystem::path file_path;
+    test::TempFile file{"slow_clients", std::string(8u << 20, 'f')};
     std::atomic<int> handled = 0;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();

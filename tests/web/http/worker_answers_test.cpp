@@ -10,8 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,20 +25,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using test::BodyOf;
 using test::Eventually;
 using test::Exchange;
+using test::Get;
 using test::RawClient;
-
-std::string Get(const std::string& path, const std::string& extra = "") {
-    return "GET " + path + " HTTP/1.1\r\nHost: h\r\n" + extra + "\r\n";
-}
-
-int StatusOf(const std::string& answer) { return answer.size() >= 12 ? std::stoi(answer.substr(9, 3)) : 0; }
-
-std::string BodyOf(const std::string& answer) {
-    size_t end = answer.find("\r\n\r\n");
-    return end == std::string::npos ? std::string() : answer.substr(end + 4);
-}
+using test::StatusOf;
 
 bool HeadHas(const std::string& answer, const std::string& line) {
     return answer.substr(0, answer.find("\r\n\r\n")).find(line) != std::string::npos;
@@ -60,14 +50,9 @@ constexpr int kSmallReceiveBuffer = 4096;
 
 class WorkerAnswersTest : public ::testing::Test {
 protected:
-    WorkerAnswersTest() {
-        file_path = std::filesystem::temp_directory_path() / ("worker_answers_" + std::to_string(::getpid()) + ".bin");
-        std::ofstream(file_path, std::ios::binary) << Pattern(kFileBytes, 3);
-    }
     ~WorkerAnswersTest() override {
         releases = 1 << 30;
         server.Deactivate();
-        std::filesystem::remove(file_path);
     }
 
     void Start() {
@@ -79,7 +64,7 @@ protected:
             if (request.path() == "/text") return response.set_content("answer " + n);
             if (request.path() == "/mesas") return response.set_content(n + Pattern(kMesasBytes, std::stoi(n)));
             if (request.path() == "/large") return response.set_content(Pattern(kLargeBytes, 5));
-            if (request.path() == "/file") return ServeFile(request, response, file_path);
+            if (request.path() == "/file") return ServeFile(request, response, file.path());
             if (request.path() == "/sleep") std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(n)));
             if (request.path() == "/hold") {
                 // The n-th held request returns once `releases` reaches n.
@@ -97,7 +82,7 @@ protected:
 
     HttpServer server;
     uint16_t port = 0;
-    std::filesystem::path file_path;
+    test::TempFile file{"worker_answers", Pattern(kFileBytes, 3)};
     std::atomic<int> handled = 0, held_inside = 0, held_returned = 0, releases = 0;
     test::LogLines log;
 };
