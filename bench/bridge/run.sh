@@ -125,5 +125,5 @@ echo "download of the terminal package, wrk -t$threads -c$connections -d${second
 printf '  %-34s %9s %9s %9s   %s\n' "MB/s" min median max "CPU ms per request (median)"
 printf '  %-34s %9.1f %9.1f %9.1f   %.3f\n' "getcarga (TBridgeServer)" "$o1" "$o2" "$o3" "$oc"
 printf '  %-34s %9.1f %9.1f %9.1f   %.3f\n' "nginx, same file, sendfile on" "$n1" "$n2" "$n3" "$nc"
-printf '  ratio ours / nginx (medians): %.2f   target >= 0.80\n' "$(echo "$o2 / $n2" | bc -l)"
+printf '  ratio ours / nginx (medians): %.2f   target >= 0.90\n' "$(echo "$o2 / $n2" | bc -l)"
 printf '  ratio within each run (back to back): min %.2f median %.2f max %.2f\n' "$r1" "$r2" "$r3"
