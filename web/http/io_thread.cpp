@@ -25,11 +25,15 @@ constexpr auto kAcceptPause = std::chrono::milliseconds(50);
 }  // namespace
 
 struct IoThread::Listener {
-    Listener(boost::asio::io_context& context, int fd, size_t binding, const ListenGroup& group)
-        : socket(context, fd), pause(context), binding_index(binding), wildcard(group.wildcard),
-          local_ip(group.local_ip), port(group.port) {}
+    Listener(IoThread& io, boost::asio::io_context& context, int fd, size_t binding, const ListenGroup& group)
+        : owner(io), watch(context), pause(context), binding_index(binding), wildcard(group.wildcard),
+          local_ip(group.local_ip), port(group.port) {
+        // Each I/O thread also accepts from its neighbour's socket, through a duplicate.
+        watch.Register(fd, /*shared=*/true);
+    }
 
-    boost::asio::posix::stream_descriptor socket;
+    IoThread& owner;
+    ReadinessWatch watch;
     boost::asio::steady_timer pause;
     size_t binding_index;
     bool wildcard;
@@ -46,11 +50,11 @@ IoThread::IoThread(ServerCore& core, std::chrono::milliseconds sweep_interval)
 IoThread::~IoThread() { Stop(); }
 
 void IoThread::AddListener(int listen_fd, size_t binding_index, const ListenGroup& group) {
-    listeners_.push_back(std::make_unique<Listener>(context_, listen_fd, binding_index, group));
+    listeners_.push_back(std::make_unique<Listener>(*this, context_, listen_fd, binding_index, group));
 }
 
 void IoThread::Start() {
-    for (auto& listener : listeners_) WaitForClients(*listener);
+    for (auto& listener : listeners_) WaitForClients(*listener, /*ready_now=*/false);
     ScheduleSweep();
     std::lock_guard lock(runners_mutex_);
     StartRunner(0);
@@ -182,9 +186,8 @@ void IoThread::StopAccepting() {
     RunOnReactor([this] {
         accepting_ = false;
         for (auto& listener : listeners_) {
-            boost::system::error_code ignored;
             listener->pause.cancel();
-            listener->socket.close(ignored);
+            listener->watch.Close();
         }
         // Each may end (and leave the map) as it is told: walk a copy.
         std::vector<Connection*> all;
@@ -227,18 +230,21 @@ void IoThread::ConnectionEnded(Connection& connection) {
     core_.live_connections.fetch_sub(1);
 }
 
-void IoThread::WaitForClients(Listener& listener) {
-    listener.socket.async_wait(boost::asio::posix::descriptor_base::wait_read,
-                               [this, &listener](const boost::system::error_code& error) {
-                                   if (!error && accepting_) AcceptClients(listener);
-                               });
+void IoThread::WaitForClients(Listener& listener, bool ready_now) {
+    listener.watch.Wait(false, &IoThread::ClientsWaiting, &listener, ready_now);
+}
+
+void IoThread::ClientsWaiting(void* waiting, const boost::system::error_code& error) {
+    auto& listener = *static_cast<Listener*>(waiting);
+    if (!error && listener.owner.accepting_) listener.owner.AcceptClients(listener);
 }
 
 void IoThread::AcceptClients(Listener& listener) {
-    int listen_fd = listener.socket.native_handle();
+    int listen_fd = listener.watch.fd();
     DescriptorReserve& reserve = core_.reserve;
     enum { kWaitAgain, kPause, kClosed } next = kWaitAgain;
-    for (int accepted = 0; accepted < kAcceptsPerWake;) {
+    int accepted = 0;
+    while (accepted < kAcceptsPerWake) {
         sockaddr_storage remote;
         socklen_t remote_length = sizeof remote;
         int fd;
@@ -274,14 +280,15 @@ void IoThread::AcceptClients(Listener& listener) {
         }
         // Otherwise a client that gave up before it was accepted: the next one.
     }
-    if (next == kWaitAgain && accepting_) WaitForClients(listener);
+    // The queue was emptied unless the batch ended it: a full batch looks again at once.
+    if (next == kWaitAgain && accepting_) WaitForClients(listener, accepted == kAcceptsPerWake);
     if (next == kPause && accepting_) PauseAccepting(listener);
 }
 
 void IoThread::PauseAccepting(Listener& listener) {
     listener.pause.expires_after(kAcceptPause);
     listener.pause.async_wait([this, &listener](const boost::system::error_code& error) {
-        if (!error && accepting_) WaitForClients(listener);
+        if (!error && accepting_) WaitForClients(listener, /*ready_now=*/true);
     });
 }
 

@@ -26,7 +26,6 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include <sys/types.h>
@@ -43,6 +42,7 @@
 
 #include "web/http/connection.h"
 #include "web/http/listen_socket.h"
+#include "web/http/readiness_watch.h"
 
 struct sockaddr;
 
@@ -95,7 +95,9 @@ private:
     // up to stop_abandon_after.
     template <typename Action>
     void RunOnReactor(Action action);
-    void WaitForClients(Listener& listener);
+    // `ready_now`: clients may wait already (the last look did not empty the queue).
+    void WaitForClients(Listener& listener, bool ready_now);
+    static void ClientsWaiting(void* listener, const boost::system::error_code& error);
     void AcceptClients(Listener& listener);
     // Stops accepting on `listener` for a moment (out of descriptors or memory).
     void PauseAccepting(Listener& listener);

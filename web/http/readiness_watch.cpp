@@ -60,15 +60,20 @@ private:
 }  // namespace
 
 ReadinessWatch::ReadinessWatch(boost::asio::io_context& context)
-    : reactor_(boost::asio::use_service<boost::asio::detail::reactor>(context)) {}
+    : reactor_(boost::asio::use_service<boost::asio::detail::reactor>(context)) {
+    // The io_context runs the reactor only once an I/O object has asked for
+    // it (as Asio's own do when they are made).
+    reactor_.init_task();
+}
 
 ReadinessWatch::~ReadinessWatch() { Close(); }
 
-void ReadinessWatch::Register(int fd) {
+void ReadinessWatch::Register(int fd, bool shared) {
     if (int error = reactor_.register_descriptor(fd, data_)) {
         throw boost::system::system_error(error, boost::system::system_category(), "registering a socket");
     }
     fd_ = fd;
+    shared_ = shared;
     first_wait_[0] = first_wait_[1] = true;
 }
 
@@ -86,9 +91,11 @@ void ReadinessWatch::Cancel() {
 
 void ReadinessWatch::Close() {
     if (fd_ < 0) return;
-    // Not "closing": a process started meanwhile may hold the socket a moment
-    // longer, so the registration is removed explicitly.
-    reactor_.deregister_descriptor(fd_, data_, /*closing=*/false);
+    // A socket of this descriptor only leaves the kernel's watch list as it
+    // closes. (A process being started may hold it a moment longer: until
+    // that one runs its program, the socket can still report readiness,
+    // which wakes whatever reuses the registration for nothing.)
+    reactor_.deregister_descriptor(fd_, data_, /*closing=*/!shared_);
     ::close(fd_);
     reactor_.cleanup_descriptor_data(data_);
     fd_ = -1;

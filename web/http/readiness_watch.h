@@ -46,9 +46,13 @@ public:
     ReadinessWatch& operator=(const ReadinessWatch&) = delete;
 
     bool registered() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     // Registers `fd` with the reactor (throws boost::system::system_error).
-    // From here the watch owns the descriptor: Close closes it.
-    void Register(int fd);
+    // From here the watch owns the descriptor: Close closes it. `shared`:
+    // another descriptor names the same socket (a duplicate), so closing
+    // this one does not end its registration, which Close then removes
+    // first; otherwise closing the descriptor removes it.
+    void Register(int fd, bool shared = false);
     // Queues the wait; `callback(target, error)` runs once, on the reactor's
     // thread, never from within this call; soon, without an edge, when
     // `ready_now`. Throws std::bad_alloc.
@@ -62,6 +66,7 @@ private:
     boost::asio::detail::reactor& reactor_;
     boost::asio::detail::reactor::per_descriptor_data data_{};
     int fd_ = -1;
+    bool shared_ = false;
     bool first_wait_[2] = {true, true};  // reading, writing
 };
 
