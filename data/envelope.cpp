@@ -213,18 +213,22 @@ EnvelopeRowWriter::EnvelopeRowWriter(const DataSet& ds, bool nulls_as_null)
     const size_t n = ds.FieldCount();
     forms_.resize(n);
     key_spans_.resize(n);
-    size_t key_bytes = kKeyCopy;
-    for (size_t f = 0; f < n; ++f) key_bytes += ds.FieldDefAt(f).name.size() + 4;
-    keys_.reserve(key_bytes);
+    // Room for every key escaped at its longest, cut to what was written.
+    size_t key_room = kKeyCopy;
+    for (size_t f = 0; f < n; ++f) key_room += JsonStringRoom(ds.FieldDefAt(f).name.size()) + 2;
+    keys_.resize(key_room);
+    char* const start = keys_.data();
+    char* at = start;
     for (size_t f = 0; f < n; ++f) {
         forms_[f] = static_cast<uint8_t>(RowFormOf(ds.FieldDefAt(f)));
-        const size_t start = keys_.size();
-        keys_.push_back(',');
-        AppendJsonString(keys_, ds.FieldDefAt(f).name);
-        keys_.push_back(':');
-        key_spans_[f] = {start, keys_.size() - start};
+        const size_t key_at = static_cast<size_t>(at - start);
+        *at++ = ',';
+        at = WriteJsonString(at, ds.FieldDefAt(f).name);
+        *at++ = ':';
+        key_spans_[f] = {key_at, static_cast<size_t>(at - start) - key_at};
     }
-    keys_.append(kKeyCopy, ' ');
+    std::memset(at, ' ', kKeyCopy);
+    keys_.resize(static_cast<size_t>(at - start) + kKeyCopy);
 }
 
 void EnvelopeRowWriter::AppendRowWith(std::string& out, uint32_t row, std::span<const std::string_view> given) const {

@@ -41,6 +41,7 @@ private:
     };
     std::vector<Piece> pieces_;
     SessionLook look_;  // of all the pieces
+    bool ascii_ = true;  // every piece: the session text is the text
     size_t text_size_ = 0;
     size_t session_text_size_ = 0;
 };
@@ -53,13 +54,14 @@ public:
     FilledStatement(const StatementTemplate& sql, std::initializer_list<std::string_view> values);
 
     const std::string& Text() const { return text_; }
-    const std::string& SessionText() const { return session_text_; }
+    const std::string& SessionText() const { return ascii_ ? text_ : session_text_; }
     const SessionLook& Look() const { return look_; }
 
 private:
     std::string text_;
-    std::string session_text_;
+    std::string session_text_;  // when not all ASCII
     SessionLook look_;
+    bool ascii_;
 };
 
 }  // namespace zelto
