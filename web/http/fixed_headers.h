@@ -1,8 +1,8 @@
 // Header lines whose names and values the program fixes (the cross-origin
 // headers every answer of a context carries, the sandbox policy of route
 // answers). Their wire text is built once, blanked of CR, LF and NUL as every
-// header is, so an answer takes them with one copy and no allocation. Make
-// them once (a static) and add them often: a response keeps a view of them.
+// header is, so an answer takes them with one copy of their lines and no
+// other work. Make them once (a static) and add them often.
 #pragma once
 
 #include <cstddef>

@@ -129,12 +129,13 @@ public:
     // lines (CR, LF and NUL blanked), in a text that keeps its room from one
     // answer of the connection to the next.
     void AddHeader(std::string_view name, std::string_view value);
-    // Headers the program fixes, taken as they are built (a view: `headers`
-    // outlives the response, see fixed_headers.h).
+    // Headers the program fixes, their lines copied as they were built
+    // (fixed_headers.h).
     void AddHeaders(const FixedHeaders& headers);
     // "Name: value\r\n" of every custom header, in the order added.
     std::string_view custom_header_lines() const { return custom_header_lines_; }
-    // The value of the first custom header of that name (ASCII case ignored), empty when none.
+    // The value of the first custom header of that name (ASCII case ignored) as it goes on the
+    // wire, empty when none.
     std::string_view custom_header(std::string_view name) const;
 
     // Cookies, each sent as one "Set-Cookie" line after the custom headers.
