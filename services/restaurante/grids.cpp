@@ -213,6 +213,7 @@ std::string BuildGrid(const GridKind& kind) {
     std::vector<std::string_view> given(members.size());
     for (size_t f = 0; f < members.size(); ++f)
         if (members[f] == Member::kNull) given[f] = rows.NullValueText(f);
+    EnvelopeRowWriter::Repeats repeats;  // open orders share their date and the waiter's name
     JsonWriter envelope(out);
     envelope.BeginObject().Key("success").Int(1).Key("data").BeginObject().Key("pedido").BeginArray();
     for (int n = 1; n <= kind.rows;) {
@@ -233,7 +234,7 @@ std::string BuildGrid(const GridKind& kind) {
         given[number] = std::string_view(quoted_number, number_length + 2);
         given[o_closed] = closed ? R"("1")" : R"("0")";
         given[o_status] = closed ? R"("red")" : R"("orange")";
-        rows.AppendRowWith(out, order.Row(), given);
+        rows.AppendRowWith(out, order.Row(), given, &repeats);
         ++n;
     }
     envelope.EndArray().EndObject().EndObject();
