@@ -9,6 +9,7 @@
 
 #include "data/connection_pool.h"
 #include "data/dataset.h"
+#include "data/filled_statement.h"
 #include "data/result_loader.h"
 #include "util/text.h"
 
@@ -81,25 +82,29 @@ bool QueryMayChangeSession(std::string_view sql) {
 
 // Statements without rows: the OK packet says whether session state changed,
 // short of what the tracker leaves out.
-bool StatementChangedSession(PooledSession& s, std::string_view sql, const FixedStatement* fixed) {
+bool StatementChangedSession(PooledSession& s, std::string_view sql, const SessionLook* look) {
     if (!s.state_tracked) return true;
-    if (fixed ? fixed->MayChangeSessionUntracked() : MayChangeSessionUntracked(sql)) return true;
+    if (look ? look->untracked : MayChangeSessionUntracked(sql)) return true;
     const char* data = nullptr;
     size_t length = 0;
     return mysql_session_track_get_first(s.mysql, SESSION_TRACK_STATE_CHANGE, &data, &length) == 0;
 }
 
-bool QueryMayChangeSession(std::string_view sql, const FixedStatement* fixed) {
-    return fixed ? fixed->MayChangeSessionWithRows() : QueryMayChangeSession(sql);
+bool QueryMayChangeSession(std::string_view sql, const SessionLook* look) {
+    return look ? look->with_rows : QueryMayChangeSession(sql);
 }
 
 }  // namespace
 
+SessionLook SessionLook::Of(std::string_view text) {
+    SessionLook look;
+    look.with_rows = QueryMayChangeSession(text);
+    look.untracked = MayChangeSessionUntracked(text);
+    return look;
+}
+
 FixedStatement::FixedStatement(std::string text)
-    : text_(std::move(text)),
-      session_text_(ToSessionText(text_)),
-      may_change_with_rows_(zelto::QueryMayChangeSession(text_)),
-      may_change_untracked_(zelto::MayChangeSessionUntracked(text_)) {}
+    : text_(std::move(text)), session_text_(ToSessionText(text_)), look_(SessionLook::Of(text_)) {}
 
 Connection::~Connection() {
     try {
@@ -176,7 +181,7 @@ uint64_t Connection::Execute(std::string_view sql) {
 }
 
 uint64_t Connection::Execute(const FixedStatement& statement) {
-    return Run(statement.Text(), statement.SessionText(), &statement);
+    return Run(statement.Text(), statement.SessionText(), &statement.Look());
 }
 
 void Connection::Query(std::string_view sql, DataSet& into) {
@@ -185,10 +190,14 @@ void Connection::Query(std::string_view sql, DataSet& into) {
 }
 
 void Connection::Query(const FixedStatement& statement, DataSet& into) {
-    Load(statement.Text(), statement.SessionText(), &statement, into);
+    Load(statement.Text(), statement.SessionText(), &statement.Look(), into);
 }
 
-uint64_t Connection::Run(std::string_view sql, std::string_view text, const FixedStatement* fixed) {
+void Connection::Query(const FilledStatement& statement, DataSet& into) {
+    Load(statement.Text(), statement.SessionText(), &statement.Look(), into);
+}
+
+uint64_t Connection::Run(std::string_view sql, std::string_view text, const SessionLook* look) {
     PooledSession& s = LiveSession();
     if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
     uint64_t affected = 0;
@@ -198,24 +207,24 @@ uint64_t Connection::Run(std::string_view sql, std::string_view text, const Fixe
         if (!r) Fail(s, sql);
         affected = mysql_num_rows(r);
         mysql_free_result(r);
-        if (QueryMayChangeSession(sql, fixed)) s.needs_reset = true;
+        if (QueryMayChangeSession(sql, look)) s.needs_reset = true;
     } else {
         affected = mysql_affected_rows(s.mysql);
-        if (StatementChangedSession(s, sql, fixed)) s.needs_reset = true;
+        if (StatementChangedSession(s, sql, look)) s.needs_reset = true;
     }
     return affected;
 }
 
-void Connection::Load(std::string_view sql, std::string_view text, const FixedStatement* fixed, DataSet& into) {
+void Connection::Load(std::string_view sql, std::string_view text, const SessionLook* look, DataSet& into) {
     PooledSession& s = LiveSession();
     if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
     if (mysql_field_count(s.mysql) == 0) {
-        if (StatementChangedSession(s, sql, fixed)) s.needs_reset = true;
+        if (StatementChangedSession(s, sql, look)) s.needs_reset = true;
         DataSet empty;
         into = std::move(empty);
         return;
     }
-    if (QueryMayChangeSession(sql, fixed)) s.needs_reset = true;
+    if (QueryMayChangeSession(sql, look)) s.needs_reset = true;
     MYSQL_RES* r = mysql_use_result(s.mysql);
     if (!r) Fail(s, sql);
     DataSet loaded;

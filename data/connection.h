@@ -39,28 +39,46 @@ private:
 
 enum class IsolationLevel : uint8_t { kReadCommitted, kReadUncommitted };
 
+// What a look at a statement's text found it may leave in the session (user
+// variables, locks, temporary tables...): as a statement that returns rows,
+// and what the server's state tracker cannot report for one that does not.
+struct SessionLook {
+    bool with_rows = true;
+    bool untracked = true;
+
+    static SessionLook Of(std::string_view text);
+    // The look of two texts one after the other, when no word looked for can
+    // run across their edge (filled_statement.h).
+    SessionLook& operator|=(const SessionLook& other) {
+        with_rows = with_rows || other.with_rows;
+        untracked = untracked || other.untracked;
+        return *this;
+    }
+};
+
 // A statement whose text the program holds fixed (no value from outside in
 // it). Every other statement is looked at on each run for what it may leave
-// in the session (user variables, locks, temporary tables...); a fixed one is
-// looked at once, when it is made, and carries its text already in the
-// session's character set. Make them once (a static) and run them often.
+// in the session; a fixed one is looked at once, when it is made, and carries
+// its text already in the session's character set. Make them once (a static)
+// and run them often. (A fixed text with values quoted into it:
+// filled_statement.h.)
 class FixedStatement {
 public:
     explicit FixedStatement(std::string text);
 
     const std::string& Text() const { return text_; }
     const std::string& SessionText() const { return session_text_; }
-    // What the look found: for a statement that returns rows, and what the
-    // server's state tracker cannot report for one that does not.
-    bool MayChangeSessionWithRows() const { return may_change_with_rows_; }
-    bool MayChangeSessionUntracked() const { return may_change_untracked_; }
+    const SessionLook& Look() const { return look_; }
+    bool MayChangeSessionWithRows() const { return look_.with_rows; }
+    bool MayChangeSessionUntracked() const { return look_.untracked; }
 
 private:
     std::string text_;
     std::string session_text_;
-    bool may_change_with_rows_;
-    bool may_change_untracked_;
+    SessionLook look_;
 };
+
+class FilledStatement;
 
 class Connection {
 public:
@@ -87,6 +105,7 @@ public:
     // and rows. A statement without a result leaves `into` closed.
     void Query(std::string_view sql, DataSet& into);
     void Query(const FixedStatement& statement, DataSet& into);
+    void Query(const FilledStatement& statement, DataSet& into);
 
     // The server's id of the session (CONNECTION_ID()); 0 when not connected
     // (or when a session the server dropped could not be replaced).
@@ -109,9 +128,10 @@ public:
     PooledSession& LiveSession();
 
 private:
-    // `fixed` is the statement when the text is a fixed one, else nullptr.
-    uint64_t Run(std::string_view sql, std::string_view session_text, const FixedStatement* fixed);
-    void Load(std::string_view sql, std::string_view session_text, const FixedStatement* fixed, DataSet& into);
+    // `look` is what a look at the text found when it was made, nullptr
+    // when the text is to be looked at now.
+    uint64_t Run(std::string_view sql, std::string_view session_text, const SessionLook* look);
+    void Load(std::string_view sql, std::string_view session_text, const SessionLook* look, DataSet& into);
     void LoseSession();
     [[noreturn]] void Fail(PooledSession& session, std::string_view sql);
 

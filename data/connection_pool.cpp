@@ -370,15 +370,16 @@ void ReleaseSession(PooledSession* s) {
     std::vector<PooledSession*> to_close;
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
+        std::vector<PooledSession*>& idle = pool.idle[s->key];
         // Over a cap lowered while it was leased: the session is not kept.
         if (pool.stats.open > Limits(pool).max_sessions) {
             to_close.push_back(s);
             ++pool.stats.dropped;
         } else {
-            pool.idle[s->key].push_back(s);
+            idle.push_back(s);
             pool.freed.notify_one();
         }
-        TakeStaleIdle(pool.idle[s->key], now, to_close);
+        TakeStaleIdle(idle, now, to_close);
     }
     for (PooledSession* old : to_close) CloseSession(old);
 }

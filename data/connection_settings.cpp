@@ -47,7 +47,8 @@ std::string ConnectionSettings::Key() const {
     std::string key;
     key.reserve(host.size() + port_text.size() + database.size() + user.size() + password.size() + 5 * 4);
     for (const std::string* part : {&host, &port_text, &database, &user, &password}) {
-        key += std::to_string(part->size());
+        char digits[24];
+        key.append(digits, std::to_chars(digits, digits + sizeof digits, part->size()).ptr);
         key += ':';
         key += *part;
     }

@@ -197,8 +197,10 @@ void DataSet::Close() {
 }
 
 int DataSet::FindFieldIndex(std::string_view name) const {
+    // Most names differ in length: those are passed over without a compare.
     for (size_t i = 0; i < fields_.size(); ++i)
-        if (EqualsIgnoreCaseAscii(fields_[i].name, name)) return static_cast<int>(i);
+        if (fields_[i].name.size() == name.size() && EqualsIgnoreCaseAscii(fields_[i].name, name))
+            return static_cast<int>(i);
     return -1;
 }
 

@@ -290,6 +290,10 @@ public:
     DateTime CellAsDateTime(uint32_t row, size_t field) const;
     bool CellAsBoolean(uint32_t row, size_t field) const;
     std::string_view CellTextView(uint32_t row, size_t field) const;
+    // Whether two rows hold the same value in the field: both null, or the
+    // same bytes in a text, the same stored number otherwise (so that the
+    // value is written the same way for both).
+    bool CellsEqual(uint32_t row_a, uint32_t row_b, size_t field) const;
 
 private:
     friend class Field;
@@ -369,6 +373,14 @@ inline std::string_view DataSet::CellTextView(uint32_t row, size_t f) const {
     uint32_t len;
     std::memcpy(&len, arena_.data() + offset, sizeof len);
     return std::string_view(arena_.data() + offset + sizeof len, len);
+}
+
+inline bool DataSet::CellsEqual(uint32_t row_a, uint32_t row_b, size_t f) const {
+    const bool null = CellIsNull(row_a, f);
+    if (null != CellIsNull(row_b, f)) return false;
+    if (null) return true;
+    if (storage_[f] == Storage::kText) return CellTextView(row_a, f) == CellTextView(row_b, f);
+    return RowCells(row_a)[f] == RowCells(row_b)[f];
 }
 
 // Formats a double the way the dataset layer shows it: up to 15 significant

@@ -87,6 +87,9 @@ public:
         return out_.data() + used_;
     }
     void Wrote(const char* end) { used_ = static_cast<size_t>(end - out_.data()); }
+    // What was written so far: the text's length once cut.
+    size_t Used() const { return used_; }
+    const char* Data() const { return out_.data(); }
     // The text cut to what was written, to append to directly; Resume after.
     std::string& Text() {
         out_.resize(used_);
@@ -169,12 +172,13 @@ void WriteRowsArray(JsonWriter& w, DataSet& ds, bool nulls_as_null) {
     w.BeginArray();
     if (ds.Active()) {
         const EnvelopeRowWriter rows(ds, nulls_as_null);
+        EnvelopeRowWriter::Repeats repeats;
         std::string& out = w.Text();
         bool first = true;
         for (ds.First(); !ds.Eof(); ds.Next()) {
             if (!first) out.push_back(',');
             first = false;
-            rows.AppendRow(out, ds.CurrentRow().Row());
+            rows.AppendRowWith(out, ds.CurrentRow().Row(), {}, &repeats);
         }
     }
     w.EndArray();
@@ -213,21 +217,31 @@ EnvelopeRowWriter::EnvelopeRowWriter(const DataSet& ds, bool nulls_as_null)
     const size_t n = ds.FieldCount();
     forms_.resize(n);
     key_spans_.resize(n);
-    size_t key_bytes = kKeyCopy;
-    for (size_t f = 0; f < n; ++f) key_bytes += ds.FieldDefAt(f).name.size() + 4;
-    keys_.reserve(key_bytes);
+    // Room for every key escaped at its longest, cut to what was written.
+    size_t key_room = kKeyCopy;
+    for (size_t f = 0; f < n; ++f) key_room += JsonStringRoom(ds.FieldDefAt(f).name.size()) + 2;
+    keys_.resize(key_room);
+    char* const start = keys_.data();
+    char* at = start;
     for (size_t f = 0; f < n; ++f) {
         forms_[f] = static_cast<uint8_t>(RowFormOf(ds.FieldDefAt(f)));
-        const size_t start = keys_.size();
-        keys_.push_back(',');
-        AppendJsonString(keys_, ds.FieldDefAt(f).name);
-        keys_.push_back(':');
-        key_spans_[f] = {start, keys_.size() - start};
+        const size_t key_at = static_cast<size_t>(at - start);
+        *at++ = ',';
+        at = WriteJsonString(at, ds.FieldDefAt(f).name);
+        *at++ = ':';
+        key_spans_[f] = {key_at, static_cast<size_t>(at - start) - key_at};
     }
-    keys_.append(kKeyCopy, ' ');
+    std::memset(at, ' ', kKeyCopy);
+    keys_.resize(static_cast<size_t>(at - start) + kKeyCopy);
 }
 
-void EnvelopeRowWriter::AppendRowWith(std::string& out, uint32_t row, std::span<const std::string_view> given) const {
+void EnvelopeRowWriter::AppendRowWith(std::string& out, uint32_t row, std::span<const std::string_view> given,
+                                      Repeats* repeats) const {
+    if (repeats && repeats->values.size() != forms_.size()) {
+        repeats->row = UINT32_MAX;
+        repeats->values.assign(forms_.size(), {0, 0});
+    }
+    const bool after_a_row = repeats && repeats->row != UINT32_MAX;
     TextTail tail(out);
     // Each key is kept with the comma before it; the first member's comma
     // becomes the opening brace.
@@ -249,15 +263,26 @@ void EnvelopeRowWriter::AppendRowWith(std::string& out, uint32_t row, std::span<
         if (!value.empty()) {
             CopyBytes(at, value.data(), value.size());
             tail.Wrote(at + value.size());
+            if (repeats) repeats->values[f] = {0, 0};
+            continue;
+        }
+        tail.Wrote(at);
+        const size_t start = tail.Used();
+        const auto [last_start, last_size] = repeats ? repeats->values[f] : std::pair<size_t, size_t>(0, 0);
+        if (after_a_row && last_size > 0 && dataset_.CellsEqual(repeats->row, row, f)) {
+            char* to = tail.Room(last_size);  // may move the text: the last value is found there after
+            CopyBytes(to, tail.Data() + last_start, last_size);
+            tail.Wrote(to + last_size);
         } else {
-            tail.Wrote(at);
             WriteOwnValue(tail, dataset_, row, f, static_cast<RowForm>(forms_[f]), nulls_as_null_);
         }
+        if (repeats) repeats->values[f] = {start, tail.Used() - start};
     }
     char* at = tail.Room(2);
     if (first) *at++ = '{';
     *at++ = '}';
     tail.Wrote(at);
+    if (repeats) repeats->row = row;
 }
 
 void EnvelopeRowWriter::AppendValue(std::string& out, uint32_t row, size_t f) const {

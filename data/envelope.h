@@ -48,12 +48,23 @@ class EnvelopeRowWriter {
 public:
     EnvelopeRowWriter(const DataSet& dataset, bool nulls_as_null);
 
+    // Where the own values of the row written last sit in the text the rows
+    // go into. Given to the next row, a value equal to the last row's is
+    // copied from there rather than written again: the lines of an order
+    // share its id, number and totals, the open orders their date. The text
+    // may only grow between the rows.
+    struct Repeats {
+        uint32_t row = UINT32_MAX;  // none yet
+        std::vector<std::pair<size_t, size_t>> values;  // per field: start and length, length 0 for none
+    };
+
     // Appends the object of the row with id `row` ("{...}").
     void AppendRow(std::string& out, uint32_t row) const { AppendRowWith(out, row, {}); }
     // The same, with the members whose `given[field]` is not empty written as
     // that JSON text instead of the row's own value (`given` empty or one
-    // entry per field).
-    void AppendRowWith(std::string& out, uint32_t row, std::span<const std::string_view> given) const;
+    // entry per field); with `repeats`, the rows written before into `out`.
+    void AppendRowWith(std::string& out, uint32_t row, std::span<const std::string_view> given,
+                       Repeats* repeats = nullptr) const;
     // The same, with members whose value `value(field, out)` writes itself
     // (returning true); for the others it returns false and the row's own
     // value is written.

@@ -16,7 +16,11 @@ void OpenQuery(DataSet& dataset, std::string_view sql, Connection* connection, S
     connection->Query(sql, dataset);
 }
 
-void OpenQuery(DataSet& dataset, const FixedStatement& statement, Connection* connection) {
+namespace {
+
+// A statement that carries its session text and its look (fixed or filled).
+template <typename Statement>
+void OpenMadeQuery(DataSet& dataset, const Statement& statement, Connection* connection) {
     TraceSql(statement.Text(), SqlTrace::kPlain, true);
     SharedConnectionLease lease;
     if (!connection) {
@@ -25,6 +29,16 @@ void OpenQuery(DataSet& dataset, const FixedStatement& statement, Connection* co
     }
     if (!connection->Connected()) return;
     connection->Query(statement, dataset);
+}
+
+}  // namespace
+
+void OpenQuery(DataSet& dataset, const FixedStatement& statement, Connection* connection) {
+    OpenMadeQuery(dataset, statement, connection);
+}
+
+void OpenQuery(DataSet& dataset, const FilledStatement& statement, Connection* connection) {
+    OpenMadeQuery(dataset, statement, connection);
 }
 
 DataSet QueryToDataSet(std::string_view sql, Connection* connection, SqlTrace trace) {

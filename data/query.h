@@ -9,6 +9,7 @@
 
 #include "data/connection.h"
 #include "data/dataset.h"
+#include "data/filled_statement.h"
 #include "data/sql_trace.h"
 
 namespace zelto {
@@ -18,8 +19,10 @@ namespace zelto {
 // raises DatabaseError and leaves the dataset as it was.
 void OpenQuery(DataSet& dataset, std::string_view sql, Connection* connection = nullptr,
                SqlTrace trace = SqlTrace::kPlain);
-// The same for a fixed statement (connection.h).
+// The same for a fixed statement (connection.h), and for a fixed text with
+// values quoted into it (filled_statement.h).
 void OpenQuery(DataSet& dataset, const FixedStatement& statement, Connection* connection = nullptr);
+void OpenQuery(DataSet& dataset, const FilledStatement& statement, Connection* connection = nullptr);
 // A new dataset filled by OpenQuery.
 DataSet QueryToDataSet(std::string_view sql, Connection* connection = nullptr, SqlTrace trace = SqlTrace::kPlain);
 // The named field of the first row as text ("" without rows), on the

@@ -11,13 +11,17 @@ namespace zelto {
 std::string SqlQuoted(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
+    AppendSqlQuoted(out, text);
+    return out;
+}
+
+void AppendSqlQuoted(std::string& out, std::string_view text) {
     out.push_back('\'');
     for (char c : text) {
         if (c == '\'') out.push_back('\'');
         out.push_back(c);
     }
     out.push_back('\'');
-    return out;
 }
 
 std::string SqlText(std::string_view text) {

@@ -16,6 +16,8 @@ namespace zelto {
 
 // The text between single quotes, every single quote doubled.
 std::string SqlQuoted(std::string_view text);
+// The same appended to `out`.
+void AppendSqlQuoted(std::string& out, std::string_view text);
 
 // null when the text is empty or holds only blanks and control characters;
 // otherwise the text with every "\" turned into "/", quoted.

@@ -38,7 +38,10 @@ void SetResponseContentType(Response& response, std::string_view content_type) {
     response.set_content_type(content_type);
 }
 void AppendResponseHeader(Response& response, std::string_view name, std::string_view value) {
-    response.AddHeader(std::string(name), std::string(value));
+    response.AddHeader(name, value);
+}
+void AppendFixedResponseHeaders(Response& response, const FixedResponseHeaders& headers) {
+    response.AddHeaders(headers);
 }
 bool ResponseHeaderWritten(const Response& response) { return response.header_written(); }
 bool ResponseIsHtml(const Response& response) {

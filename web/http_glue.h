@@ -39,6 +39,8 @@ std::string ReasonPhrase(int status);
 void SetResponseContentText(Response& response, std::string text);
 void SetResponseContentType(Response& response, std::string_view content_type);
 void AppendResponseHeader(Response& response, std::string_view name, std::string_view value);
+// Headers the program fixes (made once, see web/http/fixed_headers.h), in their order.
+void AppendFixedResponseHeaders(Response& response, const FixedResponseHeaders& headers);
 // Has the response's header already gone to the client?
 bool ResponseHeaderWritten(const Response& response);
 // Would a browser take the answer for a page: a "text/html" type, or none

@@ -6,11 +6,14 @@ class Request;
 class Response;
 class ConnectionContext;
 class HttpServer;
+class FixedHeaders;
 }  // namespace zelto::http
 
 namespace zelto::web {
 using Request = http::Request;
 using Response = http::Response;
+// Header lines fixed by the program, built once.
+using FixedResponseHeaders = http::FixedHeaders;
 // The connection's context (local binding, client address, the HTTP server of the connector).
 using TServerContext = http::ConnectionContext;
 }  // namespace zelto::web

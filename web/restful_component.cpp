@@ -5,6 +5,7 @@
 
 #include "util/log.h"
 #include "web/error_pages.h"
+#include "web/http/fixed_headers.h"
 #include "web/http_glue.h"
 #include "web/web_exception.h"
 
@@ -68,8 +69,8 @@ namespace {
 // so such an answer opened in a browser can do no harm there; the programs
 // that read the answers ignore the header.
 void SandboxHtmlAnswer(Response& response) {
-    if (!ResponseHeaderWritten(response) && ResponseIsHtml(response))
-        AppendResponseHeader(response, "Content-Security-Policy", "sandbox");
+    static const FixedResponseHeaders kSandbox{{"Content-Security-Policy", "sandbox"}};
+    if (!ResponseHeaderWritten(response) && ResponseIsHtml(response)) AppendFixedResponseHeaders(response, kSandbox);
 }
 
 }  // namespace

@@ -9,21 +9,19 @@ namespace zelto {
 namespace {
 
 // `id` is a table (or tab) number or an order id.
-std::string OrderLines(std::string_view number_columns, std::string_view number_column, std::string_view id) {
+std::string OrderLines(bool tabs, std::string_view id) {
     DataSet lines;
     {
         auto connection = NewDatabaseConnection();
-        OpenQuery(lines, restaurante::OrderLinesSql(number_columns, number_column, id), connection.get());
+        OpenQuery(lines, restaurante::OrderLinesSql(tabs, id), connection.get());
     }
     return DataSetToJsonText(lines, "pedido", true, "", true, false);
 }
 
 }  // namespace
 
-std::string GetTableOrder(std::string_view id) { return OrderLines("p.numeromesa", "p.numeromesa", id); }
+std::string GetTableOrder(std::string_view id) { return OrderLines(false, id); }
 
-std::string GetTabOrder(std::string_view id) {
-    return OrderLines("p.numeromesa, p.numerocomanda", "p.numerocomanda", id);
-}
+std::string GetTabOrder(std::string_view id) { return OrderLines(true, id); }
 
 }  // namespace zelto

@@ -17,8 +17,11 @@ std::string GridOrdersSql(bool tabs) {
     return sql;
 }
 
-std::string OrderLinesSql(std::string_view number_columns, std::string_view number_column, std::string_view id) {
-    const std::string quoted = SqlQuoted(id);
+namespace {
+
+// The lines' query up to the test of the number: `number_columns` are the
+// number columns the rows carry, `number_column` the one the id is looked for in.
+std::string OrderLinesHead(std::string_view number_columns, std::string_view number_column) {
     std::string sql = "select p.pedido_id, pp.pedidoproduto_id, pr.produto_id, p.numero, ";
     sql += number_columns;
     sql += ", p.flagmesafechada, p.valortotal valortotalpedido, pp.quantidadetributaria quantidade,"
@@ -28,8 +31,18 @@ std::string OrderLinesSql(std::string_view number_columns, std::string_view numb
     sql += kOpenOrderTestsOnP;
     sql += "and ((coalesce(";
     sql += number_column;
-    sql += ", '0') = " + quoted + ") or (p.pedido_id = " + quoted + "))";
+    sql += ", '0') = ";
     return sql;
+}
+
+}  // namespace
+
+FilledStatement OrderLinesSql(bool tabs, std::string_view id) {
+    static const StatementTemplate kTables{OrderLinesHead("p.numeromesa", "p.numeromesa"),
+                                           ") or (p.pedido_id = ", "))"};
+    static const StatementTemplate kTabs{OrderLinesHead("p.numeromesa, p.numerocomanda", "p.numerocomanda"),
+                                         ") or (p.pedido_id = ", "))"};
+    return FilledStatement(tabs ? kTabs : kTables, {id, id});
 }
 
 std::string TopCategoriesSql() {

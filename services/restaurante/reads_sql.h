@@ -7,15 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "data/filled_statement.h"
+
 namespace zelto::restaurante {
 
 // The open orders that carry a table number (`tabs` false) or a tab number,
 // with the columns of a grid row.
 std::string GridOrdersSql(bool tabs);
-// The lines of the open order whose `number_column` ("p.numeromesa" or
-// "p.numerocomanda") holds `id`, or of the open order with id `id`;
-// `number_columns` are the number columns the rows carry.
-std::string OrderLinesSql(std::string_view number_columns, std::string_view number_column, std::string_view id);
+// The lines of the open order whose table number (`tabs` false) or tab
+// number holds `id`, or of the open order with id `id`. The rows carry the
+// table number, and with `tabs` the tab number too. Run on every look at a
+// table, so its fixed text is made once.
+FilledStatement OrderLinesSql(bool tabs, std::string_view id);
 
 // ---- the category browser
 // The top categories that are not deleted, by name.

@@ -54,8 +54,11 @@ const RouteTable& TSecureServer::Table() {
 void TSecureServer::Service(web::TServerContext& context, web::Request& request, web::Response& response) {
     // Ahead of the context's CORS headers, so the app's own headers pass a
     // browser's preflight.
-    response.AddHeader("Access-Control-Allow-Headers", "auth-token, auth-user, auth-pass, auth-imei");
-    response.AddHeader("Access-Control-Max-Age", "86400");
+    static const http::FixedHeaders kAppHeaders{
+        {"Access-Control-Allow-Headers", "auth-token, auth-user, auth-pass, auth-imei"},
+        {"Access-Control-Max-Age", "86400"},
+    };
+    response.AddHeaders(kAppHeaders);
     if (AuthorizeRequest(request, response)) TRestfulComponent::Service(context, request, response);
 }
 

@@ -47,6 +47,19 @@ void AppendNumber(std::string& out, uint64_t value) {
     out.append(digits, result.ptr);
 }
 
+// Room for the head of an answer, so that it is built without the text
+// growing on the way: the lines every head may have, and the texts the
+// response holds.
+size_t HeadSizeEstimate(const Response& response) {
+    constexpr size_t kFixedLines = 256;  // status, Connection, Content-Type, Content-Length, Date, Last-Modified
+    size_t size = kFixedLines + response.reason().size() + response.content_type().size() +
+                  response.char_set().size() + response.content_disposition().size() + response.location().size() +
+                  response.custom_header_lines().size();
+    for (const Cookie& cookie : response.cookies())
+        size += 32 + cookie.name.size() + cookie.value.size() + cookie.path.size();
+    return size;
+}
+
 // The "Date" value, formatted once per second per thread.
 std::string_view CurrentDate() {
     thread_local std::time_t cached_second = 0;
@@ -263,6 +276,7 @@ void Connection::BuildAnswer() {
 // the custom headers in the order added, then one "Set-Cookie" per cookie.
 void Connection::AppendHead(const Response& response, bool with_length, uint64_t length) {
     std::string& out = outbox_.Tail();
+    out.reserve(out.size() + HeadSizeEstimate(response));
     out.append("HTTP/1.1 ");
     AppendNumber(out, static_cast<uint64_t>(response.status()));
     out.push_back(' ');
@@ -309,12 +323,7 @@ void Connection::AppendHead(const Response& response, bool with_length, uint64_t
     out.append("Date: ");
     out.append(CurrentDate());
     out.append("\r\n");
-    for (const auto& [name, value] : response.custom_headers()) {
-        AppendClean(out, name);
-        out.append(": ");
-        AppendClean(out, value);
-        out.append("\r\n");
-    }
+    out.append(response.custom_header_lines());  // blanked as they were added
     for (const Cookie& cookie : response.cookies()) {
         out.append("Set-Cookie: ");
         AppendClean(out, cookie.name);

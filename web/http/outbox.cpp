@@ -27,6 +27,8 @@ bool Outbox::only_bytes() const {
 }
 
 std::string& Outbox::Tail() {
+    // Most answers are a head and the body moved in behind it: room for both at once.
+    if (pieces_.empty()) pieces_.reserve(2);
     if (pieces_.empty() || !IsBytes(pieces_.back()) || pieces_.back().left > 0) pieces_.emplace_back();
     return pieces_.back().bytes;
 }

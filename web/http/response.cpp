@@ -108,7 +108,8 @@ void Response::Reset() {
     content_length_.reset();
     content_disposition_.clear();
     location_.clear();
-    custom_headers_.clear();
+    custom_header_lines_.clear();
+    custom_header_spans_.clear();
     cookies_.clear();
     close_connection_ = false;
     header_written_ = false;
@@ -211,13 +212,25 @@ void Response::Redirect(std::string url) {
     location_ = std::move(url);
 }
 
-void Response::AddHeader(std::string name, std::string value) {
-    custom_headers_.emplace_back(std::move(name), std::move(value));
+void Response::AddHeader(std::string_view name, std::string_view value) {
+    custom_header_spans_.push_back(AppendHeaderLine(custom_header_lines_, name, value));
+}
+
+void Response::AddHeaders(const FixedHeaders& headers) {
+    const size_t base = custom_header_lines_.size();
+    custom_header_lines_.append(headers.Lines());
+    for (HeaderSpan span : headers.Spans()) {
+        span.name_at += base;
+        span.value_at += base;
+        custom_header_spans_.push_back(span);
+    }
 }
 
 std::string_view Response::custom_header(std::string_view name) const {
-    for (const auto& [header_name, value] : custom_headers_) {
-        if (EqualsIgnoreCaseAscii(header_name, name)) return value;
+    const std::string_view lines = custom_header_lines_;
+    for (const HeaderSpan& span : custom_header_spans_) {
+        if (EqualsIgnoreCaseAscii(lines.substr(span.name_at, span.name_size), name))
+            return lines.substr(span.value_at, span.value_size);
     }
     return std::string_view();
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "util/file_descriptor.h"
+#include "web/http/fixed_headers.h"
 
 namespace zelto::http {
 
@@ -124,10 +125,17 @@ public:
     const std::string& location() const { return location_; }
 
     // Custom headers, sent in the order added after the fixed ones. Never merged:
-    // the same name added twice goes out twice.
-    void AddHeader(std::string name, std::string value);
-    const std::vector<std::pair<std::string, std::string>>& custom_headers() const { return custom_headers_; }
-    // The value of the first custom header of that name (ASCII case ignored), empty when none.
+    // the same name added twice goes out twice. They are kept as their wire
+    // lines (CR, LF and NUL blanked), in a text that keeps its room from one
+    // answer of the connection to the next.
+    void AddHeader(std::string_view name, std::string_view value);
+    // Headers the program fixes, their lines copied as they were built
+    // (fixed_headers.h).
+    void AddHeaders(const FixedHeaders& headers);
+    // "Name: value\r\n" of every custom header, in the order added.
+    std::string_view custom_header_lines() const { return custom_header_lines_; }
+    // The value of the first custom header of that name (ASCII case ignored) as it goes on the
+    // wire, empty when none.
     std::string_view custom_header(std::string_view name) const;
 
     // Cookies, each sent as one "Set-Cookie" line after the custom headers.
@@ -179,7 +187,8 @@ private:
     std::optional<uint64_t> content_length_;
     std::string content_disposition_;
     std::string location_;
-    std::vector<std::pair<std::string, std::string>> custom_headers_;
+    std::string custom_header_lines_;
+    std::vector<HeaderSpan> custom_header_spans_;  // in custom_header_lines_
     std::vector<Cookie> cookies_;
     bool close_connection_ = false;
     bool header_written_ = false;

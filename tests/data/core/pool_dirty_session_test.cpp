@@ -117,6 +117,12 @@ TEST_F(PoolDirtySessionTest, NothingALeaseLeavesInItsSessionReachesTheNext) {
              DataSet ds;
              OpenQuery(ds, "select get_lock('zelto-sujo', 0) into @sujo", &c);
          }},
+        {"named lock into a variable by a filled statement",
+         [](Connection& c) {
+             static const StatementTemplate kLock{"select get_lock(", ", 0) into @sujo"};
+             DataSet ds;
+             OpenQuery(ds, FilledStatement(kLock, {"zelto-sujo"}), &c);
+         }},
         {"user variable by DO", execute("do @sujo := 1")},
         {"prepared statement", execute("prepare s from 'select 1'")},
         {"prepared statement sent as a query",

@@ -145,6 +145,55 @@ TEST(EnvelopeOnePass, RowsWrittenOneByOneAreTheEnvelopesRows) {
     }
 }
 
+// A value equal to the row before's is copied from that row's text: rows
+// that repeat their values in runs of every length, nulls coming and going,
+// a long text repeated, and members given between them, all read as rows
+// written each on its own.
+TEST(EnvelopeOnePass, ValuesRepeatedFromTheRowBeforeAreTheRowsOwn) {
+    DataSet ds;
+    Fields(ds);
+    const std::string long_text = std::string(5000, 'y') + "\"\xc3\xa7";
+    for (int i = 0; i < 40; ++i) {
+        const int run = i / 3;  // values change every third row; some every row
+        ds.Append();
+        ds["id"].SetInt(run % 2);
+        if (i % 4) ds.FieldAt(1).SetString(run % 5 ? Awkward(run) : long_text);
+        ds["qtd"].SetInt(i % 7 == 0 ? i : run);
+        ds["preco"].SetMoney(Money::FromRaw(run * 12345));
+        if (run % 3) ds["taxa"].SetFloat(run / 7.0);
+        ds["peso"].SetFloat(i % 2 ? -0.0 : 0.0);
+        ds["total"].SetMoney(Money::FromRaw(i * 99999));
+        ds["dia"].SetDateTime(At(2026, 12, 1 + run % 28));
+        if (i % 5) ds["hora"].SetDateTime(DateTime((run % 1000) / 1000.0));
+        ds["quando"].SetDateTime(At(2026, 12, 13, run % 24));
+        if (run % 2) ds["obs"].SetString(run % 4 ? "" : Awkward(i));
+        ds["ativo"].SetInt(run % 2);
+        ds.Post();
+    }
+    for (bool nulls_as_null : {true, false}) {
+        SCOPED_TRACE(nulls_as_null);
+        const EnvelopeRowWriter writer(ds, nulls_as_null);
+        std::string each, repeated, each_given, repeated_given;
+        EnvelopeRowWriter::Repeats repeats, repeats_given;
+        for (size_t i = 0; i < ds.RecordCount(); ++i) {
+            const uint32_t row = ds.RowAt(i).Row();
+            writer.AppendRow(each, row);
+            writer.AppendRowWith(repeated, row, {}, &repeats);
+            // Members given on some rows only, in place of repeated values.
+            std::vector<std::string_view> given(ds.FieldCount());
+            if (i % 3 == 1) given[2] = "7";
+            if (i % 4 == 2) given[7] = R"("dia")";
+            writer.AppendRowWith(each_given, row, given);
+            writer.AppendRowWith(repeated_given, row, given, &repeats_given);
+            each += ',', repeated += ',', each_given += ',', repeated_given += ',';
+        }
+        EXPECT_EQ(repeated, each);
+        EXPECT_EQ(repeated_given, each_given);
+        EXPECT_EQ(DataSetToJsonText(ds, "r", false, "", nulls_as_null, false),
+                  R"({"data":{"r":[)" + each.substr(0, each.size() - 1) + "]}}");
+    }
+}
+
 // The row writer gives each text room for its escapes and writes a long one
 // a slice at a time: texts around those lengths, escapes at their ends, and
 // members given as JSON text read as the text writer writes them.

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,12 +23,29 @@ std::string FreeTable(int n) {
            "\"nomepessoa\":null,\"nomevendedor\":null}";
 }
 
+std::string AllTablesFree() {
+    std::string grid = "{\"success\":1,\"data\":{\"pedido\":[";
+    for (int n = 1; n <= 240; ++n) grid += (n > 1 ? "," : "") + FreeTable(n);
+    grid += "]}}";
+    return grid;
+}
+
 TEST_F(GridsTest, TablesWithoutOpenOrdersAreAllGreen) {
-    const std::string body = GetText("/zelto/restaurante/mesas");
-    std::string expected = "{\"success\":1,\"data\":{\"pedido\":[";
-    for (int n = 1; n <= 240; ++n) expected += (n > 1 ? "," : "") + FreeTable(n);
-    expected += "]}}";
-    EXPECT_EQ(body, expected);
+    EXPECT_EQ(GetText("/zelto/restaurante/mesas"), AllTablesFree());
+}
+
+// The free rows are kept made for every request thread: many polls at once
+// all get the whole grid, every time.
+TEST_F(GridsTest, TablesPolledAtOnceAllGetTheWholeGrid) {
+    const std::string expected = AllTablesFree();
+    std::vector<int> wrong(8, 0);
+    std::vector<std::thread> pollers;
+    for (int& count : wrong)
+        pollers.emplace_back([&count, &expected] {
+            for (int i = 0; i < 10; ++i) count += GetText("/zelto/restaurante/mesas") != expected;
+        });
+    for (std::thread& poller : pollers) poller.join();
+    for (int count : wrong) EXPECT_EQ(count, 0);
 }
 
 TEST_F(GridsTest, TablesColouredByTheirOpenOrders) {

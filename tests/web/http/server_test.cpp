@@ -91,6 +91,17 @@ TEST_F(ServerTest, ContentTypeAndCharacterSetOnTheWire) {
          "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nDate: *\r\n\r\n"},
         {"redirect", [&](Response& r) { r.Redirect("/elsewhere"); },
          "HTTP/1.1 302 Found\r\nContent-Length: 0\r\nLocation: /elsewhere\r\nDate: *\r\n\r\n"},
+        {"fixed headers keep their place among the added ones", [&](Response& r) {
+             static const FixedHeaders kFixed{{"F", "x\r\nSet-Cookie: evil=1"}, {"G", "1"}};
+             r.AddHeader("B", "2");
+             r.AddHeaders(kFixed);
+             r.AddHeader("A", "1");
+             r.AddHeaders(kFixed);
+             EXPECT_EQ(r.custom_header("g"), "1");
+             EXPECT_EQ(r.custom_header("a"), "1");
+         },
+         "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nDate: *\r\nB: 2\r\nF: x  Set-Cookie: evil=1\r\nG: 1\r\nA: 1\r\n"
+         "F: x  Set-Cookie: evil=1\r\nG: 1\r\n\r\n"},
         {"no line breaks smuggled into headers", [&](Response& r) {
              r.AddHeader("X-A", "a\r\nSet-Cookie: evil=1");
              r.AddCookie(Cookie{"k", "v\r\nX-B: b", ""});
