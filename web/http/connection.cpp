@@ -282,6 +282,7 @@ void Connection::HandOver() {
     phase_ = Phase::kHandling;
     route_key_ = QuickRoutes::KeyOf(request_.method(), request_.path());
     bool quick = core_.quick_routes.IsQuick(route_key_);
+    answered_here_ = quick;
     // A worker may send the answer itself when nothing of a next request has
     // been read and the connection stays open: the wait for the next request
     // is armed first, so that the I/O thread learns of it without a post.
@@ -306,6 +307,10 @@ void Connection::HandOver() {
 
 void Connection::HandBack() {
     PostToReactor(context_, [this] { Enter("answered", [&] { OnAnswered(); }); });
+}
+
+void Connection::TakeAnswerHere() {
+    Enter("answered", [&] { OnAnswered(); });
 }
 
 void Connection::OnAnswered() {

@@ -92,6 +92,12 @@ public:
     // Calls answer(connection) soon on the owner's thread, as a worker would;
     // `route_key` names its route (quick_routes.h).
     virtual void AnswerHere(void (*answer)(void*), void* connection, size_t route_key) = 0;
+    // Asked by a handler answered through AnswerHere as it hands back, on the
+    // thread that ran it: true when that thread still runs the owner's
+    // reactor and no other runner may take it over until it returns, so the
+    // answer may be taken at once instead of by a post. False on any other
+    // thread.
+    virtual bool KeepsReactor() = 0;
 
 protected:
     ~ConnectionOwner() = default;
@@ -179,6 +185,10 @@ private:
     // OnAnswered to the I/O thread, where the answer goes out.
     void HandBack();
     void OnAnswered();
+    // The hand-back of a handler the I/O thread ran itself while it keeps the
+    // reactor (ConnectionOwner::KeepsReactor): OnAnswered at once, as a step
+    // of the I/O thread.
+    void TakeAnswerHere();
     // The worker's hand-back, on the I/O thread.
     void TakeAnswer();
     // Whether a worker still has the connection; when it does and it may
@@ -269,6 +279,7 @@ private:
 
     // The worker's, while it has the request.
     size_t route_key_ = 0;  // of the request at hand (quick_routes.h)
+    bool answered_here_ = false;  // handed to the I/O thread's AnswerHere, not to a worker
     bool head_request_ = false;
     bool closing_ = false;  // "Connection: close" after this answer
     bool broken_ = false;   // the answer could not be built: close without it

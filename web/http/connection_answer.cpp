@@ -119,6 +119,12 @@ void Connection::Answer() {
         core.handlers_out.fetch_sub(1);
         return;
     }
+    if (answered_here_ && owner_.KeepsReactor()) {
+        // Answered on the I/O thread, which still runs the reactor alone: the
+        // answer goes out now rather than after a post to itself.
+        core.handlers_out.fetch_sub(1);
+        return TakeAnswerHere();  // may end (and free) the connection
+    }
     try {
         HandBack();
     } catch (...) {

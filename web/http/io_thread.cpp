@@ -18,6 +18,9 @@ namespace zelto::http {
 
 namespace {
 
+// The mark of the quick answer this runner is giving (AnswerHere), for KeepsReactor.
+thread_local int64_t* serving_token_ = nullptr;
+
 // Clients accepted in a row before the thread serves its connections again.
 constexpr int kAcceptsPerWake = 64;
 constexpr auto kAcceptPause = std::chrono::milliseconds(50);
@@ -120,11 +123,22 @@ void IoThread::AnswerHere(void (*answer)(void*), void* connection, size_t route_
         serving_route_.store(route_key, std::memory_order_relaxed);
         serving_since_.store(since, std::memory_order_relaxed);
         core_.workers.Watch();
-        answer(connection);  // hands the connection back by posting: nothing of it is touched after
-        // Unless housekeeping has started another runner meanwhile (which may
-        // be answering a request of its own by now).
+        serving_token_ = &since;
+        answer(connection);  // hands the connection back: nothing of it is touched after
+        serving_token_ = nullptr;
+        // Unless the handler kept the reactor (KeepsReactor) or housekeeping
+        // has started another runner meanwhile (which may be answering a
+        // request of its own by now).
         serving_since_.compare_exchange_strong(since, 0, std::memory_order_relaxed);
     });
+}
+
+bool IoThread::KeepsReactor() {
+    // Clearing the mark of the answer in progress first wins against
+    // housekeeping's take-over, which must clear the same mark.
+    if (serving_token_ == nullptr) return false;
+    int64_t mine = *serving_token_;  // a failed exchange must not change the mark the runner clears later
+    return serving_since_.compare_exchange_strong(mine, 0, std::memory_order_relaxed);
 }
 
 bool IoThread::TakeOverIfStuck(std::chrono::steady_clock::duration blocked, std::chrono::steady_clock::duration busy) {

@@ -89,6 +89,7 @@ private:
 
     void ConnectionEnded(Connection& connection) override;
     void AnswerHere(void (*answer)(void*), void* connection, size_t route_key) override;
+    bool KeepsReactor() override;
     void StartRunner(uint64_t generation);
     void Run(uint64_t generation);
     // Runs `action` on the reactor and waits for it (from another thread),
