@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "web/http/connection.h"
+#include "web/http/fixed_headers.h"
 #include "web/http/http_date.h"
 #include "web/http/server_core.h"
 #include "web/http/session_store.h"
@@ -29,17 +30,6 @@ namespace {
 
 constexpr size_t kInlineBody = 4096;        // bodies up to this size are copied behind the head
 constexpr uint64_t kSmallFile = 64 * 1024;  // files and streams up to this size are read behind the head
-
-// Header text from handlers goes out with CR, LF and NUL blanked, so no value can
-// start a header line of its own.
-void AppendClean(std::string& out, std::string_view text) {
-    size_t start = out.size();
-    out.append(text);
-    for (size_t i = start; i < out.size(); ++i) {
-        char c = out[i];
-        if (c == '\r' || c == '\n' || c == '\0') out[i] = ' ';
-    }
-}
 
 void AppendNumber(std::string& out, uint64_t value) {
     char digits[24];
@@ -286,7 +276,7 @@ void Connection::AppendHead(const Response& response, bool with_length, uint64_t
     out.append("HTTP/1.1 ");
     AppendNumber(out, static_cast<uint64_t>(response.status()));
     out.push_back(' ');
-    AppendClean(out, response.reason());
+    AppendCleanHeaderText(out, response.reason());
     out.append("\r\n");
     if (closing_) {
         out.append("Connection: close\r\n");
@@ -297,9 +287,7 @@ void Connection::AppendHead(const Response& response, bool with_length, uint64_t
     out.append("Content-Type: ");
     size_t value_start = out.size();
     if (response.AppendWireContentType(out)) {
-        for (size_t i = value_start; i < out.size(); ++i) {
-            if (out[i] == '\r' || out[i] == '\n' || out[i] == '\0') out[i] = ' ';
-        }
+        BlankHeaderBreaks(out, value_start);
         out.append("\r\n");
     } else {
         out.resize(mark);
@@ -318,12 +306,12 @@ void Connection::AppendHead(const Response& response, bool with_length, uint64_t
     }
     if (!response.content_disposition().empty()) {
         out.append("Content-Disposition: ");
-        AppendClean(out, response.content_disposition());
+        AppendCleanHeaderText(out, response.content_disposition());
         out.append("\r\n");
     }
     if (!response.location().empty()) {
         out.append("Location: ");
-        AppendClean(out, response.location());
+        AppendCleanHeaderText(out, response.location());
         out.append("\r\n");
     }
     out.append("Date: ");
@@ -332,12 +320,12 @@ void Connection::AppendHead(const Response& response, bool with_length, uint64_t
     out.append(response.custom_header_lines());  // blanked as they were added
     for (const Cookie& cookie : response.cookies()) {
         out.append("Set-Cookie: ");
-        AppendClean(out, cookie.name);
+        AppendCleanHeaderText(out, cookie.name);
         out.push_back('=');
-        AppendClean(out, cookie.value);
+        AppendCleanHeaderText(out, cookie.value);
         if (!cookie.path.empty()) {
             out.append("; Path=");
-            AppendClean(out, cookie.path);
+            AppendCleanHeaderText(out, cookie.path);
         }
         if (cookie.http_only) out.append("; HttpOnly");
         out.append("\r\n");

@@ -2,28 +2,28 @@
 
 namespace zelto::http {
 
-namespace {
-
-void AppendClean(std::string& out, std::string_view text) {
-    const size_t start = out.size();
-    out.append(text);
-    for (size_t i = start; i < out.size(); ++i) {
+void BlankHeaderBreaks(std::string& out, size_t from) {
+    for (size_t i = from; i < out.size(); ++i) {
         const char c = out[i];
         if (c == '\r' || c == '\n' || c == '\0') out[i] = ' ';
     }
 }
 
-}  // namespace
+void AppendCleanHeaderText(std::string& out, std::string_view text) {
+    const size_t start = out.size();
+    out.append(text);
+    BlankHeaderBreaks(out, start);
+}
 
 HeaderSpan AppendHeaderLine(std::string& lines, std::string_view name, std::string_view value) {
     HeaderSpan span;
     span.name_at = lines.size();
     span.name_size = name.size();
-    AppendClean(lines, name);
+    AppendCleanHeaderText(lines, name);
     lines.append(": ");
     span.value_at = lines.size();
     span.value_size = value.size();
-    AppendClean(lines, value);
+    AppendCleanHeaderText(lines, value);
     lines.append("\r\n");
     return span;
 }

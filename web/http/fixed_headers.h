@@ -22,6 +22,12 @@ struct HeaderSpan {
     size_t value_size = 0;
 };
 
+// Header text goes out with CR, LF and NUL blanked, so that no text can start
+// a header line of its own: appends `text` so to `out`, or blanks what `out`
+// holds from `from` on.
+void AppendCleanHeaderText(std::string& out, std::string_view text);
+void BlankHeaderBreaks(std::string& out, size_t from);
+
 // Appends "name: value\r\n" to `lines`, with CR, LF and NUL blanked in name
 // and value so that no text can start a header line of its own; returns
 // where the header sits.
