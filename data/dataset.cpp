@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "data/value_text.h"
 #include "util/copy_bytes.h"
@@ -425,7 +426,13 @@ void DataSet::WriteInt(size_t f, int64_t v) {
     uint64_t* cells = RowCells(row);
     switch (storage_[f]) {
         case Storage::kInt: cells[f] = static_cast<uint64_t>(fields_[f].kind == FieldKind::kBoolean ? (v != 0) : v); break;
-        case Storage::kMoney: cells[f] = static_cast<uint64_t>(Money(v).Raw()); break;
+        case Storage::kMoney:
+            try {
+                cells[f] = static_cast<uint64_t>(Money(v).Raw());
+            } catch (const std::overflow_error&) {
+                throw DataSetError("value out of range for field '" + fields_[f].name + "'");
+            }
+            break;
         case Storage::kFloat:
         case Storage::kDate: cells[f] = DoubleCell(static_cast<double>(v)); break;
         case Storage::kText: return WriteBytes(f, std::to_string(v));

@@ -49,6 +49,19 @@ TEST(DataSet, TypedValuesAndNulls) {
     EXPECT_EQ(ds["NOME"].AsString(), "Batata");
 }
 
+// A money field holds about 922 trillion: a whole or real number past that is
+// refused as the dataset's own error (a posted envelope turns it into its
+// refusal), never thrown as a bare overflow.
+TEST(DataSet, NumbersPastTheMoneyRangeAreRefused) {
+    DataSet ds = Sample();
+    ds.Append();
+    EXPECT_THROW(ds["preco"].SetInt(-92233720368547758), DataSetError);
+    EXPECT_THROW(ds["preco"].SetFloat(1e16), DataSetError);
+    ds["preco"].SetInt(922337203685477);
+    EXPECT_EQ(ds["preco"].AsString(), "922337203685477");
+    ds.Cancel();
+}
+
 TEST(DataSet, DeleteVisitsEveryRowOnce) {
     DataSet ds = Sample();
     int visited = 0;
