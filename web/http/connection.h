@@ -98,6 +98,10 @@ public:
     // answer may be taken at once instead of by a post. False on any other
     // thread.
     virtual bool KeepsReactor() = 0;
+    // Runs handle(connection) soon on a fiber of the owner's thread
+    // (fiber_task.h), then done(connection) on that thread's own stack. The
+    // handler waits only through the thread's socket waiter.
+    virtual void AnswerOnFiber(void (*handle)(void*), void (*done)(void*), void* connection) = 0;
 
 protected:
     ~ConnectionOwner() = default;
@@ -216,6 +220,11 @@ private:
     // --- Answering (worker; connection_answer.cpp) ----------------------------
     static void RunOnWorker(void* connection);
     void Answer();
+    // A route whose handler waits only on sockets through the thread's
+    // waiter: run on a fiber of the I/O thread, its answer taken there.
+    static void HandleOnFiber(void* connection);
+    static void AnsweredOnFiber(void* connection);
+    void RunHandler();
     // Sends an answer of bytes only on a connection that stays open, when it
     // may (`answer_inline_`); true when all of it went out and the I/O
     // thread was left to take the connection back (kAnswered).
@@ -279,7 +288,7 @@ private:
 
     // The worker's, while it has the request.
     size_t route_key_ = 0;  // of the request at hand (quick_routes.h)
-    bool answered_here_ = false;  // handed to the I/O thread's AnswerHere, not to a worker
+    bool answered_here_ = false;  // handed to the I/O thread's AnswerHere or AnswerOnFiber, not to a worker
     bool head_request_ = false;
     bool closing_ = false;  // "Connection: close" after this answer
     bool broken_ = false;   // the answer could not be built: close without it

@@ -91,6 +91,10 @@ public:
     // Called for every request (all methods), on a worker thread, many at once.
     // Exceptions that escape it are swallowed; the answer then goes out as it stands.
     void SetCommandHandler(CommandHandler handler) { handler_ = std::move(handler); }
+    // The requests whose handler waits only on the database (through the
+    // thread's socket waiter): their I/O thread runs them itself, as fibers,
+    // and no thread sleeps while they wait. Before Activate.
+    void SetFiberRoutes(FiberRoutes routes) { fiber_routes_ = std::move(routes); }
     // Before Activate. The sink must not throw.
     void SetLog(LogSink log) { log_ = std::move(log); }
 
@@ -126,6 +130,7 @@ private:
     ServerSettings settings_;
     std::vector<Binding> bindings_;
     CommandHandler handler_;
+    FiberRoutes fiber_routes_;
     LogSink log_;
     std::unique_ptr<SessionStore> sessions_;
     std::unique_ptr<Impl> impl_;
