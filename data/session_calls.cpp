@@ -47,7 +47,20 @@ template <typename Result, typename Blocking, typename Start, typename Resume>
 Result Run(MYSQL* mysql, Blocking blocking, Start start, Resume resume) {
     if (!mysql || !CurrentSessionWaiter()) return blocking();
     Result result{};
-    for (int status = start(&result); status != 0;) status = resume(&result, AwaitSocket(mysql, status));
+    for (int status = start(&result); status != 0;) {
+        int ready;
+        try {
+            ready = AwaitSocket(mysql, status);
+        } catch (...) {
+            // The call stopped half-way through a packet. Each wait it is
+            // resumed from now on times out, which fails it and closes the
+            // session's connection (the next look at the session sees it
+            // gone); only then does the failure go on.
+            while (status != 0) status = resume(&result, MYSQL_WAIT_TIMEOUT);
+            throw;
+        }
+        status = resume(&result, ready);
+    }
     return result;
 }
 

@@ -26,6 +26,11 @@ public:
     // MYSQL_WAIT_TIMEOUT, once `timeout_ms` have passed. Returns the bits that
     // happened (MYSQL_WAIT_TIMEOUT when the time ran out), as the client's
     // *_cont calls take them.
+    //
+    // To give up on the statement (its fiber is cancelled), return
+    // MYSQL_WAIT_TIMEOUT even when no time-out was asked for: the call then
+    // fails as a lost connection (DatabaseError) and its session is closed.
+    // An exception thrown here ends the call the same way before it goes on.
     virtual int WaitForSocket(int fd, int wait_for, unsigned timeout_ms) = 0;
     // Lets the thread do other work for about `pause`: a lease that found
     // every session taken looks again after it.

@@ -1,6 +1,7 @@
 // Statements with a waiter named for the thread: every wait on the server's
 // socket goes through the waiter, and what the statements give (rows, errors,
 // sessions, the pool's refusal) is what the blocking calls give.
+#include <errmsg.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -180,6 +181,53 @@ TEST_F(SessionWaitTest, ErrorsThroughTheWaiterAreTheErrorsWithoutIt) {
         OpenQuery(ds, "select count(*) from artigo", c.get());
         ds.First();
         EXPECT_EQ(ds.FieldAt(0).AsString(), "3");
+    }
+}
+
+// A fiber cancelled in the middle of a statement: its waiter gives up on the
+// first wait, by answering that the time ran out or by throwing.
+TEST_F(SessionWaitTest, AWaiterThatGivesUpFailsTheStatementAndTheSessionIsNotUsedAgain) {
+    struct Cancelled {};
+    class GivingUp : public PollWaiter {
+    public:
+        explicit GivingUp(bool throws) : throws_(throws) {}
+        int WaitForSocket(int, int, unsigned) override {
+            ++socket_waits;
+            if (throws_) throw Cancelled{};
+            return MYSQL_WAIT_TIMEOUT;
+        }
+
+    private:
+        bool throws_;
+    };
+    for (bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "times out");
+        ConnectionPtr c = Leased();
+        const unsigned long server_id = c->ServerConnectionId();
+        const uint64_t dropped = GetPoolStatistics().dropped;
+        GivingUp waiter(throws);
+        {
+            ScopedSessionWaiter named(&waiter);
+            DataSet ds;
+            if (throws) {
+                EXPECT_THROW(OpenQuery(ds, "select sleep(0.05) as s", c.get()), Cancelled);
+            } else {
+                try {
+                    OpenQuery(ds, "select sleep(0.05) as s", c.get());
+                    ADD_FAILURE() << "the statement went on";
+                } catch (const DatabaseError& e) {
+                    EXPECT_EQ(e.Code(), static_cast<unsigned>(CR_SERVER_LOST)) << e.what();
+                }
+            }
+        }
+        EXPECT_EQ(waiter.socket_waits, 1);
+        // The next statement, without a waiter, runs on a new session.
+        DataSet ds;
+        OpenQuery(ds, "select count(*) as n from artigo", c.get());
+        ds.First();
+        EXPECT_EQ(ds.FieldAt(0).AsString(), "3");
+        EXPECT_NE(c->ServerConnectionId(), server_id);
+        EXPECT_EQ(GetPoolStatistics().dropped, dropped + 1);
     }
 }
 
