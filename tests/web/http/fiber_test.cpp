@@ -1,7 +1,7 @@
 // Handlers run on their I/O thread as fibers, over real sockets: a fiber
 // suspended on a socket frees the thread for other clients and is resumed
 // when the socket is ready, a time-out wakes it without the socket, many
-// fibers of one thread interleave, and the server stops while one waits.
+// fibers of one thread interleave, and a stop waits for a fiber's wait.
 // The database layer's use of the waiter is tested with the database.
 #include <pthread.h>
 #include <sys/socket.h>
@@ -168,16 +168,24 @@ TEST_F(FiberServerTest, ATimeOutOrAPauseWakesTheFiberWithoutTheSocket) {
     EXPECT_TRUE(BodyOf(Exchange(port, Get("/other"))).ends_with(" plain"));
 }
 
-TEST_F(FiberServerTest, StopEndsWhileAFiberStillWaits) {
+TEST_F(FiberServerTest, StopGoesOnServingAWaitingFiberPastTheGracePeriod) {
     server.settings().stop_grace = 100ms;
-    server.settings().stop_abandon_after = 200ms;
+    server.settings().stop_abandon_after = 5s;
     Start();
     RawClient waiter("127.0.0.1", port);
     waiter.Send(Get("/wait?n=2"));
     ASSERT_TRUE(test::Eventually([&] { return waiting.load() == 1; }));
+    // The database answers after the grace period: the reactor still runs
+    // the fiber to its end, and the stop is done without abandoning it.
+    std::thread late([&] {
+        std::this_thread::sleep_for(300ms);
+        gates[2].Open();
+    });
     auto began = std::chrono::steady_clock::now();
     server.Deactivate();
+    late.join();
     EXPECT_LT(std::chrono::steady_clock::now() - began, 3s);
+    EXPECT_EQ(server.worker_count(), 0u);
     EXPECT_TRUE(waiter.WaitClosed());
 }
 
