@@ -11,7 +11,8 @@
 // The life of a request: the I/O thread reads it as its bytes come (while the
 // client is silent the connection is a few hundred bytes and no thread);
 // once it is whole a worker (or, for a route that has proved quick, the I/O
-// thread itself: quick_routes.h) runs the command handler, which builds the
+// thread itself: quick_routes.h; or, for a route that waits only on the
+// database, the I/O thread on a fiber: fiber.h) runs the command handler, which builds the
 // answer (text, a file to send from its descriptor, or a stream) into the
 // outbox and returns. A connection whose answer is still unsent reads nothing
 // more: pipelined requests wait in the client's socket, so a client that does
