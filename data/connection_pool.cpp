@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "data/connection.h"
+#include "data/session_calls.h"
 #include "data/session_mode.h"
+#include "util/socket_waiter.h"
 #include "util/text.h"
 #include "util/windows1252.h"
 
@@ -26,6 +28,9 @@ namespace {
 constexpr size_t kMaxIdlePerKey = 64;
 constexpr auto kMaxIdleTime = std::chrono::minutes(5);
 constexpr unsigned kConnectTimeoutSeconds = 60;
+// How long a lease whose thread serves others lets it work before it looks
+// again for a session come free.
+constexpr std::chrono::milliseconds kLeasePause{1};
 
 constexpr const char* kAllSessionsBusy = "Todas as conexões com o banco de dados estão em uso; tente novamente";
 
@@ -105,6 +110,24 @@ struct Grant {
     std::vector<PooledSession*> expired;
 };
 
+// A lease whose thread serves others while it waits (a waiter is named)
+// must not sleep in the condition variable: it lets go of the lock, lets the
+// thread work for a moment and looks again. True once the deadline passed.
+bool PauseForPlace(std::unique_lock<std::mutex>& lock, SocketWaiter& waiter,
+                   std::chrono::steady_clock::time_point deadline) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return true;
+    lock.unlock();
+    try {
+        waiter.Pause(std::min(kLeasePause, std::chrono::ceil<std::chrono::milliseconds>(left)));
+    } catch (...) {
+        lock.lock();  // the caller settles its count of waiting leases under it
+        throw;
+    }
+    lock.lock();
+    return std::chrono::steady_clock::now() >= deadline;
+}
+
 // One turn of the pool's lock in the usual case: an idle session is there.
 Grant WaitForPlace(Pool& pool, const std::string& key) {
     std::unique_lock<std::mutex> lock(pool.mutex);
@@ -134,7 +157,13 @@ Grant WaitForPlace(Pool& pool, const std::string& key) {
         }
         if (!deadline) deadline = std::chrono::steady_clock::now() + limits.wait;
         ++pool.stats.waiting;
-        timed_out = pool.freed.wait_until(lock, *deadline) == std::cv_status::timeout;
+        try {
+            if (SocketWaiter* waiter = CurrentSocketWaiter()) timed_out = PauseForPlace(lock, *waiter, *deadline);
+            else timed_out = pool.freed.wait_until(lock, *deadline) == std::cv_status::timeout;
+        } catch (...) {
+            --pool.stats.waiting;
+            throw;
+        }
         --pool.stats.waiting;
     }
 }
@@ -171,8 +200,8 @@ const std::array<std::string, 3>& SettingsStatements() {
 }
 
 unsigned RunSimple(MYSQL* m, const char* sql) {
-    if (mysql_query(m, sql) != 0) return mysql_errno(m);
-    if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
+    if (SessionQuery(m, sql) != 0) return mysql_errno(m);
+    if (MYSQL_RES* r = SessionStoreResult(m)) SessionFreeResult(r);
     return mysql_errno(m);
 }
 
@@ -287,10 +316,16 @@ PooledSession* Connect(const ConnectionSettings& settings, std::string key) {
     unsigned protocol = MYSQL_PROTOCOL_TCP;  // "localhost" means TCP here, as on the store's machines
     mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
+    // Every session can take the client's non-blocking calls (data/session_calls.h),
+    // whichever thread leases it later; its blocking calls work as before.
+    if (mysql_options(m, MYSQL_OPT_NONBLOCK, nullptr) != 0) {
+        CloseSession(s);
+        throw DatabaseError(CR_OUT_OF_MEMORY, "The database session has no room for non-blocking calls");
+    }
     std::string host = ToSessionText(settings.host), user = ToSessionText(settings.user),
                 password = ToSessionText(settings.password);
-    if (!mysql_real_connect(m, host.c_str(), user.c_str(), password.c_str(),
-                            s->database.empty() ? nullptr : s->database.c_str(), settings.Port(), nullptr, 0)) {
+    if (!SessionConnect(m, host.c_str(), user.c_str(), password.c_str(),
+                        s->database.empty() ? nullptr : s->database.c_str(), settings.Port())) {
         unsigned code = mysql_errno(m);
         std::string message = FromSessionText(mysql_error(m));
         CloseSession(s);
@@ -341,8 +376,8 @@ PooledSession* AcquireCheckedSession(const ConnectionSettings& settings) {
 bool ResetSession(PooledSession& s) {
     // The server's reset keeps the current database: a lease that switched to
     // another ("use ...") would hand its choice on.
-    bool ok = s.mysql && mysql_reset_connection(s.mysql) == 0 &&
-              (s.database.empty() || mysql_select_db(s.mysql, s.database.c_str()) == 0) &&
+    bool ok = s.mysql && SessionReset(s.mysql) == 0 &&
+              (s.database.empty() || SessionSelectDatabase(s.mysql, s.database.c_str()) == 0) &&
               ApplySessionSettings(s) == 0;
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> lock(pool.mutex);

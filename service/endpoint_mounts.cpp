@@ -2,6 +2,7 @@
 
 #include "services/bridge/server.h"
 #include "services/core/server.h"
+#include "services/endpoint_kit/route_table.h"
 #include "services/jobs/server.h"
 #include "services/prevenda/server.h"
 #include "services/restaurante/server.h"
@@ -13,14 +14,14 @@ namespace zelto {
 // THE place where each endpoint class is mounted. Keep the order below: it is
 // the order of the context's component list. Each endpoint, when it is built,
 // adds its include above and replaces its comment line by its mount, e.g.
-//   context.Add<TCoreServer>("/core/*");
+//   MountEndpoint<TCoreServer>(context, "/core/*");
 void MountEndpoints(web::TWebAppContext& context) {
-    context.Add<TRestauranteServer>("/restaurante/*");
-    context.Add<TBridgeServer>("/bridge/*");
-    context.Add<TCoreServer>("/core/*");
-    context.Add<TPrevendaServer>("/prevenda/*");
-    context.Add<TSecureServer>("/secure/*");
-    context.Add<TFuncionarioRestServer>("/jobs/*");
+    MountEndpoint<TRestauranteServer>(context, "/restaurante/*");
+    MountEndpoint<TBridgeServer>(context, "/bridge/*");
+    MountEndpoint<TCoreServer>(context, "/core/*");
+    MountEndpoint<TPrevendaServer>(context, "/prevenda/*");
+    MountEndpoint<TSecureServer>(context, "/secure/*");
+    MountEndpoint<TFuncionarioRestServer>(context, "/jobs/*");
 }
 
 }  // namespace zelto

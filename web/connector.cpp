@@ -1,6 +1,7 @@
 #include "web/connector.h"
 
 
+#include "web/fiber_routes.h"
 #include "web/http/server.h"
 #include "web/web_exception.h"
 
@@ -31,6 +32,7 @@ void THTTPConnector::DoStart() {
     host_and_port_ = "http://" + host_ + ":" + std::to_string(port_);
     http_server_->SetCommandHandler(
         [this](TServerContext& context, Request& request, Response& response) { OnCommand(context, request, response); });
+    http_server_->SetFiberRoutes(&IsFiberRoute);
     http_server_->Activate();  // a binding failure escapes to Start, which leaves the connector stopped
 }
 

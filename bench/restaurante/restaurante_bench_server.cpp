@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bench/support/bench_server.h"
+#include "services/endpoint_kit/route_table.h"
 #include "services/restaurante/server.h"
 #include "util/text.h"
 #include "web/app_context.h"
@@ -34,6 +35,6 @@ std::string Rows() {
 
 int main() {
     return bench::ServeUntilStopped("benchwaiter", Rows(), [](web::TWebAppContext& context) {
-        context.Add<TRestauranteServer>("/restaurante/*");
+        MountEndpoint<TRestauranteServer>(context, "/restaurante/*");
     });
 }

@@ -282,16 +282,19 @@ void Connection::HandOver() {
     phase_ = Phase::kHandling;
     route_key_ = QuickRoutes::KeyOf(request_.method(), request_.path());
     bool quick = core_.quick_routes.IsQuick(route_key_);
-    answered_here_ = quick;
+    bool on_fiber = !quick && core_.fiber_routes && core_.fiber_routes(request_.method(), request_.path());
+    answered_here_ = quick || on_fiber;
     // A worker may send the answer itself when nothing of a next request has
     // been read and the connection stays open: the wait for the next request
     // is armed first, so that the I/O thread learns of it without a post.
-    answer_inline_ = !quick && !has_unread() && settings_.keep_alive && reader_.keep_alive();
+    answer_inline_ = !answered_here_ && !has_unread() && settings_.keep_alive && reader_.keep_alive();
     handoff_.store(answer_inline_ ? kHandling : kParked, std::memory_order_relaxed);
     if (answer_inline_) Wait(false, Clock::time_point::max());  // no deadline while the handler runs
     core_.handlers_out.fetch_add(1);
     try {
-        if (quick) {
+        if (on_fiber) {
+            owner_.AnswerOnFiber(&Connection::HandleOnFiber, &Connection::AnsweredOnFiber, this);
+        } else if (quick) {
             owner_.AnswerHere(&Connection::RunOnWorker, this, route_key_);
         } else {
             core_.workers.Submit(WorkerPool::Job{&Connection::RunOnWorker, this});

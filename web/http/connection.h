@@ -11,7 +11,8 @@
 // The life of a request: the I/O thread reads it as its bytes come (while the
 // client is silent the connection is a few hundred bytes and no thread);
 // once it is whole a worker (or, for a route that has proved quick, the I/O
-// thread itself: quick_routes.h) runs the command handler, which builds the
+// thread itself: quick_routes.h; or, for a route that waits only on the
+// database, the I/O thread on a fiber: fiber.h) runs the command handler, which builds the
 // answer (text, a file to send from its descriptor, or a stream) into the
 // outbox and returns. A connection whose answer is still unsent reads nothing
 // more: pipelined requests wait in the client's socket, so a client that does
@@ -98,6 +99,10 @@ public:
     // answer may be taken at once instead of by a post. False on any other
     // thread.
     virtual bool KeepsReactor() = 0;
+    // Runs handle(connection) soon on a fiber of the owner's thread
+    // (fiber_task.h), then done(connection) on that thread's own stack. The
+    // handler waits only through the thread's socket waiter.
+    virtual void AnswerOnFiber(void (*handle)(void*), void (*done)(void*), void* connection) = 0;
 
 protected:
     ~ConnectionOwner() = default;
@@ -216,6 +221,11 @@ private:
     // --- Answering (worker; connection_answer.cpp) ----------------------------
     static void RunOnWorker(void* connection);
     void Answer();
+    // A route whose handler waits only on sockets through the thread's
+    // waiter: run on a fiber of the I/O thread, its answer taken there.
+    static void HandleOnFiber(void* connection);
+    static void AnsweredOnFiber(void* connection);
+    void RunHandler();
     // Sends an answer of bytes only on a connection that stays open, when it
     // may (`answer_inline_`); true when all of it went out and the I/O
     // thread was left to take the connection back (kAnswered).
@@ -279,7 +289,7 @@ private:
 
     // The worker's, while it has the request.
     size_t route_key_ = 0;  // of the request at hand (quick_routes.h)
-    bool answered_here_ = false;  // handed to the I/O thread's AnswerHere, not to a worker
+    bool answered_here_ = false;  // handed to the I/O thread's AnswerHere or AnswerOnFiber, not to a worker
     bool head_request_ = false;
     bool closing_ = false;  // "Connection: close" after this answer
     bool broken_ = false;   // the answer could not be built: close without it

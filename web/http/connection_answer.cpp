@@ -91,7 +91,7 @@ bool ReadWhole(int fd, uint64_t size, std::string& out) {
 
 void Connection::RunOnWorker(void* connection) { static_cast<Connection*>(connection)->Answer(); }
 
-void Connection::Answer() {
+void Connection::RunHandler() {
     if (aborted_.load(std::memory_order_relaxed)) {
         reader_.ReleaseBody();  // the server stopped while this request waited: no handler
     } else {
@@ -101,6 +101,18 @@ void Connection::Answer() {
             broken_ = true;  // out of memory, most likely: the connection closes without an answer
         }
     }
+}
+
+void Connection::HandleOnFiber(void* connection) { static_cast<Connection*>(connection)->RunHandler(); }
+
+void Connection::AnsweredOnFiber(void* connection) {
+    auto* self = static_cast<Connection*>(connection);
+    self->core_.handlers_out.fetch_sub(1);
+    self->TakeAnswerHere();  // may end (and free) the connection
+}
+
+void Connection::Answer() {
+    RunHandler();
     // Hand the connection back: by letting go once the answer is sent, or by
     // a post. The I/O thread may end it as soon as either is done, so nothing
     // of it is touched afterwards.

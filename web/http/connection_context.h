@@ -46,5 +46,10 @@ private:
 
 // Called for every request (all methods), on a worker thread, many at once.
 using CommandHandler = std::function<void(ConnectionContext&, Request&, Response&)>;
+// Whether the handler of a request (its method and decoded path) waits on
+// nothing but sockets through the thread's waiter (util/socket_waiter.h: the
+// database), so that its I/O thread may run it as a fiber. Called on the I/O
+// thread for every request; it must be quick and must not throw.
+using FiberRoutes = std::function<bool(std::string_view method, std::string_view path)>;
 
 }  // namespace zelto::http

@@ -72,6 +72,7 @@ void IoThread::StartRunner(uint64_t generation) {
 
 void IoThread::Run(uint64_t generation) {
     pthread_setname_np(pthread_self(), "http-io");
+    ScopedSocketWaiter waiter(&fiber_waits_);
     std::unique_lock lock(runners_mutex_, std::defer_lock);
     for (;;) {
         try {
@@ -141,11 +142,52 @@ bool IoThread::KeepsReactor() {
     return serving_since_.compare_exchange_strong(mine, 0, std::memory_order_relaxed);
 }
 
+// One fiber's run: the handler, and what to tell once it has ended.
+struct IoThread::FiberRun {
+    IoThread* io;
+    void (*handle)(void*);
+    void (*done)(void*);
+    void* connection;
+
+    static void Handle(void* run) {
+        auto* self = static_cast<FiberRun*>(run);
+        self->handle(self->connection);
+    }
+    static void Ended(void* run) {
+        std::unique_ptr<FiberRun> self(static_cast<FiberRun*>(run));
+        self->io->fibers_out_.fetch_sub(1, std::memory_order_relaxed);
+        self->done(self->connection);
+    }
+};
+
+void IoThread::AnswerOnFiber(void (*handle)(void*), void (*done)(void*), void* connection) {
+    // Queued, as AnswerHere: the step that asked returns first.
+    PostToReactor(context_, [this, handle, done, connection] {
+        served_here_.fetch_add(1, std::memory_order_relaxed);
+        fibers_out_.fetch_add(1, std::memory_order_relaxed);
+        FiberRun* run = nullptr;
+        try {
+            run = new FiberRun{this, handle, done, connection};
+            FiberTask::Start(context_, &FiberRun::Handle, &FiberRun::Ended, run);  // ends the run with its fiber, maybe at once
+        } catch (...) {
+            // No memory for a fiber: answered on this thread's own stack,
+            // where a wait on the database blocks the thread.
+            delete run;
+            fibers_out_.fetch_sub(1, std::memory_order_relaxed);
+            handle(connection);
+            done(connection);
+        }
+    });
+}
+
 bool IoThread::TakeOverIfStuck(std::chrono::steady_clock::duration blocked, std::chrono::steady_clock::duration busy) {
     int64_t since = serving_since_.load(std::memory_order_relaxed);
     uint64_t served = served_here_.load(std::memory_order_relaxed);
     bool active = since != 0 || served != served_seen_;
     served_seen_ = served;
+    // A fiber waiting on the database is resumed only by this runner: the
+    // connections wait for the stuck handler.
+    if (fibers_out_.load(std::memory_order_relaxed) != 0) return active;
     int64_t took = since == 0 ? 0 : std::chrono::steady_clock::now().time_since_epoch().count() - since;
     if (since == 0 || took < blocked.count()) return active;
     if (took < busy.count()) {

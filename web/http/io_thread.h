@@ -22,6 +22,11 @@
 // after all, the server's housekeeping (TakeOverIfStuck) starts a new runner
 // for the other connections, and the stuck one ends once its handler returns.
 // At most kMaxRunners threads serve one I/O thread at any time.
+//
+// Handlers that wait on nothing but the database (ServerCore::fiber_routes)
+// run on the reactor's thread too, each as a fiber (fiber_task.h) that
+// leaves the thread while the database works; the thread names its waiter
+// (util/socket_waiter.h) for its whole life.
 #pragma once
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -41,6 +46,7 @@
 #include <vector>
 
 #include "web/http/connection.h"
+#include "web/http/fiber_task.h"
 #include "web/http/listen_socket.h"
 #include "web/http/readiness_watch.h"
 
@@ -86,10 +92,12 @@ public:
 
 private:
     struct Listener;
+    struct FiberRun;
 
     void ConnectionEnded(Connection& connection) override;
     void AnswerHere(void (*answer)(void*), void* connection, size_t route_key) override;
     bool KeepsReactor() override;
+    void AnswerOnFiber(void (*handle)(void*), void (*done)(void*), void* connection) override;
     void StartRunner(uint64_t generation);
     void Run(uint64_t generation);
     // Runs `action` on the reactor and waits for it (from another thread),
@@ -124,6 +132,11 @@ private:
     std::atomic<pid_t> serving_thread_{0};
     std::atomic<size_t> serving_route_{0};
     std::atomic<uint64_t> served_here_{0};
+    // Fibers started and not yet ended (fiber_task.h). While there are any,
+    // no new runner takes the reactor over: a fiber is resumed only by the
+    // thread that started it.
+    std::atomic<size_t> fibers_out_{0};
+    FiberWaits fiber_waits_;
     // Housekeeping's own: the count of requests answered here it saw last, and
     // the request whose runner it saw waiting (its start).
     uint64_t served_seen_ = 0;

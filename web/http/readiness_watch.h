@@ -61,6 +61,9 @@ public:
     void Cancel();
     // Cancels the wait, leaves the reactor and closes the descriptor.
     void Close();
+    // Cancels the wait and leaves the reactor, keeping the descriptor open
+    // (a socket someone else owns, watched for a while).
+    void Release();
 
 private:
     boost::asio::detail::reactor& reactor_;

@@ -116,7 +116,7 @@ void HttpServer::Activate() {
         for (auto& io : *io_threads) active = io->TakeOverIfStuck(kStuckAfter, kBusyAfter) || active;
         return active;
     };
-    impl->core = std::make_unique<ServerCore>(*this, settings_, bindings_, handler_,
+    impl->core = std::make_unique<ServerCore>(*this, settings_, bindings_, handler_, fiber_routes_,
                                               settings_.sessions ? sessions_.get() : nullptr, std::move(pool),
                                               log_ ? log_ : LogSink(&WriteToLogFile));
     std::chrono::milliseconds sweep = SweepInterval(settings_);

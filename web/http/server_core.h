@@ -22,11 +22,12 @@ class SessionStore;
 
 struct ServerCore {
     ServerCore(HttpServer& owner, const ServerSettings& settings, std::vector<Binding> bindings, CommandHandler handler,
-               SessionStore* sessions, WorkerPoolSettings pool, EventLog::Sink log)
+               FiberRoutes fiber_routes, SessionStore* sessions, WorkerPoolSettings pool, EventLog::Sink log)
         : owner(owner),
           settings(settings),
           bindings(std::move(bindings)),
           handler(std::move(handler)),
+          fiber_routes(std::move(fiber_routes)),
           sessions(sessions),
           body_budget(settings.max_total_body_bytes),
           workers(std::move(pool)),
@@ -40,6 +41,7 @@ struct ServerCore {
     const ServerSettings settings;
     const std::vector<Binding> bindings;
     const CommandHandler handler;
+    const FiberRoutes fiber_routes;  // empty: every handler runs on a worker
     SessionStore* const sessions;  // null when the server keeps no sessions
 
     BodyBudget body_budget;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/endpoint_kit/route_table.h"
 #include "services/restaurante/server.h"
 #include "util/text.h"
 #include "util/windows1252.h"
@@ -12,7 +13,7 @@ namespace zelto::test {
 void WaiterTest::SetUpTestSuite() {
     // One database and server for every suite of the binary, dropped when the binary's tests end.
     env = &SharedAppTestEnv("restaurante",
-                            [](web::TWebAppContext& context) { context.Add<TRestauranteServer>("/restaurante/*"); });
+                            [](web::TWebAppContext& context) { MountEndpoint<TRestauranteServer>(context, "/restaurante/*"); });
 }
 
 void WaiterTest::SetUp() { env->ResetFixture(); }

@@ -1,0 +1,193 @@
+// Handlers run on their I/O thread as fibers, over real sockets: a fiber
+// suspended on a socket frees the thread for other clients and is resumed
+// when the socket is ready, a time-out wakes it without the socket, many
+// fibers of one thread interleave, and a stop waits for a fiber's wait.
+// The database layer's use of the waiter is tested with the database.
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "raw_client.h"
+#include "util/socket_waiter.h"
+#include "web/http/fiber.h"
+#include "web/http/server.h"
+
+namespace zelto::http {
+namespace {
+
+using namespace std::chrono_literals;
+using test::BodyOf;
+using test::Exchange;
+using test::Get;
+using test::RawClient;
+using test::StatusOf;
+
+TEST(Fiber, SuspendsAndResumesUntilItsBodyEnds) {
+    struct Steps {
+        std::vector<int> seen;
+        Fiber* fiber = nullptr;
+    } steps;
+    Fiber fiber(
+        [](void* argument) {
+            auto* s = static_cast<Steps*>(argument);
+            s->seen.push_back(1);
+            EXPECT_EQ(Fiber::Current(), s->fiber);
+            s->fiber->Suspend();
+            s->seen.push_back(3);
+            s->fiber->Suspend();
+            s->seen.push_back(5);
+        },
+        &steps);
+    steps.fiber = &fiber;
+    EXPECT_FALSE(fiber.Resume());
+    steps.seen.push_back(2);
+    EXPECT_EQ(Fiber::Current(), nullptr);
+    EXPECT_FALSE(fiber.Resume());
+    steps.seen.push_back(4);
+    EXPECT_TRUE(fiber.Resume());
+    EXPECT_TRUE(fiber.ended());
+    EXPECT_EQ(steps.seen, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+std::string ThreadName() {
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
+// A socket pair per waiting request: the test writes to one end when the
+// request's handler may go on.
+struct Gate {
+    int fds[2] = {-1, -1};
+    Gate() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0); }
+    ~Gate() {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    void Open() { EXPECT_EQ(::write(fds[1], "x", 1), 1); }
+};
+
+class FiberServerTest : public ::testing::Test {
+protected:
+    static constexpr int kGates = 40;
+
+    ~FiberServerTest() override { server.Deactivate(); }
+
+    void Start(size_t io_threads = 1) {
+        server.settings().io_threads = io_threads;
+        server.AddBinding("127.0.0.1", 0);
+        server.SetLog([](std::string_view) {});
+        server.SetFiberRoutes([](std::string_view method, std::string_view path) {
+            return method == "GET" && (path == "/wait" || path == "/pause" || path == "/timeout");
+        });
+        server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
+            std::string thread = ThreadName();
+            SocketWaiter* waiter = CurrentSocketWaiter();
+            if (request.path() == "/wait") {
+                // Waits for its gate, then reads what came.
+                int n = std::stoi(request.param("n"));
+                ++waiting;
+                int happened = waiter ? waiter->WaitForSocket(gates[n].fds[0], kWaitRead, 0) : 0;
+                char byte = 0;
+                long got = ::read(gates[n].fds[0], &byte, 1);
+                return response.set_content(thread + " " + std::to_string(happened) + " " + std::to_string(got));
+            }
+            if (request.path() == "/timeout") {
+                auto began = std::chrono::steady_clock::now();
+                int happened = waiter->WaitForSocket(gates[0].fds[0], kWaitRead | kWaitTimeout, 100);
+                auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+                return response.set_content(std::to_string(happened) + " " + std::to_string(took.count() >= 90));
+            }
+            if (request.path() == "/pause") {
+                waiter->Pause(20ms);
+                return response.set_content(thread + " paused");
+            }
+            response.set_content(thread + " plain");
+        });
+        server.Activate();
+        port = server.bound_port();
+    }
+
+    HttpServer server;
+    uint16_t port = 0;
+    Gate gates[kGates];
+    std::atomic<int> waiting{0};
+};
+
+TEST_F(FiberServerTest, AWaitingFiberLeavesItsThreadToOtherClients) {
+    Start();
+    RawClient waiter("127.0.0.1", port);
+    waiter.Send(Get("/wait?n=1"));
+    ASSERT_TRUE(test::Eventually([&] { return waiting.load() == 1; }));
+    // The one I/O thread still reads, hands over and answers.
+    for (int i = 0; i < 3; ++i) {
+        std::string answer = Exchange(port, Get("/other"));
+        EXPECT_EQ(StatusOf(answer), 200);
+        EXPECT_NE(BodyOf(answer).find("plain"), std::string::npos);
+    }
+    gates[1].Open();
+    std::string answer = waiter.ReadAnswer();
+    EXPECT_EQ(StatusOf(answer), 200);
+    // Run by the I/O thread, woken for reading, and the byte was there.
+    EXPECT_EQ(BodyOf(answer), "http-io " + std::to_string(kWaitRead) + " 1");
+    // The connection goes on after a fiber's answer.
+    waiter.Send(Get("/other"));
+    EXPECT_EQ(StatusOf(waiter.ReadAnswer()), 200);
+}
+
+TEST_F(FiberServerTest, ManyFibersOfOneThreadInterleaveAndEachGetsItsOwnWakeUp) {
+    Start();
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int n = 0; n < kGates; ++n) {
+        clients.push_back(std::make_unique<RawClient>("127.0.0.1", port));
+        clients.back()->Send(Get("/wait?n=" + std::to_string(n)));
+    }
+    ASSERT_TRUE(test::Eventually([&] { return waiting.load() == kGates; }));
+    // Opened in reverse: each answer comes only after its own gate.
+    for (int n = kGates - 1; n >= 0; --n) {
+        gates[n].Open();
+        std::string answer = clients[static_cast<size_t>(n)]->ReadAnswer();
+        EXPECT_EQ(BodyOf(answer), "http-io " + std::to_string(kWaitRead) + " 1") << n;
+    }
+}
+
+TEST_F(FiberServerTest, ATimeOutOrAPauseWakesTheFiberWithoutTheSocket) {
+    Start();
+    EXPECT_EQ(BodyOf(Exchange(port, Get("/timeout"))), std::to_string(kWaitTimeout) + " 1");
+    EXPECT_EQ(BodyOf(Exchange(port, Get("/pause"))), "http-io paused");
+    // The gate's socket left the reactor with its fiber: a byte now wakes nobody.
+    gates[0].Open();
+    EXPECT_TRUE(BodyOf(Exchange(port, Get("/other"))).ends_with(" plain"));
+}
+
+TEST_F(FiberServerTest, StopGoesOnServingAWaitingFiberPastTheGracePeriod) {
+    server.settings().stop_grace = 100ms;
+    server.settings().stop_abandon_after = 5s;
+    Start();
+    RawClient waiter("127.0.0.1", port);
+    waiter.Send(Get("/wait?n=2"));
+    ASSERT_TRUE(test::Eventually([&] { return waiting.load() == 1; }));
+    // The database answers after the grace period: the reactor still runs
+    // the fiber to its end, and the stop is done without abandoning it.
+    std::thread late([&] {
+        std::this_thread::sleep_for(300ms);
+        gates[2].Open();
+    });
+    auto began = std::chrono::steady_clock::now();
+    server.Deactivate();
+    late.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 3s);
+    EXPECT_EQ(server.worker_count(), 0u);
+    EXPECT_TRUE(waiter.WaitClosed());
+}
+
+}  // namespace
+}  // namespace zelto::http

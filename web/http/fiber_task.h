@@ -1,0 +1,82 @@
+// A handler run on its I/O thread as a fiber, and the thread's waiter that
+// turns the fiber's socket waits into waits of the reactor. Internal to the
+// server.
+//
+// The I/O thread names its FiberWaits for its whole life
+// (util/socket_waiter.h). A wait asked on a fiber registers the socket with
+// the reactor (once per task: the registration is kept until the task ends,
+// and the socket stays its owner's), queues one wait on it and suspends the
+// fiber; the wait's completion, or its time-out, resumes it. Asked on the
+// thread's own stack (a handler that was not expected to wait), the wait
+// blocks in poll, as on a worker.
+//
+// A task is owned by its fiber's run: it frees itself when the fiber ends,
+// after telling its `done`. A task whose reactor is torn down while its fiber
+// waits (the server abandoned it at stop) is never resumed.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "util/socket_waiter.h"
+#include "web/http/fiber.h"
+#include "web/http/readiness_watch.h"
+
+namespace zelto::http {
+
+class FiberTask {
+public:
+    using Step = void (*)(void* target);
+
+    // Runs `body(target)` on a new fiber now, until its first wait; once the
+    // body has returned (maybe within this call), `done(target)` is called on
+    // the thread's own stack and the task frees itself. Throws std::bad_alloc
+    // when no fiber can be had (nothing has run then).
+    static void Start(boost::asio::io_context& context, Step body, Step done, void* target);
+
+    // The task whose fiber runs now, or null.
+    static FiberTask* Current();
+
+    // On the fiber: see SocketWaiter.
+    int WaitForSocket(int fd, int wait_for, unsigned timeout_ms);
+    void Pause(std::chrono::milliseconds pause);
+
+private:
+    FiberTask(boost::asio::io_context& context, Step body, Step done, void* target);
+    ~FiberTask();
+
+    static void Run(void* task);
+    // Resumes the fiber; ends the task when the fiber has ended.
+    void Continue();
+    void Wake(int happened);
+    static void SocketReady(void* task, const boost::system::error_code& error);
+    ReadinessWatch& WatchOf(int fd);
+
+    boost::asio::io_context& context_;
+    Step body_;
+    Step done_;
+    void* target_;
+    Fiber fiber_;
+    boost::asio::steady_timer timer_;
+    // The sockets waited on so far, registered until the task ends.
+    std::vector<std::unique_ptr<ReadinessWatch>> watches_;
+    ReadinessWatch* waiting_on_ = nullptr;
+    bool waiting_ = false;
+    int asked_ = 0;
+    int happened_ = 0;
+    uint64_t wait_number_ = 0;
+};
+
+// The I/O thread's waiter.
+class FiberWaits final : public SocketWaiter {
+public:
+    int WaitForSocket(int fd, int wait_for, unsigned timeout_ms) override;
+    void Pause(std::chrono::milliseconds pause) override;
+};
+
+}  // namespace zelto::http
