@@ -13,10 +13,7 @@ thread_local FiberTask* current_task = nullptr;
 FiberTask::FiberTask(boost::asio::io_context& context, Step body, Step done, void* target)
     : context_(context), body_(body), done_(done), target_(target), fiber_(&FiberTask::Run, this), timer_(context) {}
 
-FiberTask::~FiberTask() {
-    // The sockets are their owners' (a database session): they only leave the reactor.
-    for (auto& watch : watches_) watch->Release();
-}
+FiberTask::~FiberTask() = default;
 
 void FiberTask::Start(boost::asio::io_context& context, Step body, Step done, void* target) {
     (new FiberTask(context, body, done, target))->Continue();
@@ -35,10 +32,24 @@ void FiberTask::Continue() {
     bool ended = fiber_.Resume();
     current_task = outer;
     if (!ended) return;
+    ended_ = true;
+    // The sockets are their owners' (a database session): they only leave
+    // the reactor. Waits still queued (a socket's, after a time-out woke the
+    // fiber; a timer's) complete as cancelled later, and the task stays
+    // until the last of them has.
+    for (auto& watch : watches_) watch->Release();
+    timer_.cancel();
     Step done = done_;
     void* target = target_;
-    delete this;
+    if (completions_out_ == 0) delete this;
     done(target);
+}
+
+bool FiberTask::Settle() {
+    --completions_out_;
+    if (!ended_) return false;
+    if (completions_out_ == 0) delete this;
+    return true;
 }
 
 ReadinessWatch& FiberTask::WatchOf(int fd) {
@@ -51,56 +62,65 @@ ReadinessWatch& FiberTask::WatchOf(int fd) {
 }
 
 int FiberTask::WaitForSocket(int fd, int wait_for, unsigned timeout_ms) {
-    int for_socket = wait_for & (kWaitRead | kWaitWrite | kWaitExcept);
-    ReadinessWatch* watch = nullptr;
-    if (for_socket != 0) {
-        watch = &WatchOf(fd);
+    const int for_socket = wait_for & (kWaitRead | kWaitWrite | kWaitExcept);
+    const bool timed = (wait_for & kWaitTimeout) != 0;
+    if (for_socket == 0 && !timed) return 0;  // nothing to wait for
+    ++wait_number_;
+    waiting_on_socket_ = for_socket != 0;
+    if (waiting_on_socket_) {
+        ReadinessWatch& watch = WatchOf(fd);
         // Exceptional data is not something the reactor tells apart: a read
         // wait covers it (the client's next call finds what came).
-        watch->Wait((for_socket & kWaitWrite) != 0 && (for_socket & (kWaitRead | kWaitExcept)) == 0,
-                    &FiberTask::SocketReady, this);
+        const bool for_write = (for_socket & kWaitWrite) != 0 && (for_socket & (kWaitRead | kWaitExcept)) == 0;
+        watch.Wait(for_write, &FiberTask::SocketReady, this);
+        ++completions_out_;
+        waiting_watch_ = &watch;
     }
-    ++wait_number_;
-    if (wait_for & kWaitTimeout) {
-        timer_.expires_after(std::chrono::milliseconds(timeout_ms));
-        timer_.async_wait([this, number = wait_number_](const boost::system::error_code& error) {
-            if (error || !waiting_ || number != wait_number_) return;
-            if (waiting_on_) waiting_on_->Cancel();  // its completion is ignored
-            Wake(kWaitTimeout);
-        });
-    }
-    waiting_on_ = watch;
+    if (timed) StartTimer(std::chrono::milliseconds(timeout_ms));
     asked_ = for_socket;
+    return Suspend();
+}
+
+void FiberTask::Pause(std::chrono::milliseconds pause) {
+    ++wait_number_;
+    waiting_on_socket_ = false;
+    StartTimer(pause);
+    asked_ = 0;
+    Suspend();
+}
+
+void FiberTask::StartTimer(std::chrono::milliseconds after) {
+    timer_.expires_after(after);
+    timer_.async_wait([this, number = wait_number_](const boost::system::error_code& error) {
+        if (Settle()) return;
+        if (error || !waiting_ || number != wait_number_) return;
+        // The socket's wait, if any, completes as cancelled and is ignored.
+        if (waiting_on_socket_) waiting_watch_->Cancel();
+        Wake(kWaitTimeout);
+    });
+    ++completions_out_;
+}
+
+int FiberTask::Suspend() {
     happened_ = 0;
     waiting_ = true;
     fiber_.Suspend();
     return happened_;
 }
 
-void FiberTask::Pause(std::chrono::milliseconds pause) {
-    ++wait_number_;
-    timer_.expires_after(pause);
-    timer_.async_wait([this, number = wait_number_](const boost::system::error_code& error) {
-        if (error || !waiting_ || number != wait_number_) return;
-        Wake(kWaitTimeout);
-    });
-    waiting_on_ = nullptr;
-    asked_ = 0;
-    waiting_ = true;
-    fiber_.Suspend();
-}
-
 void FiberTask::SocketReady(void* task, const boost::system::error_code& error) {
     auto* self = static_cast<FiberTask*>(task);
-    // Cancelled: the time-out came first and has woken the fiber.
-    if (error == boost::asio::error::operation_aborted || !self->waiting_) return;
+    if (self->Settle()) return;
+    // Cancelled (the time-out came first), or late for a wait that a time-out
+    // ended: a wake-up now could only be for a later wait, which at worst
+    // finds the socket not ready yet and waits again.
+    if (error == boost::asio::error::operation_aborted || !self->waiting_ || !self->waiting_on_socket_) return;
     self->timer_.cancel();
     self->Wake(self->asked_);
 }
 
 void FiberTask::Wake(int happened) {
     waiting_ = false;
-    waiting_on_ = nullptr;
     happened_ = happened;
     Continue();  // may free this task
 }

@@ -10,9 +10,10 @@
 // thread's own stack (a handler that was not expected to wait), the wait
 // blocks in poll, as on a worker.
 //
-// A task is owned by its fiber's run: it frees itself when the fiber ends,
-// after telling its `done`. A task whose reactor is torn down while its fiber
-// waits (the server abandoned it at stop) is never resumed.
+// A task is owned by its fiber's run: when the fiber ends it tells its
+// `done`, and it frees itself once no completion of a wait it queued is still
+// to come. A task whose reactor is torn down while its fiber waits (the
+// server abandoned it at stop) is never resumed.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -53,8 +54,14 @@ private:
     static void Run(void* task);
     // Resumes the fiber; ends the task when the fiber has ended.
     void Continue();
+    // On the fiber: gives the thread back until Wake; returns what happened.
+    int Suspend();
     void Wake(int happened);
+    void StartTimer(std::chrono::milliseconds after);
     static void SocketReady(void* task, const boost::system::error_code& error);
+    // A queued completion has come: true when the task has ended (and is
+    // freed once the last one has), so that the completion must do nothing.
+    bool Settle();
     ReadinessWatch& WatchOf(int fd);
 
     boost::asio::io_context& context_;
@@ -65,8 +72,14 @@ private:
     boost::asio::steady_timer timer_;
     // The sockets waited on so far, registered until the task ends.
     std::vector<std::unique_ptr<ReadinessWatch>> watches_;
-    ReadinessWatch* waiting_on_ = nullptr;
+    // Completions queued and not yet come (socket waits and timer waits,
+    // cancelled ones included): the task is freed only after the last.
+    unsigned completions_out_ = 0;
+    bool ended_ = false;
+    // The wait in progress.
     bool waiting_ = false;
+    bool waiting_on_socket_ = false;
+    ReadinessWatch* waiting_watch_ = nullptr;
     int asked_ = 0;
     int happened_ = 0;
     uint64_t wait_number_ = 0;

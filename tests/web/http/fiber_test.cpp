@@ -86,7 +86,7 @@ protected:
         server.AddBinding("127.0.0.1", 0);
         server.SetLog([](std::string_view) {});
         server.SetFiberRoutes([](std::string_view method, std::string_view path) {
-            return method == "GET" && (path == "/wait" || path == "/pause" || path == "/timeout");
+            return method == "GET" && (path == "/wait" || path == "/pause" || path == "/timeout" || path == "/race");
         });
         server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
             std::string thread = ThreadName();
@@ -105,6 +105,12 @@ protected:
                 int happened = waiter->WaitForSocket(gates[0].fds[0], kWaitRead | kWaitTimeout, 100);
                 auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
                 return response.set_content(std::to_string(happened) + " " + std::to_string(took.count() >= 90));
+            }
+            if (request.path() == "/race") {
+                // The socket is ready and the time is up at once: whichever
+                // completion comes second finds the fiber gone on, or ended.
+                int happened = waiter->WaitForSocket(gates[3].fds[0], kWaitRead | kWaitTimeout, 0);
+                return response.set_content(std::to_string(happened));
             }
             if (request.path() == "/pause") {
                 waiter->Pause(20ms);
@@ -166,6 +172,17 @@ TEST_F(FiberServerTest, ATimeOutOrAPauseWakesTheFiberWithoutTheSocket) {
     // The gate's socket left the reactor with its fiber: a byte now wakes nobody.
     gates[0].Open();
     EXPECT_TRUE(BodyOf(Exchange(port, Get("/other"))).ends_with(" plain"));
+}
+
+TEST_F(FiberServerTest, ASocketAndATimeOutCompletingTogetherWakeTheFiberOnce) {
+    Start();
+    gates[3].Open();  // never read: ready all along
+    RawClient client("127.0.0.1", port);
+    for (int i = 0; i < 300; ++i) {
+        client.Send(Get("/race"));
+        std::string body = BodyOf(client.ReadAnswer());
+        EXPECT_TRUE(body == std::to_string(kWaitRead) || body == std::to_string(kWaitTimeout)) << body;
+    }
 }
 
 TEST_F(FiberServerTest, StopGoesOnServingAWaitingFiberPastTheGracePeriod) {
