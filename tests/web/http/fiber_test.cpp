@@ -149,6 +149,18 @@ TEST_F(FiberServerTest, AWaitingFiberLeavesItsThreadToOtherClients) {
     EXPECT_EQ(StatusOf(waiter.ReadAnswer()), 200);
 }
 
+TEST_F(FiberServerTest, PipelinedRequestsOfFiberRoutesAreAnsweredInOrder) {
+    Start();
+    RawClient client("127.0.0.1", port);
+    std::string requests;
+    for (int i = 0; i < 5; ++i) requests += Get(i % 2 ? "/pause" : "/other");
+    client.Send(requests);
+    for (int i = 0; i < 5; ++i) {
+        std::string body = BodyOf(client.ReadAnswer());
+        EXPECT_TRUE(body.ends_with(i % 2 ? " paused" : " plain")) << i << ": " << body;
+    }
+}
+
 TEST_F(FiberServerTest, ManyFibersOfOneThreadInterleaveAndEachGetsItsOwnWakeUp) {
     Start();
     std::vector<std::unique_ptr<RawClient>> clients;
