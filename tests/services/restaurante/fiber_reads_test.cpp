@@ -1,7 +1,8 @@
 // The grids and an order's lines are read by the I/O threads themselves,
 // which go on serving while the database works: a crowd of reads held up by
 // a table lock holds no thread, everything else answers meanwhile, and once
-// the lock goes every read gets the same answer as a read alone.
+// the lock goes every read gets the same answer as a read alone; a read whose
+// session is killed while it waits fails alone.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -63,6 +64,28 @@ TEST_F(FiberReadsTest, ReadsWaitingOnALockedTableHoldNoThreadAndAllAnswerOnceItI
         EXPECT_EQ(answers[i].status, 200) << i;
         EXPECT_EQ(answers[i].body, i % 2 ? grid_alone : lines_alone) << i;
     }
+}
+
+TEST_F(FiberReadsTest, AReadWhoseSessionIsKilledWhileItWaitsFailsAndTheNextOneIsServed) {
+    const std::string grid_alone = GetText("/zelto/restaurante/mesas");
+    auto holder = NewDatabaseConnection();
+    holder->Execute("LOCK TABLES pedido WRITE");
+    HttpAnswer killed;
+    std::thread request([&] { killed = Get("/zelto/restaurante/mesas"); });
+    // The read's session, waiting for the table.
+    std::string session = "<null>";
+    for (int i = 0; i < 200 && session == "<null>"; ++i) {
+        std::this_thread::sleep_for(25ms);
+        session = Scalar("select max(id) from information_schema.processlist where info like 'select pedido_id%'"
+                         " and db = database() and id <> connection_id()");
+    }
+    ASSERT_NE(session, "<null>");
+    Sql("KILL " + session);
+    request.join();
+    EXPECT_EQ(killed.status, 500) << killed.body;
+    holder->Execute("UNLOCK TABLES");
+    // The dead session went with its request: the next reads get live ones.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(GetText("/zelto/restaurante/mesas"), grid_alone);
 }
 
 }  // namespace
