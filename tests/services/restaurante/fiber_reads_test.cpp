@@ -73,12 +73,7 @@ TEST_F(FiberReadsTest, AReadWhoseSessionIsKilledWhileItWaitsFailsAndTheNextOneIs
     HttpAnswer killed;
     std::thread request([&] { killed = Get("/zelto/restaurante/mesas"); });
     // The read's session, waiting for the table.
-    std::string session = "<null>";
-    for (int i = 0; i < 200 && session == "<null>"; ++i) {
-        std::this_thread::sleep_for(25ms);
-        session = Scalar("select max(id) from information_schema.processlist where info like 'select pedido_id%'"
-                         " and db = database() and id <> connection_id()");
-    }
+    const std::string session = RunningSession("select pedido_id%");
     ASSERT_NE(session, "<null>");
     Sql("KILL " + session);
     request.join();

@@ -3,7 +3,6 @@
 // and number their items as if nothing had happened.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -43,12 +42,7 @@ TEST_F(LostSessionTest, KilledMidRequestFailsAndWritesNothing) {
     });
     // The request's session, caught inside the slow cost while it holds the
     // table's and the order's locks.
-    std::string session = "<null>";
-    for (int i = 0; i < 200 && session == "<null>"; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        session = Scalar("select max(id) from information_schema.processlist where info like '%getPrecoCustoCMV%'"
-                         " and db = database() and id <> connection_id()");
-    }
+    const std::string session = RunningSession("%getPrecoCustoCMV%");
     ASSERT_NE(session, "<null>");
     Sql("KILL " + session);
     request.join();

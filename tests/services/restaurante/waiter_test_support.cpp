@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "services/endpoint_kit/route_table.h"
 #include "services/restaurante/server.h"
 #include "util/text.h"
@@ -67,6 +70,16 @@ void WaiterTest::InsertOrder(const std::string& id, const std::string& numero, c
             std::to_string(l.quantidade * l.preco) + ", " + std::to_string(l.quantidade * l.preco) + ", " +
             (l.cancelado ? "'1'" : "null") + ")");
     }
+}
+
+std::string WaiterTest::RunningSession(std::string_view pattern) {
+    std::string session = "<null>";
+    for (int i = 0; i < 200 && session == "<null>"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        session = Scalar("select max(id) from information_schema.processlist where info like '" + std::string(pattern) +
+                         "' and db = database() and id <> connection_id()");
+    }
+    return session;
 }
 
 }  // namespace zelto::test

@@ -33,6 +33,10 @@ protected:
         double quantidade, preco;
         bool cancelado = false;
     };
+    // The id of another session of the test database whose running statement
+    // is like `pattern` (SQL LIKE), looked for up to 5 s; "<null>" when none came.
+    static std::string RunningSession(std::string_view pattern);
+
     static void InsertOrder(const std::string& id, const std::string& numero, const std::string& mesa,
                             const std::string& comanda, const std::string& flags, const std::vector<Line>& lines,
                             const std::string& empresa = "E1");
