@@ -1,10 +1,7 @@
 #include "web/http/session_store.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -20,86 +17,7 @@ namespace zelto::http {
 
 namespace {
 
-// Ids use the 64 characters that need no quoting in a cookie; each carries 6 bits.
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr uint32_t kOccupied = 1u << 31;
-constexpr uint64_t kLowMask = (uint64_t{1} << 60) - 1;   // characters 0..9
-constexpr uint32_t kHighMask = (uint32_t{1} << 30) - 1;  // characters 10..14
-
-int CharValue(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '-') return 62;
-    if (c == '_') return 63;
-    return -1;
-}
-
-// An id packed into 90 bits: `low` holds characters 0..9, `high` 10..14.
-struct PackedId {
-    uint64_t low;
-    uint32_t high;
-};
-
-bool Pack(std::string_view id, PackedId& out) {
-    if (id.size() != SessionStore::kIdLength) return false;
-    uint64_t low = 0;
-    uint32_t high = 0;
-    for (size_t i = 0; i < 10; ++i) {
-        int v = CharValue(id[i]);
-        if (v < 0) return false;
-        low |= uint64_t(v) << (6 * i);
-    }
-    for (size_t i = 10; i < 15; ++i) {
-        int v = CharValue(id[i]);
-        if (v < 0) return false;
-        high |= uint32_t(v) << (6 * (i - 10));
-    }
-    out = PackedId{low, high};
-    return true;
-}
-
-std::string Unpack(const PackedId& id) {
-    std::string text(SessionStore::kIdLength, ' ');
-    for (size_t i = 0; i < 10; ++i) text[i] = kAlphabet[(id.low >> (6 * i)) & 63];
-    for (size_t i = 10; i < 15; ++i) text[i] = kAlphabet[(id.high >> (6 * (i - 10))) & 63];
-    return text;
-}
-
-// Random bits from the kernel's cryptographic generator, drawn in blocks so
-// that a session costs one system call in kIdsPerDraw. The generator takes no
-// lock in this process (OpenSSL's takes a process-wide one on every call), so
-// threads making sessions at once never wait on each other for it.
-constexpr size_t kIdsPerDraw = 64;
-constexpr size_t kIdBytes = 12;
-
-void DrawRandom(unsigned char* out, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::getrandom(out, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw std::runtime_error("random generator failed");
-        out += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
-PackedId RandomId() {
-    thread_local unsigned char pool[kIdsPerDraw * kIdBytes];
-    thread_local size_t used = sizeof pool;
-    if (used == sizeof pool) {
-        DrawRandom(pool, sizeof pool);
-        used = 0;
-    }
-    PackedId id;
-    std::memcpy(&id.low, pool + used, 8);
-    std::memcpy(&id.high, pool + used + 8, 4);
-    // The bytes of an id given out leave the pool.
-    std::memset(pool + used, 0, kIdBytes);
-    used += kIdBytes;
-    id.low &= kLowMask;
-    id.high &= kHighMask;
-    return id;
-}
 
 // The client address as 8 bytes: an IPv4 address itself (with the top bit set),
 // an IPv6 address as a keyed 63-bit digest. The key is drawn once per process and
@@ -112,7 +30,7 @@ uint64_t AddressKey(const IpAddress& address) {
     }
     static const std::array<uint64_t, 2> key = [] {
         std::array<uint64_t, 2> k{};
-        DrawRandom(reinterpret_cast<unsigned char*>(k.data()), sizeof k);
+        DrawRandomBytes(reinterpret_cast<unsigned char*>(k.data()), sizeof k);
         return k;
     }();
     uint64_t words[2];
@@ -307,7 +225,7 @@ SessionStore::Ticks SessionStore::Now() {
 
 bool SessionStore::TouchAt(std::string_view id, const IpAddress& address, const Ticks* given_now) {
     PackedId packed;
-    if (!Pack(id, packed)) return false;
+    if (!PackSessionId(id, packed)) return false;
     const uint64_t address_key = AddressKey(address);
     const size_t s = packed.high & (kShardCount - 1);
     Shard& shard = shards_[s];
@@ -333,7 +251,7 @@ bool SessionStore::TouchAt(std::string_view id, const IpAddress& address, const 
 std::string SessionStore::CreateAt(const IpAddress& address, const Ticks* given_now) {
     const uint64_t address_key = AddressKey(address);
     for (;;) {
-        PackedId packed = RandomId();
+        PackedId packed = RandomSessionId();
         const size_t s = packed.high & (kShardCount - 1);
         Shard& shard = shards_[s];
         {
@@ -352,10 +270,10 @@ std::string SessionStore::CreateAt(const IpAddress& address, const Ticks* given_
         // takes the place of the one it lapses and the count stays: threads
         // making sessions at once do not all write the one shared counter.
         if (count_.load(std::memory_order_relaxed) >= capacity() && LapseLeastRecentlyUsed(packed.low, spared_high)) {
-            return Unpack(packed);
+            return UnpackSessionId(packed);
         }
         if (count_.fetch_add(1) + 1 > capacity() && LapseLeastRecentlyUsed(packed.low, spared_high)) count_.fetch_sub(1);
-        return Unpack(packed);
+        return UnpackSessionId(packed);
     }
 }
 

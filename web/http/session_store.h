@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "web/http/ip_address.h"
+#include "web/http/session_id.h"
 
 namespace zelto::http {
 
@@ -29,7 +30,7 @@ class Response;
 
 class SessionStore {
 public:
-    static constexpr size_t kIdLength = 15;
+    static constexpr size_t kIdLength = kSessionIdLength;
     // Milliseconds of a monotonic clock, wrapping: only differences count.
     using Ticks = uint32_t;
 

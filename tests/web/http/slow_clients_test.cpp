@@ -161,7 +161,9 @@ TEST_F(SlowClientsTest, ClientsThatNeverReadHoldNoThreadAndNoOtherClientsAnswer)
         // A connection whose answer is unsent reads no further request (what
         // the kernel's socket buffers took aside), and the threads stay within
         // their bounds, however many peers there are.
-        if (c.pipelined > 1) EXPECT_LT(handled.load(), c.clients * c.pipelined) << c.name;
+        if (c.pipelined > 1) {
+            EXPECT_LT(handled.load(), c.clients * c.pipelined) << c.name;
+        }
         EXPECT_LE(ThreadsNamed("http-io"), 2 * server.io_thread_count()) << c.name;
         EXPECT_LE(server.worker_count(), 64u) << c.name;
         EXPECT_LE(ThreadsNamed(), threads_before + server.io_thread_count() + 64 + 1) << c.name;
