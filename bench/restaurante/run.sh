@@ -32,18 +32,29 @@ ratio_spread() {  # "service raw" pairs... -> "min / median / max" of service/ra
 }
 
 curl -sf "http://127.0.0.1:$port/zelto/restaurante/mesa/12" | grep -q '"success":1' || { echo "mesa/12 has no lines"; exit 1; }
+
+# The floor (cpu.sh): the same query and the service's own "mesas" bytes from a
+# minimal epoll server, measured against the raw client in the same way, shows
+# how near to the raw client any HTTP service can come.
+curl -sf "http://127.0.0.1:$port/zelto/restaurante/mesas" > "$work/answer.json"
+taskset -c "$server_cpus" "$build/bench/restaurante/restaurante_floor_server" "$database" "$work/answer.json" \
+    > "$work/floor.out" &
+server="$server $!"  # stopped on exit with the bench server
+for _ in $(seq 1 50); do grep -q '^port ' "$work/floor.out" 2>/dev/null && break; sleep 0.1; done
+read -r _ floor_port _ _ < "$work/floor.out"
 echo "$connections connections, $runs runs of ${seconds}s; service and baseline on cores $server_cpus, wrk on $client_cpus"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-8s %26s %26s %20s\n' route "service req/s" "raw SQL q/s" "ratio"
-for route in mesas mesa; do
-  path=$route
-  [ "$route" = mesa ] && path=mesa/12
+printf '%-13s %26s %26s %20s\n' route "service req/s" "raw SQL q/s" "ratio"
+for route in mesas mesa floor; do
+  path=$route url="http://127.0.0.1:$port/zelto/restaurante/$route" sql=$route
+  [ "$route" = mesa ] && path=mesa/12 url="http://127.0.0.1:$port/zelto/restaurante/mesa/12"
+  [ "$route" = floor ] && path="mesas (floor)" url="http://127.0.0.1:$floor_port/zelto/restaurante/mesas" sql=mesas
   ours=() raws=() pairs=()
   for _ in $(seq 1 "$runs"); do
-    o=$(service_rate "http://127.0.0.1:$port/zelto/restaurante/$path")
-    r=$(raw_rate "$route")
+    o=$(service_rate "$url")
+    r=$(raw_rate "$sql")
     ours+=("$o") raws+=("$r") pairs+=("$o $r")
   done
-  printf '%-8s %26s %26s %20s\n' "$path" "$(spread "${ours[@]}")" "$(spread "${raws[@]}")" "$(ratio_spread "${pairs[@]}")"
+  printf '%-13s %26s %26s %20s\n' "$path" "$(spread "${ours[@]}")" "$(spread "${raws[@]}")" "$(ratio_spread "${pairs[@]}")"
 done
 echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
