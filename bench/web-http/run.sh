@@ -130,9 +130,16 @@ run_case() {  # NAME PATH NGINX_PATH SCRIPT CONNECTIONS OUR_PORT [wrk options]
   local name=$1 path=$2 nginx_path=$3 script=$4 conns=$5 our_port=$6
   shift 6
   local ratios=() p99x=() n_rps=() o_rps=() n_p99=() o_p99=() timeouts=0 errors=0
-  for _ in $(seq "$runs"); do
-    read -r nr np nt ne <<<"$(wrk_run "$nginx_port" "$nginx_path" "$script" "$conns" "$@")"
-    read -r or op ot oe <<<"$(wrk_run "$our_port" "$path" "$script" "$conns" "$@")"
+  for run in $(seq "$runs"); do
+    # Every other run the other goes first, so that a host that speeds up or
+    # slows down during a case favours neither.
+    if (( run % 2 )); then
+      read -r nr np nt ne <<<"$(wrk_run "$nginx_port" "$nginx_path" "$script" "$conns" "$@")"
+      read -r or op ot oe <<<"$(wrk_run "$our_port" "$path" "$script" "$conns" "$@")"
+    else
+      read -r or op ot oe <<<"$(wrk_run "$our_port" "$path" "$script" "$conns" "$@")"
+      read -r nr np nt ne <<<"$(wrk_run "$nginx_port" "$nginx_path" "$script" "$conns" "$@")"
+    fi
     n_rps+=("$nr"); o_rps+=("$or"); n_p99+=("$np"); o_p99+=("$op")
     ratios+=("$(awk -v a="$or" -v b="$nr" 'BEGIN { print a / b }')")
     p99x+=("$(awk -v a="$op" -v b="$np" 'BEGIN { print a / b }')")
