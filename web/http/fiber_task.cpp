@@ -1,5 +1,7 @@
 #include "web/http/fiber_task.h"
 
+#include <sys/stat.h>
+
 #include <thread>
 
 namespace zelto::http {
@@ -7,6 +9,12 @@ namespace zelto::http {
 namespace {
 
 thread_local FiberTask* current_task = nullptr;
+
+// The socket a descriptor names now (0 when it names none).
+ino_t SocketOf(int fd) {
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 ? now.st_ino : 0;
+}
 
 }  // namespace
 
@@ -37,7 +45,7 @@ void FiberTask::Continue() {
     // the reactor. Waits still queued (a socket's, after a time-out woke the
     // fiber; a timer's) complete as cancelled later, and the task stays
     // until the last of them has.
-    for (auto& watch : watches_) watch->Release();
+    for (Watched& watched : watches_) LetGo(watched);
     timer_.cancel();
     Step done = done_;
     void* target = target_;
@@ -52,13 +60,35 @@ bool FiberTask::Settle() {
     return true;
 }
 
+void FiberTask::LetGo(Watched& watched) {
+    if (SocketOf(watched.watch->fd()) == watched.socket) {
+        watched.watch->Release();
+    } else {
+        watched.watch->Forget();
+    }
+}
+
 ReadinessWatch& FiberTask::WatchOf(int fd) {
-    for (auto& watch : watches_)
-        if (watch->fd() == fd) return *watch;
-    auto watch = std::make_unique<ReadinessWatch>(context_);
-    watch->Register(fd, /*shared=*/true);
-    watches_.push_back(std::move(watch));
-    return *watches_.back();
+    const ino_t socket = SocketOf(fd);
+    for (auto it = watches_.begin(); it != watches_.end(); ++it) {
+        if (it->watch->fd() != fd) continue;
+        if (it->socket == socket) return *it->watch;
+        // The socket registered under this number was closed; its wait, if
+        // any, completes as cancelled.
+        it->watch->Forget();
+        watches_.erase(it);
+        break;
+    }
+    // Room first: a watch dropped once registered would close the owner's socket.
+    watches_.reserve(watches_.size() + 1);
+    watches_.push_back({std::make_unique<ReadinessWatch>(context_), socket});
+    try {
+        watches_.back().watch->Register(fd, /*shared=*/true);
+    } catch (...) {
+        watches_.pop_back();  // not registered: the socket stays open
+        throw;
+    }
+    return *watches_.back().watch;
 }
 
 int FiberTask::WaitForSocket(int fd, int wait_for, unsigned timeout_ms) {

@@ -6,7 +6,9 @@
 // (util/socket_waiter.h). A wait asked on a fiber registers the socket with
 // the reactor (once per task: the registration is kept until the task ends,
 // and the socket stays its owner's), queues one wait on it and suspends the
-// fiber; the wait's completion, or its time-out, resumes it. Asked on the
+// fiber; the wait's completion, or its time-out, resumes it. The owner may
+// close the socket meanwhile (a session lost): the registration is known by
+// the socket itself, not by its number, which a new socket may take. Asked on the
 // thread's own stack (a handler that was not expected to wait), the wait
 // blocks in poll, as on a worker.
 //
@@ -15,6 +17,8 @@
 // to come. A task whose reactor is torn down while its fiber waits (the
 // server abandoned it at stop) is never resumed.
 #pragma once
+
+#include <sys/types.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -29,6 +33,13 @@
 #include "web/http/readiness_watch.h"
 
 namespace zelto::http {
+
+// A socket a task registered, and which socket it was (its inode): the
+// number alone may have passed to a new one.
+struct Watched {
+    std::unique_ptr<ReadinessWatch> watch;
+    ino_t socket = 0;
+};
 
 class FiberTask {
 public:
@@ -63,6 +74,9 @@ private:
     // freed once the last one has), so that the completion must do nothing.
     bool Settle();
     ReadinessWatch& WatchOf(int fd);
+    // Ends a registration: the socket leaves the reactor, unless its owner
+    // closed it already (then only the registration is forgotten).
+    static void LetGo(Watched& watched);
 
     boost::asio::io_context& context_;
     Step body_;
@@ -71,7 +85,7 @@ private:
     Fiber fiber_;
     boost::asio::steady_timer timer_;
     // The sockets waited on so far, registered until the task ends.
-    std::vector<std::unique_ptr<ReadinessWatch>> watches_;
+    std::vector<Watched> watches_;
     // Completions queued and not yet come (socket waits and timer waits,
     // cancelled ones included): the task is freed only after the last.
     unsigned completions_out_ = 0;

@@ -86,7 +86,8 @@ protected:
         server.AddBinding("127.0.0.1", 0);
         server.SetLog([](std::string_view) {});
         server.SetFiberRoutes([](std::string_view method, std::string_view path) {
-            return method == "GET" && (path == "/wait" || path == "/pause" || path == "/timeout" || path == "/race");
+            return method == "GET" && (path == "/wait" || path == "/pause" || path == "/timeout" || path == "/race" ||
+                                       path == "/reopen");
         });
         server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
             std::string thread = ThreadName();
@@ -111,6 +112,24 @@ protected:
                 // completion comes second finds the fiber gone on, or ended.
                 int happened = waiter->WaitForSocket(gates[3].fds[0], kWaitRead | kWaitTimeout, 0);
                 return response.set_content(std::to_string(happened));
+            }
+            if (request.path() == "/reopen") {
+                // Waits on a socket that its owner then closes (a database
+                // session lost), then on a new one, which takes its number.
+                int first[2], second[2];
+                EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, first), 0);
+                EXPECT_EQ(::write(first[1], "x", 1), 1);
+                int happened = waiter->WaitForSocket(first[0], kWaitRead | kWaitTimeout, 1000);
+                const int number = first[0];
+                ::close(first[0]);
+                ::close(first[1]);
+                EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, second), 0);
+                EXPECT_EQ(::write(second[1], "x", 1), 1);
+                happened = happened * 100 + waiter->WaitForSocket(second[0], kWaitRead | kWaitTimeout, 1000);
+                const bool same_number = second[0] == number;
+                ::close(second[0]);
+                ::close(second[1]);
+                return response.set_content(std::to_string(same_number) + " " + std::to_string(happened));
             }
             if (request.path() == "/pause") {
                 waiter->Pause(20ms);
@@ -195,6 +214,14 @@ TEST_F(FiberServerTest, ASocketAndATimeOutCompletingTogetherWakeTheFiberOnce) {
         std::string body = BodyOf(client.ReadAnswer());
         EXPECT_TRUE(body == std::to_string(kWaitRead) || body == std::to_string(kWaitTimeout)) << body;
     }
+}
+
+TEST_F(FiberServerTest, ASocketClosedAndItsNumberTakenAgainIsWaitedOnAsTheNewSocket) {
+    Start();
+    // Woken for reading both times, the second not by its time-out.
+    EXPECT_EQ(BodyOf(Exchange(port, Get("/reopen"))), "1 " + std::to_string(kWaitRead * 100 + kWaitRead));
+    // The thread goes on serving.
+    EXPECT_TRUE(BodyOf(Exchange(port, Get("/other"))).ends_with(" plain"));
 }
 
 TEST_F(FiberServerTest, StopGoesOnServingAWaitingFiberPastTheGracePeriod) {
