@@ -1,7 +1,11 @@
 #include "web/http/fiber_task.h"
 
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <exception>
 #include <thread>
 
 namespace zelto::http {
@@ -119,6 +123,49 @@ void FiberTask::Pause(std::chrono::milliseconds pause) {
     Suspend();
 }
 
+void FiberTask::RunAside(void (*step)(void*), void* argument) {
+    // No call on the sockets waited on so far is in progress, and the fiber
+    // may be away for long: their registrations go now, so that another
+    // fiber of this thread may take one of their sessions from the pool.
+    for (Watched& watched : watches_) LetGo(watched);
+    watches_.clear();
+    // The helper thread tells its end on an event counter the fiber waits on.
+    const int done = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (done < 0) return step(argument);
+    std::exception_ptr failure;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            try {
+                step(argument);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const uint64_t one = 1;
+            [[maybe_unused]] ssize_t written = ::write(done, &one, sizeof one);
+        });
+    } catch (...) {
+        ::close(done);
+        return step(argument);  // no thread to be had: here after all
+    }
+    for (uint64_t count = 0; ::read(done, &count, sizeof count) != static_cast<ssize_t>(sizeof count);) {
+        try {
+            WaitForSocket(done, kWaitRead, 0);
+        } catch (...) {
+            PollSocket(done, kWaitRead, 0);  // no memory to wait as a fiber: the thread waits
+        }
+    }
+    helper.join();  // it has written its last
+    for (auto it = watches_.begin(); it != watches_.end(); ++it) {
+        if (it->watch->fd() != done) continue;
+        LetGo(*it);
+        watches_.erase(it);
+        break;
+    }
+    ::close(done);
+    if (failure) std::rethrow_exception(failure);
+}
+
 void FiberTask::StartTimer(std::chrono::milliseconds after) {
     timer_.expires_after(after);
     timer_.async_wait([this, number = wait_number_](const boost::system::error_code& error) {
@@ -153,6 +200,11 @@ void FiberTask::Wake(int happened) {
     waiting_ = false;
     happened_ = happened;
     Continue();  // may free this task
+}
+
+void FiberWaits::RunAside(void (*step)(void*), void* argument) {
+    if (FiberTask* task = FiberTask::Current()) return task->RunAside(step, argument);
+    step(argument);
 }
 
 int FiberWaits::WaitForSocket(int fd, int wait_for, unsigned timeout_ms) {

@@ -57,6 +57,7 @@ public:
     // On the fiber: see SocketWaiter.
     int WaitForSocket(int fd, int wait_for, unsigned timeout_ms);
     void Pause(std::chrono::milliseconds pause);
+    void RunAside(void (*step)(void*), void* argument);
 
 private:
     FiberTask(boost::asio::io_context& context, Step body, Step done, void* target);
@@ -104,6 +105,7 @@ class FiberWaits final : public SocketWaiter {
 public:
     int WaitForSocket(int fd, int wait_for, unsigned timeout_ms) override;
     void Pause(std::chrono::milliseconds pause) override;
+    void RunAside(void (*step)(void*), void* argument) override;
 };
 
 }  // namespace zelto::http

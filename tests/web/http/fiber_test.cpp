@@ -3,19 +3,25 @@
 // when the socket is ready, a time-out wakes it without the socket, many
 // fibers of one thread interleave, and a stop waits for a fiber's wait.
 // The database layer's use of the waiter is tested with the database.
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "raw_client.h"
+#include "util/datetime.h"
+#include "util/log.h"
+#include "util/program_folder.h"
 #include "util/socket_waiter.h"
 #include "web/http/fiber.h"
 #include "web/http/server.h"
@@ -87,7 +93,7 @@ protected:
         server.SetLog([](std::string_view) {});
         server.SetFiberRoutes([](std::string_view method, std::string_view path) {
             return method == "GET" && (path == "/wait" || path == "/pause" || path == "/timeout" || path == "/race" ||
-                                       path == "/reopen");
+                                       path == "/reopen" || path == "/log");
         });
         server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
             std::string thread = ThreadName();
@@ -130,6 +136,11 @@ protected:
                 ::close(second[0]);
                 ::close(second[1]);
                 return response.set_content(std::to_string(same_number) + " " + std::to_string(happened));
+            }
+            if (request.path() == "/log") {
+                // A failure's log line, as a route's failure writes it.
+                WriteLog("a fiber's failure");
+                return response.set_content(thread + " logged");
             }
             if (request.path() == "/pause") {
                 waiter->Pause(20ms);
@@ -222,6 +233,40 @@ TEST_F(FiberServerTest, ASocketClosedAndItsNumberTakenAgainIsWaitedOnAsTheNewSoc
     EXPECT_EQ(BodyOf(Exchange(port, Get("/reopen"))), "1 " + std::to_string(kWaitRead * 100 + kWaitRead));
     // The thread goes on serving.
     EXPECT_TRUE(BodyOf(Exchange(port, Get("/other"))).ends_with(" plain"));
+}
+
+TEST_F(FiberServerTest, AFiberWritingALogLineThatCannotBeWrittenYetLeavesItsThreadToOtherClients) {
+    // Today's log is a pipe nobody reads yet: opening it to write waits, as a
+    // log on a network folder that does not answer does.
+    const std::string saved_folder = GetProgramFolder();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("fiber_log_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "logWebService");
+    const std::string log = (folder / "logWebService" / (DateTime::Now().Format("yyyymmdd") + ".log")).string();
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    SetProgramFolderForTesting(folder.string());
+    Start();
+    RawClient logging("127.0.0.1", port);
+    logging.Send(Get("/log"));
+    std::this_thread::sleep_for(100ms);
+    // The one I/O thread answers others while the line waits.
+    for (int i = 0; i < 3; ++i) {
+        auto began = std::chrono::steady_clock::now();
+        std::string answer = Exchange(port, Get("/other"));
+        EXPECT_TRUE(BodyOf(answer).ends_with(" plain")) << answer;
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+    }
+    // Read at last: the line is written and the fiber answers.
+    int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string answer = logging.ReadAnswer();
+    EXPECT_TRUE(BodyOf(answer).ends_with(" logged")) << answer;
+    char line[256] = {};
+    EXPECT_GT(::read(reader, line, sizeof line - 1), 0);
+    EXPECT_NE(std::string(line).find("a fiber's failure"), std::string::npos) << line;
+    ::close(reader);
+    SetProgramFolderForTesting(saved_folder);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(FiberServerTest, StopGoesOnServingAWaitingFiberPastTheGracePeriod) {
