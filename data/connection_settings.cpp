@@ -20,6 +20,7 @@
 #include "util/cipher.h"
 #include "util/file_change_watch.h"
 #include "util/program_folder.h"
+#include "util/socket_waiter.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -188,9 +189,7 @@ ConnectionSettings ReadByStamps(SettingsCache& cache) {
     return settings;
 }
 
-}  // namespace
-
-ConnectionSettings ReadConnectionSettings() {
+ConnectionSettings ReadSettingsNow() {
     // Every connection takes the settings as the files say now, so an edited
     // Config.ini takes effect on the next one. The kernel tells when one of
     // the files changed (one system call that reads nothing); they are read
@@ -222,6 +221,31 @@ ConnectionSettings ReadConnectionSettings() {
         cache.env_key = env_key;
     }
     return *cache.settings;
+}
+
+// The settings as last read, when nothing is to be read again: the watch
+// tells of no change, and no other thread holds the cache (reading the files).
+std::optional<ConnectionSettings> KnownSettings() {
+    SettingsCache& cache = Cache();
+    std::unique_lock lock(cache.mutex, std::try_to_lock);
+    if (!lock.owns_lock() || !cache.watch || !cache.settings || !cache.watch->Active()) return std::nullopt;
+    if (cache.watch->Folder() != GetProgramFolder() || cache.env_key != EnvironmentKey() || cache.watch->HasNews())
+        return std::nullopt;
+    return cache.settings;
+}
+
+}  // namespace
+
+ConnectionSettings ReadConnectionSettings() {
+    SocketWaiter* waiter = CurrentSocketWaiter();
+    if (!waiter) return ReadSettingsNow();
+    // A thread that serves others while it waits (an I/O thread running a
+    // handler as a fiber) neither reads the files nor waits for a thread
+    // reading them: that is done aside.
+    if (std::optional<ConnectionSettings> known = KnownSettings()) return std::move(*known);
+    ConnectionSettings settings;
+    waiter->RunAside([](void* out) { *static_cast<ConnectionSettings*>(out) = ReadSettingsNow(); }, &settings);
+    return settings;
 }
 
 uint64_t ConnectionSettingsReads() { return Cache().reads.load(std::memory_order_relaxed); }
