@@ -371,5 +371,33 @@ TEST_F(SessionWaitTest, SettingsToBeReadAgainAreReadAsideWhileTheThreadServesOth
     std::ofstream(ini, std::ios::binary) << text;
 }
 
+TEST_F(SessionWaitTest, AServerNamedByAHostNameIsConnectedAsideAndOneNamedByItsAddressInPlace) {
+    const std::string ini = ConfigIniPath();
+    std::stringstream saved;
+    saved << std::ifstream(ini, std::ios::binary).rdbuf();
+    const std::string text = saved.str();
+    const std::string address = "HOST=" + std::string(std::getenv("ZELTO_DB_HOST") ? std::getenv("ZELTO_DB_HOST") : "127.0.0.1");
+    ASSERT_NE(text.find(address), std::string::npos) << text;
+    if (address != "HOST=127.0.0.1") GTEST_SKIP() << "the test server is not on the loopback address";
+    struct Case {
+        const char* host;
+        int connects_aside;
+    };
+    for (const Case& c : {Case{"localhost", 1}, Case{"127.0.0.1", 0}}) {
+        std::string named = text;
+        named.replace(named.find(address), address.size(), std::string("HOST=") + c.host);
+        std::ofstream(ini, std::ios::binary | std::ios::trunc) << named;
+        ClearConnectionPool();
+        ReadConnectionSettings();  // known from here
+        AsideWaiter waiter;
+        ScopedSocketWaiter in_place(&waiter);
+        auto lease = Leased();
+        lease->Execute("DO 1");  // the lookup, however long it takes, holds no thread that serves others
+        EXPECT_EQ(waiter.asides, c.connects_aside) << c.host;
+    }
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
+    ReadConnectionSettings();
+}
+
 }  // namespace
 }  // namespace zelto
