@@ -376,7 +376,8 @@ TEST_F(SessionWaitTest, AServerNamedByAHostNameIsConnectedAsideAndOneNamedByItsA
     std::stringstream saved;
     saved << std::ifstream(ini, std::ios::binary).rdbuf();
     const std::string text = saved.str();
-    const std::string address = "HOST=" + std::string(std::getenv("ZELTO_DB_HOST") ? std::getenv("ZELTO_DB_HOST") : "127.0.0.1");
+    const char* host = std::getenv("ZELTO_DB_HOST");
+    const std::string address = "HOST=" + std::string(host ? host : "127.0.0.1");
     ASSERT_NE(text.find(address), std::string::npos) << text;
     if (address != "HOST=127.0.0.1") GTEST_SKIP() << "the test server is not on the loopback address";
     struct Case {

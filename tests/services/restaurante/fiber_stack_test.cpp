@@ -48,7 +48,8 @@ protected:
 
 TEST_F(FiberStackTest, EveryPathOfTheFiberReadsStaysWithinHalfTheStack) {
     InsertOrder("FS-1", "000601", "12", "", "'0', null, '0', null",
-                {{"PR-COCA", "Água com gás, pão de açúcar", 2, 6.5}, {"PR-COCA", "Coca-Cola Lata 350ml", 1, 6.5, true}});
+                {{"PR-COCA", "Água com gás, pão de açúcar", 2, 6.5},
+                 {"PR-COCA", "Coca-Cola Lata 350ml", 1, 6.5, true}});
     InsertOrder("FS-2", "000602", "", "7", "'0', null, '0', null", {{"PR-COCA", "Coração grelhado", 3, 12.25}});
 
     struct Path {
