@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <thread>
 
 namespace zelto::http {
 
@@ -19,6 +18,28 @@ ino_t SocketOf(int fd) {
     struct stat now {};
     return ::fstat(fd, &now) == 0 ? now.st_ino : 0;
 }
+
+// A step a fiber hands to a worker, and how its end is told: the worker
+// writes the event counter last and touches the job no more, so the fiber
+// may free it as soon as it reads the count.
+struct AsideJob {
+    void (*step)(void*);
+    void* argument;
+    int done;
+    std::exception_ptr failure;
+
+    static void Run(void* aside) {
+        auto& job = *static_cast<AsideJob*>(aside);
+        try {
+            job.step(job.argument);
+        } catch (...) {
+            job.failure = std::current_exception();
+        }
+        const int done = job.done;
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(done, &one, sizeof one);
+    }
+};
 
 }  // namespace
 
@@ -123,47 +144,36 @@ void FiberTask::Pause(std::chrono::milliseconds pause) {
     Suspend();
 }
 
-void FiberTask::RunAside(void (*step)(void*), void* argument) {
+void FiberTask::RunAside(WorkerPool& workers, void (*step)(void*), void* argument) {
     // No call on the sockets waited on so far is in progress, and the fiber
     // may be away for long: their registrations go now, so that another
     // fiber of this thread may take one of their sessions from the pool.
     for (Watched& watched : watches_) LetGo(watched);
     watches_.clear();
-    // The helper thread tells its end on an event counter the fiber waits on.
-    const int done = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (done < 0) return step(argument);
-    std::exception_ptr failure;
-    std::thread helper;
+    // The worker tells its end on an event counter the fiber waits on.
+    AsideJob job{step, argument, ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), nullptr};
+    if (job.done < 0) return step(argument);
     try {
-        helper = std::thread([&] {
-            try {
-                step(argument);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            const uint64_t one = 1;
-            [[maybe_unused]] ssize_t written = ::write(done, &one, sizeof one);
-        });
+        workers.Submit(WorkerPool::Job{&AsideJob::Run, &job});
     } catch (...) {
-        ::close(done);
-        return step(argument);  // no thread to be had: here after all
+        ::close(job.done);
+        return step(argument);  // not queued: here after all
     }
-    for (uint64_t count = 0; ::read(done, &count, sizeof count) != static_cast<ssize_t>(sizeof count);) {
+    for (uint64_t count = 0; ::read(job.done, &count, sizeof count) != static_cast<ssize_t>(sizeof count);) {
         try {
-            WaitForSocket(done, kWaitRead, 0);
+            WaitForSocket(job.done, kWaitRead, 0);
         } catch (...) {
-            PollSocket(done, kWaitRead, 0);  // no memory to wait as a fiber: the thread waits
+            PollSocket(job.done, kWaitRead, 0);  // no memory to wait as a fiber: the thread waits
         }
     }
-    helper.join();  // it has written its last
     for (auto it = watches_.begin(); it != watches_.end(); ++it) {
-        if (it->watch->fd() != done) continue;
+        if (it->watch->fd() != job.done) continue;
         LetGo(*it);
         watches_.erase(it);
         break;
     }
-    ::close(done);
-    if (failure) std::rethrow_exception(failure);
+    ::close(job.done);
+    if (job.failure) std::rethrow_exception(job.failure);
 }
 
 void FiberTask::StartTimer(std::chrono::milliseconds after) {
@@ -203,7 +213,8 @@ void FiberTask::Wake(int happened) {
 }
 
 void FiberWaits::RunAside(void (*step)(void*), void* argument) {
-    if (FiberTask* task = FiberTask::Current()) return task->RunAside(step, argument);
+    FiberTask* task = FiberTask::Current();
+    if (task && !stopping_.load(std::memory_order_acquire)) return task->RunAside(workers_, step, argument);
     step(argument);
 }
 

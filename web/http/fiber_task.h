@@ -23,6 +23,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "util/socket_waiter.h"
 #include "web/http/fiber.h"
 #include "web/http/readiness_watch.h"
+#include "web/http/worker_pool.h"
 
 namespace zelto::http {
 
@@ -57,7 +59,8 @@ public:
     // On the fiber: see SocketWaiter.
     int WaitForSocket(int fd, int wait_for, unsigned timeout_ms);
     void Pause(std::chrono::milliseconds pause);
-    void RunAside(void (*step)(void*), void* argument);
+    // Runs the step on `workers` while the fiber waits for its end.
+    void RunAside(WorkerPool& workers, void (*step)(void*), void* argument);
 
 private:
     FiberTask(boost::asio::io_context& context, Step body, Step done, void* target);
@@ -100,12 +103,20 @@ private:
     uint64_t wait_number_ = 0;
 };
 
-// The I/O thread's waiter.
+// The I/O thread's waiter. What a fiber hands aside runs on `workers`,
+// whose threads are bounded and may block; once `stopping` is set (the pool
+// takes no more jobs then) it runs in place.
 class FiberWaits final : public SocketWaiter {
 public:
+    FiberWaits(WorkerPool& workers, const std::atomic<bool>& stopping) : workers_(workers), stopping_(stopping) {}
+
     int WaitForSocket(int fd, int wait_for, unsigned timeout_ms) override;
     void Pause(std::chrono::milliseconds pause) override;
     void RunAside(void (*step)(void*), void* argument) override;
+
+private:
+    WorkerPool& workers_;
+    const std::atomic<bool>& stopping_;
 };
 
 }  // namespace zelto::http

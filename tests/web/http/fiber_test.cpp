@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,7 +236,13 @@ TEST_F(FiberServerTest, ASocketClosedAndItsNumberTakenAgainIsWaitedOnAsTheNewSoc
     EXPECT_TRUE(BodyOf(Exchange(port, Get("/other"))).ends_with(" plain"));
 }
 
-TEST_F(FiberServerTest, AFiberWritingALogLineThatCannotBeWrittenYetLeavesItsThreadToOtherClients) {
+size_t ThreadsOfThisProcess() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+TEST_F(FiberServerTest, FibersWritingLogLinesThatCannotBeWrittenYetLeaveTheirThreadToOthersAndStartNoThreadEach) {
     // Today's log is a pipe nobody reads yet: opening it to write waits, as a
     // log on a network folder that does not answer does.
     const std::string saved_folder = GetProgramFolder();
@@ -245,25 +252,43 @@ TEST_F(FiberServerTest, AFiberWritingALogLineThatCannotBeWrittenYetLeavesItsThre
     const std::string log = (folder / "logWebService" / (DateTime::Now().Format("yyyymmdd") + ".log")).string();
     ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
     SetProgramFolderForTesting(folder.string());
+    server.settings().max_workers = 4;
+    const size_t threads_before = ThreadsOfThisProcess();
     Start();
-    RawClient logging("127.0.0.1", port);
-    logging.Send(Get("/log"));
-    std::this_thread::sleep_for(100ms);
-    // The one I/O thread answers others while the line waits.
+    constexpr int kLogging = 30;
+    std::vector<std::unique_ptr<RawClient>> logging;
+    for (int i = 0; i < kLogging; ++i) {
+        logging.push_back(std::make_unique<RawClient>("127.0.0.1", port));
+        logging.back()->Send(Get("/log"));
+    }
+    std::this_thread::sleep_for(200ms);
+    // The one I/O thread answers others while the lines wait, and the lines
+    // wait on the pool's workers (bounded), not on a thread each. (A route
+    // answered by a worker finds the four taken, as its own failures' lines
+    // would take them.)
     for (int i = 0; i < 3; ++i) {
         auto began = std::chrono::steady_clock::now();
-        std::string answer = Exchange(port, Get("/other"));
-        EXPECT_TRUE(BodyOf(answer).ends_with(" plain")) << answer;
+        std::string answer = Exchange(port, Get("/pause"));
+        EXPECT_TRUE(BodyOf(answer).ends_with(" paused")) << answer;
         EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
     }
-    // Read at last: the line is written and the fiber answers.
+    EXPECT_LE(server.worker_count(), 4u);
+    EXPECT_LE(ThreadsOfThisProcess(), threads_before + server.io_thread_count() + 4 + 1);  // + housekeeping
+    // Read at last: the lines are written and the fibers answer.
     int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
-    std::string answer = logging.ReadAnswer();
-    EXPECT_TRUE(BodyOf(answer).ends_with(" logged")) << answer;
-    char line[256] = {};
-    EXPECT_GT(::read(reader, line, sizeof line - 1), 0);
-    EXPECT_NE(std::string(line).find("a fiber's failure"), std::string::npos) << line;
+    for (auto& client : logging) {
+        std::string answer = client->ReadAnswer();
+        EXPECT_TRUE(BodyOf(answer).ends_with(" logged")) << answer;
+    }
+    std::string lines(16384, '\0');
+    ssize_t got = ::read(reader, lines.data(), lines.size());
+    ASSERT_GT(got, 0);
+    lines.resize(static_cast<size_t>(got));
+    size_t count = 0;
+    for (size_t at = lines.find("a fiber's failure"); at != std::string::npos; at = lines.find("a fiber's failure", at + 1))
+        ++count;
+    EXPECT_EQ(count, static_cast<size_t>(kLogging));
     ::close(reader);
     SetProgramFolderForTesting(saved_folder);
     std::filesystem::remove_all(folder);
