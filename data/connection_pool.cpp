@@ -1,5 +1,6 @@
 #include "data/connection_pool.h"
 
+#include <arpa/inet.h>
 #include <errmsg.h>
 #include <poll.h>
 
@@ -297,6 +298,14 @@ void SetSessionLimits(const SessionLimits& limits) {
 
 namespace {
 
+// Whether connecting to `host` starts with looking its name up: the client
+// does that in place, before its first wait on a socket (it may wait on a
+// name server, or read files).
+bool NeedsLookup(const std::string& host) {
+    in6_addr address;
+    return ::inet_pton(AF_INET, host.c_str(), &address) != 1 && ::inet_pton(AF_INET6, host.c_str(), &address) != 1;
+}
+
 // Connects a new session in a place already taken; gives the place up when
 // connecting fails.
 PooledSession* Connect(const ConnectionSettings& settings, std::string key) {
@@ -324,8 +333,26 @@ PooledSession* Connect(const ConnectionSettings& settings, std::string key) {
     }
     std::string host = ToSessionText(settings.host), user = ToSessionText(settings.user),
                 password = ToSessionText(settings.password);
-    if (!SessionConnect(m, host.c_str(), user.c_str(), password.c_str(),
-                        s->database.empty() ? nullptr : s->database.c_str(), settings.Port())) {
+    struct Connecting {
+        MYSQL* m;
+        const std::string &host, &user, &password, &database;
+        unsigned port;
+        MYSQL* connected = nullptr;
+        static void Run(void* connecting) {
+            auto& c = *static_cast<Connecting*>(connecting);
+            c.connected = SessionConnect(c.m, c.host.c_str(), c.user.c_str(), c.password.c_str(),
+                                         c.database.empty() ? nullptr : c.database.c_str(), c.port);
+        }
+    } connecting{m, host, user, password, s->database, settings.Port()};
+    // A thread that serves others while it waits has a name looked up
+    // aside: the whole connect runs on a thread of its own, blocking.
+    SocketWaiter* waiter = CurrentSocketWaiter();
+    if (waiter && NeedsLookup(host)) {
+        waiter->RunAside(&Connecting::Run, &connecting);
+    } else {
+        Connecting::Run(&connecting);
+    }
+    if (!connecting.connected) {
         unsigned code = mysql_errno(m);
         std::string message = FromSessionText(mysql_error(m));
         CloseSession(s);

@@ -12,7 +12,8 @@
 //
 // What code that may run on a fiber must never do is block the thread
 // itself: no wait on a condition variable (a lease that finds every session
-// taken pauses through the waiter instead), no mutex held across a wait.
+// taken pauses through the waiter instead), no mutex held across a wait, no
+// file written in place (the log goes through RunAside).
 #pragma once
 
 #include <chrono>
@@ -34,6 +35,11 @@ public:
     virtual int WaitForSocket(int fd, int wait_for, unsigned timeout_ms) = 0;
     // Lets the thread do other work for about `pause`.
     virtual void Pause(std::chrono::milliseconds pause) = 0;
+    // Runs `step(argument)`, which may wait on something that is no socket
+    // (a file: a log on a network folder), without holding up the thread's
+    // other work: a waiter that serves others meanwhile runs it on a thread
+    // of its own and returns once it is done. What it throws is thrown here.
+    virtual void RunAside(void (*step)(void*), void* argument) { step(argument); }
 
 protected:
     ~SocketWaiter() = default;

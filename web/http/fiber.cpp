@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -42,6 +44,19 @@ struct StackCache {
 };
 
 thread_local StackCache stack_cache;
+
+// The stack measure of tests (Fiber::MeasureStacks).
+constexpr unsigned char kStackMark = 0xA5;
+std::atomic<bool> measuring{false};
+std::atomic<size_t> deepest_use{0};
+
+// The bytes of a marked stack written to: from its top down to the lowest
+// byte that no longer holds the mark.
+size_t StackUse(const unsigned char* bottom) {
+    size_t untouched = 0;
+    while (untouched < Fiber::kStackBytes && bottom[untouched] == kStackMark) ++untouched;
+    return Fiber::kStackBytes - untouched;
+}
 
 void* TakeStack() {
     if (!stack_cache.stacks.empty()) {
@@ -93,6 +108,10 @@ Fiber::Fiber(Body body, void* argument) : body_(body), argument_(argument), stac
         GiveBackStack(stack_);
         throw std::bad_alloc();
     }
+    if (measuring.load(std::memory_order_relaxed)) {
+        std::memset(static_cast<char*>(stack_) + PageBytes(), kStackMark, kStackBytes);
+        measured_ = true;
+    }
     context_.uc_stack.ss_sp = static_cast<char*>(stack_) + PageBytes();
     context_.uc_stack.ss_size = kStackBytes;
     context_.uc_link = nullptr;  // Entry never returns: it switches back itself
@@ -108,10 +127,23 @@ Fiber::~Fiber() {
 #ifdef ZELTO_FIBER_TSAN
     if (sanitizer_fiber_) __tsan_destroy_fiber(sanitizer_fiber_);
 #endif
+    if (measured_) {
+        size_t used = StackUse(static_cast<const unsigned char*>(stack_) + PageBytes());
+        size_t seen = deepest_use.load(std::memory_order_relaxed);
+        while (used > seen && !deepest_use.compare_exchange_weak(seen, used, std::memory_order_relaxed)) {
+        }
+    }
     GiveBackStack(stack_);
 }
 
 Fiber* Fiber::Current() { return current_fiber; }
+
+void Fiber::MeasureStacks(bool on) {
+    deepest_use.store(0, std::memory_order_relaxed);
+    measuring.store(on, std::memory_order_relaxed);
+}
+
+size_t Fiber::DeepestStackUse() { return deepest_use.load(std::memory_order_relaxed); }
 
 bool Fiber::Resume() {
     Fiber* outer = current_fiber;

@@ -47,6 +47,13 @@ public:
     // The fiber running on this thread, or null on the thread's own stack.
     static Fiber* Current();
 
+    // For tests: while on, each fiber made afterwards has its stack filled
+    // with a mark before it runs, and how deep it wrote is looked at when it
+    // is destroyed. DeepestStackUse: the most bytes any such fiber used since
+    // measuring was turned on (fibers still alive are not counted).
+    static void MeasureStacks(bool on);
+    static size_t DeepestStackUse();
+
 private:
     static void Entry(unsigned high, unsigned low);
 
@@ -56,6 +63,7 @@ private:
     ucontext_t context_{};
     ucontext_t caller_{};
     bool ended_ = false;
+    bool measured_ = false;  // its stack was filled with the mark
     // What the sanitizers need to follow a stack switch.
     const void* caller_stack_ = nullptr;
     size_t caller_stack_bytes_ = 0;

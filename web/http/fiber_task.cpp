@@ -1,12 +1,45 @@
 #include "web/http/fiber_task.h"
 
-#include <thread>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <exception>
 
 namespace zelto::http {
 
 namespace {
 
 thread_local FiberTask* current_task = nullptr;
+
+// The socket a descriptor names now (0 when it names none).
+ino_t SocketOf(int fd) {
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 ? now.st_ino : 0;
+}
+
+// A step a fiber hands to a worker, and how its end is told: the worker
+// writes the event counter last and touches the job no more, so the fiber
+// may free it as soon as it reads the count.
+struct AsideJob {
+    void (*step)(void*);
+    void* argument;
+    int done;
+    std::exception_ptr failure;
+
+    static void Run(void* aside) {
+        auto& job = *static_cast<AsideJob*>(aside);
+        try {
+            job.step(job.argument);
+        } catch (...) {
+            job.failure = std::current_exception();
+        }
+        const int done = job.done;
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(done, &one, sizeof one);
+    }
+};
 
 }  // namespace
 
@@ -37,7 +70,7 @@ void FiberTask::Continue() {
     // the reactor. Waits still queued (a socket's, after a time-out woke the
     // fiber; a timer's) complete as cancelled later, and the task stays
     // until the last of them has.
-    for (auto& watch : watches_) watch->Release();
+    for (Watched& watched : watches_) LetGo(watched);
     timer_.cancel();
     Step done = done_;
     void* target = target_;
@@ -52,13 +85,35 @@ bool FiberTask::Settle() {
     return true;
 }
 
+void FiberTask::LetGo(Watched& watched) {
+    if (SocketOf(watched.watch->fd()) == watched.socket) {
+        watched.watch->Release();
+    } else {
+        watched.watch->Forget();
+    }
+}
+
 ReadinessWatch& FiberTask::WatchOf(int fd) {
-    for (auto& watch : watches_)
-        if (watch->fd() == fd) return *watch;
-    auto watch = std::make_unique<ReadinessWatch>(context_);
-    watch->Register(fd, /*shared=*/true);
-    watches_.push_back(std::move(watch));
-    return *watches_.back();
+    const ino_t socket = SocketOf(fd);
+    for (auto it = watches_.begin(); it != watches_.end(); ++it) {
+        if (it->watch->fd() != fd) continue;
+        if (it->socket == socket) return *it->watch;
+        // The socket registered under this number was closed; its wait, if
+        // any, completes as cancelled.
+        it->watch->Forget();
+        watches_.erase(it);
+        break;
+    }
+    // Room first: a watch dropped once registered would close the owner's socket.
+    watches_.reserve(watches_.size() + 1);
+    watches_.push_back({std::make_unique<ReadinessWatch>(context_), socket});
+    try {
+        watches_.back().watch->Register(fd, /*shared=*/true);
+    } catch (...) {
+        watches_.pop_back();  // not registered: the socket stays open
+        throw;
+    }
+    return *watches_.back().watch;
 }
 
 int FiberTask::WaitForSocket(int fd, int wait_for, unsigned timeout_ms) {
@@ -87,6 +142,38 @@ void FiberTask::Pause(std::chrono::milliseconds pause) {
     StartTimer(pause);
     asked_ = 0;
     Suspend();
+}
+
+void FiberTask::RunAside(WorkerPool& workers, void (*step)(void*), void* argument) {
+    // No call on the sockets waited on so far is in progress, and the fiber
+    // may be away for long: their registrations go now, so that another
+    // fiber of this thread may take one of their sessions from the pool.
+    for (Watched& watched : watches_) LetGo(watched);
+    watches_.clear();
+    // The worker tells its end on an event counter the fiber waits on.
+    AsideJob job{step, argument, ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), nullptr};
+    if (job.done < 0) return step(argument);
+    try {
+        workers.Submit(WorkerPool::Job{&AsideJob::Run, &job});
+    } catch (...) {
+        ::close(job.done);
+        return step(argument);  // not queued: here after all
+    }
+    for (uint64_t count = 0; ::read(job.done, &count, sizeof count) != static_cast<ssize_t>(sizeof count);) {
+        try {
+            WaitForSocket(job.done, kWaitRead, 0);
+        } catch (...) {
+            PollSocket(job.done, kWaitRead, 0);  // no memory to wait as a fiber: the thread waits
+        }
+    }
+    for (auto it = watches_.begin(); it != watches_.end(); ++it) {
+        if (it->watch->fd() != job.done) continue;
+        LetGo(*it);
+        watches_.erase(it);
+        break;
+    }
+    ::close(job.done);
+    if (job.failure) std::rethrow_exception(job.failure);
 }
 
 void FiberTask::StartTimer(std::chrono::milliseconds after) {
@@ -123,6 +210,12 @@ void FiberTask::Wake(int happened) {
     waiting_ = false;
     happened_ = happened;
     Continue();  // may free this task
+}
+
+void FiberWaits::RunAside(void (*step)(void*), void* argument) {
+    FiberTask* task = FiberTask::Current();
+    if (task && !stopping_.load(std::memory_order_acquire)) return task->RunAside(workers_, step, argument);
+    step(argument);
 }
 
 int FiberWaits::WaitForSocket(int fd, int wait_for, unsigned timeout_ms) {

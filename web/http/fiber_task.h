@@ -6,7 +6,9 @@
 // (util/socket_waiter.h). A wait asked on a fiber registers the socket with
 // the reactor (once per task: the registration is kept until the task ends,
 // and the socket stays its owner's), queues one wait on it and suspends the
-// fiber; the wait's completion, or its time-out, resumes it. Asked on the
+// fiber; the wait's completion, or its time-out, resumes it. The owner may
+// close the socket meanwhile (a session lost): the registration is known by
+// the socket itself, not by its number, which a new socket may take. Asked on the
 // thread's own stack (a handler that was not expected to wait), the wait
 // blocks in poll, as on a worker.
 //
@@ -16,9 +18,12 @@
 // server abandoned it at stop) is never resumed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -27,8 +32,16 @@
 #include "util/socket_waiter.h"
 #include "web/http/fiber.h"
 #include "web/http/readiness_watch.h"
+#include "web/http/worker_pool.h"
 
 namespace zelto::http {
+
+// A socket a task registered, and which socket it was (its inode): the
+// number alone may have passed to a new one.
+struct Watched {
+    std::unique_ptr<ReadinessWatch> watch;
+    ino_t socket = 0;
+};
 
 class FiberTask {
 public:
@@ -46,6 +59,8 @@ public:
     // On the fiber: see SocketWaiter.
     int WaitForSocket(int fd, int wait_for, unsigned timeout_ms);
     void Pause(std::chrono::milliseconds pause);
+    // Runs the step on `workers` while the fiber waits for its end.
+    void RunAside(WorkerPool& workers, void (*step)(void*), void* argument);
 
 private:
     FiberTask(boost::asio::io_context& context, Step body, Step done, void* target);
@@ -63,6 +78,9 @@ private:
     // freed once the last one has), so that the completion must do nothing.
     bool Settle();
     ReadinessWatch& WatchOf(int fd);
+    // Ends a registration: the socket leaves the reactor, unless its owner
+    // closed it already (then only the registration is forgotten).
+    static void LetGo(Watched& watched);
 
     boost::asio::io_context& context_;
     Step body_;
@@ -71,7 +89,7 @@ private:
     Fiber fiber_;
     boost::asio::steady_timer timer_;
     // The sockets waited on so far, registered until the task ends.
-    std::vector<std::unique_ptr<ReadinessWatch>> watches_;
+    std::vector<Watched> watches_;
     // Completions queued and not yet come (socket waits and timer waits,
     // cancelled ones included): the task is freed only after the last.
     unsigned completions_out_ = 0;
@@ -85,11 +103,20 @@ private:
     uint64_t wait_number_ = 0;
 };
 
-// The I/O thread's waiter.
+// The I/O thread's waiter. What a fiber hands aside runs on `workers`,
+// whose threads are bounded and may block; once `stopping` is set (the pool
+// takes no more jobs then) it runs in place.
 class FiberWaits final : public SocketWaiter {
 public:
+    FiberWaits(WorkerPool& workers, const std::atomic<bool>& stopping) : workers_(workers), stopping_(stopping) {}
+
     int WaitForSocket(int fd, int wait_for, unsigned timeout_ms) override;
     void Pause(std::chrono::milliseconds pause) override;
+    void RunAside(void (*step)(void*), void* argument) override;
+
+private:
+    WorkerPool& workers_;
+    const std::atomic<bool>& stopping_;
 };
 
 }  // namespace zelto::http

@@ -48,7 +48,8 @@ IoThread::IoThread(ServerCore& core, std::chrono::milliseconds sweep_interval)
     : core_(core),
       sweep_interval_(sweep_interval),
       work_(context_.get_executor()),
-      sweep_timer_(context_) {}
+      sweep_timer_(context_),
+      fiber_waits_(core.workers, core.stopping) {}
 
 IoThread::~IoThread() { Stop(); }
 

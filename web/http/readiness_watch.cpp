@@ -108,4 +108,11 @@ void ReadinessWatch::Release() {
     fd_ = -1;
 }
 
+void ReadinessWatch::Forget() {
+    if (fd_ < 0) return;
+    reactor_.deregister_descriptor(fd_, data_, /*closing=*/true);
+    reactor_.cleanup_descriptor_data(data_);
+    fd_ = -1;
+}
+
 }  // namespace zelto::http

@@ -5,13 +5,24 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "data/connection.h"
+#include "data/config_ini.h"
 #include "data/connection_pool.h"
+#include "data/connection_settings.h"
 #include "data/dataset.h"
 #include "data/query.h"
 #include "util/socket_waiter.h"
@@ -52,6 +63,21 @@ public:
     int socket_waits = 0;
     int pauses = 0;
     std::set<int> sockets;
+};
+
+// Runs a step aside on a thread of its own, as an I/O thread's waiter does,
+// while the calling thread does `while_aside`.
+class AsideWaiter : public PollWaiter {
+public:
+    void RunAside(void (*step)(void*), void* argument) override {
+        ++asides;
+        std::thread helper([&] { step(argument); });
+        if (while_aside) while_aside();
+        helper.join();
+    }
+
+    int asides = 0;
+    std::function<void()> while_aside;
 };
 
 class SessionWaitTest : public ::testing::Test {
@@ -300,6 +326,78 @@ TEST_F(SessionWaitTest, SessionConnectedAndResetThroughTheWaiterServesBlockingCa
     EXPECT_EQ(ds.FieldByName("banco").AsString(), env_->Db().Name());
     EXPECT_EQ(ds.FieldByName("modo").AsString(), "1");
     EXPECT_EQ(GetPoolStatistics().opened, opened + 1);
+}
+
+TEST_F(SessionWaitTest, SettingsToBeReadAgainAreReadAsideWhileTheThreadServesOthers) {
+    const std::string ini = ConfigIniPath();
+    std::stringstream saved;
+    saved << std::ifstream(ini, std::ios::binary).rdbuf();
+    const std::string text = saved.str();
+    ASSERT_FALSE(text.empty());
+    ReadConnectionSettings();  // known from here
+
+    AsideWaiter waiter;
+    ScopedSocketWaiter named(&waiter);
+    Leased()->Execute("DO 1");
+    EXPECT_EQ(waiter.asides, 0) << "settings known, nothing to read";
+
+    // Config.ini becomes a pipe whose text this thread gives once it is free
+    // to: read in place, the lease would wait on it for good (a watchdog
+    // gives it after a while, so that the test ends).
+    ASSERT_TRUE(std::filesystem::remove(ini));
+    ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    std::atomic<bool> given{false};
+    auto give = [&] {
+        int fd = ::open(ini.c_str(), O_WRONLY | O_CLOEXEC);
+        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(fd);
+    };
+    waiter.while_aside = [&] {
+        give();
+        given = true;
+    };
+    std::atomic<bool> leased{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !leased && !given; ++i) std::this_thread::sleep_for(10ms);
+        if (!given) give();
+    });
+    Leased()->Execute("DO 7");
+    leased = true;
+    watchdog.join();
+    EXPECT_EQ(waiter.asides, 1);
+    EXPECT_TRUE(given) << "the lease read Config.ini on the thread itself";
+
+    std::filesystem::remove(ini);
+    std::ofstream(ini, std::ios::binary) << text;
+}
+
+TEST_F(SessionWaitTest, AServerNamedByAHostNameIsConnectedAsideAndOneNamedByItsAddressInPlace) {
+    const std::string ini = ConfigIniPath();
+    std::stringstream saved;
+    saved << std::ifstream(ini, std::ios::binary).rdbuf();
+    const std::string text = saved.str();
+    const char* host = std::getenv("ZELTO_DB_HOST");
+    const std::string address = "HOST=" + std::string(host ? host : "127.0.0.1");
+    ASSERT_NE(text.find(address), std::string::npos) << text;
+    if (address != "HOST=127.0.0.1") GTEST_SKIP() << "the test server is not on the loopback address";
+    struct Case {
+        const char* host;
+        int connects_aside;
+    };
+    for (const Case& c : {Case{"localhost", 1}, Case{"127.0.0.1", 0}}) {
+        std::string named = text;
+        named.replace(named.find(address), address.size(), std::string("HOST=") + c.host);
+        std::ofstream(ini, std::ios::binary | std::ios::trunc) << named;
+        ClearConnectionPool();
+        ReadConnectionSettings();  // known from here
+        AsideWaiter waiter;
+        ScopedSocketWaiter in_place(&waiter);
+        auto lease = Leased();
+        lease->Execute("DO 1");  // the lookup, however long it takes, holds no thread that serves others
+        EXPECT_EQ(waiter.asides, c.connects_aside) << c.host;
+    }
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
+    ReadConnectionSettings();
 }
 
 }  // namespace

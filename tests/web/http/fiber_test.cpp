@@ -3,19 +3,26 @@
 // when the socket is ready, a time-out wakes it without the socket, many
 // fibers of one thread interleave, and a stop waits for a fiber's wait.
 // The database layer's use of the waiter is tested with the database.
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "raw_client.h"
+#include "util/datetime.h"
+#include "util/log.h"
+#include "util/program_folder.h"
 #include "util/socket_waiter.h"
 #include "web/http/fiber.h"
 #include "web/http/server.h"
@@ -86,7 +93,8 @@ protected:
         server.AddBinding("127.0.0.1", 0);
         server.SetLog([](std::string_view) {});
         server.SetFiberRoutes([](std::string_view method, std::string_view path) {
-            return method == "GET" && (path == "/wait" || path == "/pause" || path == "/timeout" || path == "/race");
+            return method == "GET" && (path == "/wait" || path == "/pause" || path == "/timeout" || path == "/race" ||
+                                       path == "/reopen" || path == "/log");
         });
         server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
             std::string thread = ThreadName();
@@ -111,6 +119,29 @@ protected:
                 // completion comes second finds the fiber gone on, or ended.
                 int happened = waiter->WaitForSocket(gates[3].fds[0], kWaitRead | kWaitTimeout, 0);
                 return response.set_content(std::to_string(happened));
+            }
+            if (request.path() == "/reopen") {
+                // Waits on a socket that its owner then closes (a database
+                // session lost), then on a new one, which takes its number.
+                int first[2], second[2];
+                EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, first), 0);
+                EXPECT_EQ(::write(first[1], "x", 1), 1);
+                int happened = waiter->WaitForSocket(first[0], kWaitRead | kWaitTimeout, 1000);
+                const int number = first[0];
+                ::close(first[0]);
+                ::close(first[1]);
+                EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, second), 0);
+                EXPECT_EQ(::write(second[1], "x", 1), 1);
+                happened = happened * 100 + waiter->WaitForSocket(second[0], kWaitRead | kWaitTimeout, 1000);
+                const bool same_number = second[0] == number;
+                ::close(second[0]);
+                ::close(second[1]);
+                return response.set_content(std::to_string(same_number) + " " + std::to_string(happened));
+            }
+            if (request.path() == "/log") {
+                // A failure's log line, as a route's failure writes it.
+                WriteLog("a fiber's failure");
+                return response.set_content(thread + " logged");
             }
             if (request.path() == "/pause") {
                 waiter->Pause(20ms);
@@ -195,6 +226,72 @@ TEST_F(FiberServerTest, ASocketAndATimeOutCompletingTogetherWakeTheFiberOnce) {
         std::string body = BodyOf(client.ReadAnswer());
         EXPECT_TRUE(body == std::to_string(kWaitRead) || body == std::to_string(kWaitTimeout)) << body;
     }
+}
+
+TEST_F(FiberServerTest, ASocketClosedAndItsNumberTakenAgainIsWaitedOnAsTheNewSocket) {
+    Start();
+    // Woken for reading both times, the second not by its time-out.
+    EXPECT_EQ(BodyOf(Exchange(port, Get("/reopen"))), "1 " + std::to_string(kWaitRead * 100 + kWaitRead));
+    // The thread goes on serving.
+    EXPECT_TRUE(BodyOf(Exchange(port, Get("/other"))).ends_with(" plain"));
+}
+
+size_t ThreadsOfThisProcess() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+TEST_F(FiberServerTest, FibersWritingLogLinesThatCannotBeWrittenYetLeaveTheirThreadToOthersAndStartNoThreadEach) {
+    // Today's log is a pipe nobody reads yet: opening it to write waits, as a
+    // log on a network folder that does not answer does.
+    const std::string saved_folder = GetProgramFolder();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("fiber_log_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "logWebService");
+    const std::string log = (folder / "logWebService" / (DateTime::Now().Format("yyyymmdd") + ".log")).string();
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    SetProgramFolderForTesting(folder.string());
+    server.settings().max_workers = 4;
+    const size_t threads_before = ThreadsOfThisProcess();
+    Start();
+    constexpr int kLogging = 30;
+    std::vector<std::unique_ptr<RawClient>> logging;
+    for (int i = 0; i < kLogging; ++i) {
+        logging.push_back(std::make_unique<RawClient>("127.0.0.1", port));
+        logging.back()->Send(Get("/log"));
+    }
+    std::this_thread::sleep_for(200ms);
+    // The one I/O thread answers others while the lines wait, and the lines
+    // wait on the pool's workers (bounded), not on a thread each. (A route
+    // answered by a worker finds the four taken, as its own failures' lines
+    // would take them.)
+    for (int i = 0; i < 3; ++i) {
+        auto began = std::chrono::steady_clock::now();
+        std::string answer = Exchange(port, Get("/pause"));
+        EXPECT_TRUE(BodyOf(answer).ends_with(" paused")) << answer;
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+    }
+    EXPECT_LE(server.worker_count(), 4u);
+    EXPECT_LE(ThreadsOfThisProcess(), threads_before + server.io_thread_count() + 4 + 1);  // + housekeeping
+    // Read at last: the lines are written and the fibers answer.
+    int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    for (auto& client : logging) {
+        std::string answer = client->ReadAnswer();
+        EXPECT_TRUE(BodyOf(answer).ends_with(" logged")) << answer;
+    }
+    std::string lines(16384, '\0');
+    ssize_t got = ::read(reader, lines.data(), lines.size());
+    ASSERT_GT(got, 0);
+    lines.resize(static_cast<size_t>(got));
+    size_t count = 0;
+    for (size_t at = lines.find("a fiber's failure"); at != std::string::npos; at = lines.find("a fiber's failure", at + 1))
+        ++count;
+    EXPECT_EQ(count, static_cast<size_t>(kLogging));
+    ::close(reader);
+    SetProgramFolderForTesting(saved_folder);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(FiberServerTest, StopGoesOnServingAWaitingFiberPastTheGracePeriod) {
