@@ -12,6 +12,11 @@
 // thread's own stack (a handler that was not expected to wait), the wait
 // blocks in poll, as on a worker.
 //
+// Since a registration outlives the lease of its session, a fiber route
+// gives its session back only when it no longer waits (or waits aside:
+// RunAside lets every registration go first). A fiber of the same thread
+// that took the session meanwhile could not register its socket.
+//
 // A task is owned by its fiber's run: when the fiber ends it tells its
 // `done`, and it frees itself once no completion of a wait it queued is still
 // to come. A task whose reactor is torn down while its fiber waits (the
