@@ -3,6 +3,7 @@
 // the loader, is in dataset_writers.cpp.
 #include "data/dataset.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -235,16 +236,6 @@ uint64_t DataSet::StoreText(std::string_view bytes) {
     return offset;
 }
 
-namespace {
-
-double CellDouble(uint64_t cell) {
-    double d;
-    std::memcpy(&d, &cell, sizeof d);
-    return d;
-}
-
-}  // namespace
-
 std::string DataSet::CellAsString(uint32_t row, size_t f) const {
     if (CellIsNull(row, f)) return {};
     uint64_t cell = RowCells(row)[f];
@@ -253,8 +244,8 @@ std::string DataSet::CellAsString(uint32_t row, size_t f) const {
             if (fields_[f].kind == FieldKind::kBoolean) return cell ? "True" : "False";
             return std::to_string(static_cast<int64_t>(cell));
         case Storage::kMoney: return Money::FromRaw(static_cast<int64_t>(cell)).ToString();
-        case Storage::kFloat: return FormatFloatGeneral(CellDouble(cell));
-        case Storage::kDate: return FormatDateTimeValue(DateTime(CellDouble(cell)), fields_[f].kind);
+        case Storage::kFloat: return FormatFloatGeneral(std::bit_cast<double>(cell));
+        case Storage::kDate: return FormatDateTimeValue(DateTime(std::bit_cast<double>(cell)), fields_[f].kind);
         case Storage::kText: return std::string(CellTextView(row, f));
     }
     return {};
@@ -272,8 +263,8 @@ int64_t DataSet::CellAsInt(uint32_t row, size_t f) const {
             else if (rest * 2 <= -Money::kScale) --units;
             return units;
         }
-        case Storage::kFloat: return static_cast<int64_t>(std::llround(CellDouble(cell)));
-        case Storage::kDate: return static_cast<int64_t>(std::trunc(CellDouble(cell)));
+        case Storage::kFloat: return static_cast<int64_t>(std::llround(std::bit_cast<double>(cell)));
+        case Storage::kDate: return static_cast<int64_t>(std::trunc(std::bit_cast<double>(cell)));
         case Storage::kText: {
             auto text = CellTextView(row, f);
             if (TrimView(text).empty()) return 0;
@@ -292,7 +283,7 @@ Money DataSet::CellAsMoney(uint32_t row, size_t f) const {
         case Storage::kInt: return Money(static_cast<int64_t>(cell));
         case Storage::kMoney: return Money::FromRaw(static_cast<int64_t>(cell));
         case Storage::kFloat:
-        case Storage::kDate: return Money::FromDouble(CellDouble(cell));
+        case Storage::kDate: return Money::FromDouble(std::bit_cast<double>(cell));
         case Storage::kText: {
             auto text = CellTextView(row, f);
             if (TrimView(text).empty()) return Money();
@@ -311,7 +302,7 @@ double DataSet::CellAsFloat(uint32_t row, size_t f) const {
         case Storage::kInt: return static_cast<double>(static_cast<int64_t>(cell));
         case Storage::kMoney: return Money::FromRaw(static_cast<int64_t>(cell)).ToDouble();
         case Storage::kFloat:
-        case Storage::kDate: return CellDouble(cell);
+        case Storage::kDate: return std::bit_cast<double>(cell);
         case Storage::kText: {
             auto text = CellTextView(row, f);
             if (TrimView(text).empty()) return 0;
@@ -330,7 +321,7 @@ DateTime DataSet::CellAsDateTime(uint32_t row, size_t f) const {
         case Storage::kInt: return DateTime(static_cast<double>(static_cast<int64_t>(cell)));
         case Storage::kMoney: return DateTime(Money::FromRaw(static_cast<int64_t>(cell)).ToDouble());
         case Storage::kFloat:
-        case Storage::kDate: return DateTime(CellDouble(cell));
+        case Storage::kDate: return DateTime(std::bit_cast<double>(cell));
         case Storage::kText: {
             auto text = CellTextView(row, f);
             if (TrimView(text).empty()) return DateTime();
@@ -349,7 +340,7 @@ bool DataSet::CellAsBoolean(uint32_t row, size_t f) const {
         case Storage::kInt:
         case Storage::kMoney: return cell != 0;
         case Storage::kFloat:
-        case Storage::kDate: return CellDouble(cell) != 0;
+        case Storage::kDate: return std::bit_cast<double>(cell) != 0;
         case Storage::kText: {
             auto text = CellTextView(row, f);
             auto v = ParseBooleanText(text);

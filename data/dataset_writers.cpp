@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -14,16 +15,6 @@
 #include "util/windows1252.h"
 
 namespace zelto {
-
-namespace {
-
-uint64_t DoubleCell(double d) {
-    uint64_t c;
-    std::memcpy(&c, &d, sizeof c);
-    return c;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- writers
 
@@ -93,7 +84,7 @@ void DataSet::WriteInt(size_t f, int64_t v) {
             }
             break;
         case Storage::kFloat:
-        case Storage::kDate: cells[f] = DoubleCell(static_cast<double>(v)); break;
+        case Storage::kDate: cells[f] = std::bit_cast<uint64_t>(static_cast<double>(v)); break;
         case Storage::kText: return WriteBytes(f, std::to_string(v));
     }
     SetNullBit(row, f, false);
@@ -112,7 +103,7 @@ void DataSet::WriteMoney(size_t f, Money v) {
         }
         case Storage::kMoney: cells[f] = static_cast<uint64_t>(v.Raw()); break;
         case Storage::kFloat:
-        case Storage::kDate: cells[f] = DoubleCell(v.ToDouble()); break;
+        case Storage::kDate: cells[f] = std::bit_cast<uint64_t>(v.ToDouble()); break;
         case Storage::kText: return WriteBytes(f, v.ToString());
     }
     SetNullBit(row, f, false);
@@ -135,7 +126,7 @@ void DataSet::WriteFloat(size_t f, double v) {
             }
             break;
         case Storage::kFloat:
-        case Storage::kDate: cells[f] = DoubleCell(v); break;
+        case Storage::kDate: cells[f] = std::bit_cast<uint64_t>(v); break;
         case Storage::kText: return WriteBytes(f, FormatFloatGeneral(v));
     }
     SetNullBit(row, f, false);
@@ -148,7 +139,7 @@ void DataSet::WriteDateTime(size_t f, DateTime v) {
         case Storage::kInt: cells[f] = static_cast<uint64_t>(static_cast<int64_t>(std::trunc(v.Days()))); break;
         case Storage::kMoney: cells[f] = static_cast<uint64_t>(Money::FromDouble(v.Days()).Raw()); break;
         case Storage::kFloat:
-        case Storage::kDate: cells[f] = DoubleCell(v.Days()); break;
+        case Storage::kDate: cells[f] = std::bit_cast<uint64_t>(v.Days()); break;
         case Storage::kText: return WriteBytes(f, FormatDateTimeValue(v, FieldKind::kDateTime));
     }
     SetNullBit(row, f, false);
@@ -196,7 +187,7 @@ void DataSet::LoadSetInt(uint32_t row, size_t f, int64_t v) {
 }
 
 void DataSet::LoadSetFloat(uint32_t row, size_t f, double v) {
-    RowCells(row)[f] = DoubleCell(v);
+    RowCells(row)[f] = std::bit_cast<uint64_t>(v);
     SetNullBit(row, f, false);
 }
 
@@ -206,7 +197,7 @@ void DataSet::LoadSetMoney(uint32_t row, size_t f, Money v) {
 }
 
 void DataSet::LoadSetDateTime(uint32_t row, size_t f, DateTime v) {
-    RowCells(row)[f] = DoubleCell(v.Days());
+    RowCells(row)[f] = std::bit_cast<uint64_t>(v.Days());
     SetNullBit(row, f, false);
 }
 

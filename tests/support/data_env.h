@@ -33,6 +33,12 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
+    // Config.ini as it was made, whatever a test put in its place (a pipe included).
+    void RestoreConfig() {
+        std::error_code ec;
+        std::filesystem::remove(folder_ + "Config.ini", ec);
+        db_.WriteConfigIni(folder_);
+    }
     TestDatabase& Db() { return db_; }
     const std::string& Folder() const { return folder_; }
 

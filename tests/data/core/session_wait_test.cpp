@@ -100,6 +100,14 @@ protected:
     void TearDown() override {
         ClearConnectionPool();
         SetSessionLimits(saved_);
+        env_->RestoreConfig();  // after a test that changed it, failed ones included
+    }
+
+    // Config.ini's text as the suite wrote it.
+    static std::string ConfigText() {
+        std::stringstream text;
+        text << std::ifstream(ConfigIniPath(), std::ios::binary).rdbuf();
+        return text.str();
     }
 
     static ConnectionPtr Leased() { return NewDatabaseConnection(); }
@@ -330,9 +338,7 @@ TEST_F(SessionWaitTest, SessionConnectedAndResetThroughTheWaiterServesBlockingCa
 
 TEST_F(SessionWaitTest, SettingsToBeReadAgainAreReadAsideWhileTheThreadServesOthers) {
     const std::string ini = ConfigIniPath();
-    std::stringstream saved;
-    saved << std::ifstream(ini, std::ios::binary).rdbuf();
-    const std::string text = saved.str();
+    const std::string text = ConfigText();
     ASSERT_FALSE(text.empty());
     ReadConnectionSettings();  // known from here
 
@@ -366,16 +372,11 @@ TEST_F(SessionWaitTest, SettingsToBeReadAgainAreReadAsideWhileTheThreadServesOth
     watchdog.join();
     EXPECT_EQ(waiter.asides, 1);
     EXPECT_TRUE(given) << "the lease read Config.ini on the thread itself";
-
-    std::filesystem::remove(ini);
-    std::ofstream(ini, std::ios::binary) << text;
 }
 
 TEST_F(SessionWaitTest, AServerNamedByAHostNameIsConnectedAsideAndOneNamedByItsAddressInPlace) {
     const std::string ini = ConfigIniPath();
-    std::stringstream saved;
-    saved << std::ifstream(ini, std::ios::binary).rdbuf();
-    const std::string text = saved.str();
+    const std::string text = ConfigText();
     const char* host = std::getenv("ZELTO_DB_HOST");
     const std::string address = "HOST=" + std::string(host ? host : "127.0.0.1");
     ASSERT_NE(text.find(address), std::string::npos) << text;
@@ -396,8 +397,6 @@ TEST_F(SessionWaitTest, AServerNamedByAHostNameIsConnectedAsideAndOneNamedByItsA
         lease->Execute("DO 1");  // the lookup, however long it takes, holds no thread that serves others
         EXPECT_EQ(waiter.asides, c.connects_aside) << c.host;
     }
-    std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
-    ReadConnectionSettings();
 }
 
 }  // namespace

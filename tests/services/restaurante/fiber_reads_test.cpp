@@ -68,17 +68,10 @@ TEST_F(FiberReadsTest, ReadsWaitingOnALockedTableHoldNoThreadAndAllAnswerOnceItI
 
 TEST_F(FiberReadsTest, AReadWhoseSessionIsKilledWhileItWaitsFailsAndTheNextOneIsServed) {
     const std::string grid_alone = GetText("/zelto/restaurante/mesas");
-    auto holder = NewDatabaseConnection();
-    holder->Execute("LOCK TABLES pedido WRITE");
-    HttpAnswer killed;
-    std::thread request([&] { killed = Get("/zelto/restaurante/mesas"); });
-    // The read's session, waiting for the table.
-    const std::string session = RunningSession("select pedido_id%");
-    ASSERT_NE(session, "<null>");
-    Sql("KILL " + session);
-    request.join();
-    EXPECT_EQ(killed.status, 500) << killed.body;
-    holder->Execute("UNLOCK TABLES");
+    // The read's session, killed while it waits for the table.
+    const KilledRead killed = GetKilledWhileWaiting("/zelto/restaurante/mesas", "select pedido_id%", "KILL");
+    ASSERT_NE(killed.session, "<null>");
+    EXPECT_EQ(killed.answer.status, 500) << killed.answer.body;
     // The dead session went with its request: the next reads get live ones.
     for (int i = 0; i < 5; ++i) EXPECT_EQ(GetText("/zelto/restaurante/mesas"), grid_alone);
 }

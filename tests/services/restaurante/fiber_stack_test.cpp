@@ -72,27 +72,14 @@ TEST_F(FiberStackTest, EveryPathOfTheFiberReadsStaysWithinHalfTheStack) {
          }},
         {"a statement killed while it waits (a database error, logged, answered 500)",
          [] {
-             auto holder = NewDatabaseConnection();
-             holder->Execute("LOCK TABLES pedido WRITE");
-             HttpAnswer killed;
-             std::thread request([&] { killed = Get("/zelto/restaurante/mesas"); });
-             const std::string session = RunningSession("select pedido_id%");
-             if (session != "<null>") Sql("KILL QUERY " + session);
-             request.join();
-             holder->Execute("UNLOCK TABLES");
-             EXPECT_EQ(killed.status, 500) << killed.body;
+             const KilledRead killed =
+                 GetKilledWhileWaiting("/zelto/restaurante/mesas", "select pedido_id%", "KILL QUERY");
+             EXPECT_EQ(killed.answer.status, 500) << killed.answer.body;
          }},
         {"a session killed while it waits (the session lost, logged, answered 500)",
          [] {
-             auto holder = NewDatabaseConnection();
-             holder->Execute("LOCK TABLES pedido WRITE");
-             HttpAnswer killed;
-             std::thread request([&] { killed = Get("/zelto/restaurante/mesa/12"); });
-             const std::string session = RunningSession("select%pedido%");
-             if (session != "<null>") Sql("KILL " + session);
-             request.join();
-             holder->Execute("UNLOCK TABLES");
-             EXPECT_EQ(killed.status, 500) << killed.body;
+             const KilledRead killed = GetKilledWhileWaiting("/zelto/restaurante/mesa/12", "select%pedido%", "KILL");
+             EXPECT_EQ(killed.answer.status, 500) << killed.answer.body;
          }},
         {"every session taken (the lease's pause, a message that is no ASCII text, logged, answered 500)",
          [] {

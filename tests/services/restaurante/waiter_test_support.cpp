@@ -82,4 +82,17 @@ std::string WaiterTest::RunningSession(std::string_view pattern) {
     return session;
 }
 
+WaiterTest::KilledRead WaiterTest::GetKilledWhileWaiting(std::string_view path, std::string_view pattern,
+                                                          std::string_view kill) {
+    auto holder = NewDatabaseConnection();
+    holder->Execute("LOCK TABLES pedido WRITE");
+    KilledRead read;
+    std::thread request([&] { read.answer = Get(path); });
+    read.session = RunningSession(pattern);
+    if (read.session != "<null>") Sql(std::string(kill) + " " + read.session);
+    holder->Execute("UNLOCK TABLES");
+    request.join();
+    return read;
+}
+
 }  // namespace zelto::test

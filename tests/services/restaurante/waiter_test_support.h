@@ -36,6 +36,15 @@ protected:
     // The id of another session of the test database whose running statement
     // is like `pattern` (SQL LIKE), looked for up to 5 s; "<null>" when none came.
     static std::string RunningSession(std::string_view pattern);
+    // A GET whose statement (like `pattern`) waits on a write lock of pedido
+    // held by another session, and is ended meanwhile by `kill` ("KILL" or
+    // "KILL QUERY") of its session; the lock goes after. `session`: the
+    // session killed, "<null>" when none was found (nothing was killed).
+    struct KilledRead {
+        HttpAnswer answer;
+        std::string session;
+    };
+    static KilledRead GetKilledWhileWaiting(std::string_view path, std::string_view pattern, std::string_view kill);
 
     static void InsertOrder(const std::string& id, const std::string& numero, const std::string& mesa,
                             const std::string& comanda, const std::string& flags, const std::vector<Line>& lines,
