@@ -212,6 +212,11 @@ std::string RowsText(DataSet& ds, bool nulls_as_null) {
 
 }  // namespace
 
+void AppendEnvelopeMetadata(std::string& out, const DataSet& dataset) {
+    JsonWriter w(out);
+    WriteMetadataArray(w, dataset);
+}
+
 EnvelopeRowWriter::EnvelopeRowWriter(const DataSet& ds, bool nulls_as_null)
     : dataset_(ds), nulls_as_null_(nulls_as_null) {
     const size_t n = ds.FieldCount();

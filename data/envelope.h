@@ -40,6 +40,9 @@ JsonValue DataSetToJson(DataSet& dataset, std::string_view name, bool with_statu
 std::string DataSetToJsonText(DataSet& dataset, std::string_view name, bool with_status, std::string_view title,
                               bool nulls_as_null, bool with_metadata);
 
+// Appends the metadata array of the dataset's fields, as the envelopes
+// above write it under metadata.<name>.
+void AppendEnvelopeMetadata(std::string& out, const DataSet& dataset);
 // Writes row objects of one dataset exactly as the envelopes above do (one
 // member per field in field order, binary fields left out), for a reply that
 // lays out an envelope's rows itself and writes them straight into its text.

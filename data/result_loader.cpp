@@ -178,7 +178,8 @@ inline bool FastMoney(const char* p, size_t n, int64_t& raw) {
 
 }  // namespace
 
-bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
+ResultReader::ResultReader(MYSQL* mysql, MYSQL_RES* result, DataSet& into)
+    : mysql_(mysql), result_(result), into_(into) {
     unsigned count = mysql_num_fields(result);
     MYSQL_FIELD* fields = mysql_fetch_fields(result);
     std::vector<Parse> parse(count);
@@ -198,19 +199,35 @@ bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
     for (unsigned i = 0; i < count; ++i)
         if (into.FieldDefAt(i).kind == FieldKind::kDecimal && !DecimalFitsMoney(into.FieldDefAt(i)))
             parse[i] = Parse::kDouble;
+    parse_.reserve(count);
+    for (Parse p : parse) parse_.push_back(static_cast<uint8_t>(p));
+}
+
+size_t ResultReader::ReadRows(size_t max_rows) {
+    DataSet& into = into_;
+    MYSQL_RES* result = result_;
+    const unsigned count = static_cast<unsigned>(parse_.size());
+    if (!first_batch_) into.CreateDataSet();  // the rows of the batch before go
+    first_batch_ = false;
     // Most results are a few dozen rows; larger ones grow by doubling. (A
     // first reserve of a thousand rows cost every small query a block of
     // 80 KB or more, which the allocator handed back to the system each time.)
     into.LoadReserve(64, 4096);
-
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+    size_t read = 0;
+    while (max_rows == 0 || read < max_rows) {
+        MYSQL_ROW row = mysql_fetch_row(result);
+        if (!row) {
+            failed_ = mysql_errno(mysql_) != 0;
+            break;
+        }
+        ++read;
         unsigned long* lengths = mysql_fetch_lengths(result);
         uint32_t r = into.LoadAppendRow();
         for (unsigned i = 0; i < count; ++i) {
             const char* p = row[i];
             if (!p) continue;  // rows start null
             size_t n = lengths[i];
-            switch (parse[i]) {
+            switch (static_cast<Parse>(parse_[i])) {
                 case Parse::kInt: {
                     int64_t v = 0;
                     std::from_chars(p, p + n, v);
@@ -263,7 +280,13 @@ bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
         }
     }
     into.LoadFinish();
-    return mysql_errno(mysql) == 0;
+    return read;
+}
+
+bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
+    ResultReader reader(mysql, result, into);
+    reader.ReadRows(0);
+    return !reader.Failed();
 }
 
 }  // namespace zelto

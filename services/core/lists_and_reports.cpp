@@ -4,6 +4,7 @@
 // numbers, and documents received).
 #include <exception>
 
+#include "data/envelope_spool.h"
 #include "data/connection.h"
 #include "data/envelope.h"
 #include "data/json_status.h"
@@ -52,10 +53,9 @@ std::string ListPartnerPeople() {
     return AddDataSetToJson(people, "Pessoa", true).Text();
 }
 
-std::string ListCompanyProducts(std::string_view empresa_id) {
+SpooledText ListCompanyProducts(std::string_view empresa_id) {
     auto connection = NewDatabaseConnection();
-    DataSet products = QueryToDataSet(CompanyProductsSql(empresa_id), connection.get());
-    return DataSetToJsonText(products, "produtoempresa", true, "", true, true);
+    return QueryToJsonSpool(*connection, CompanyProductsSql(empresa_id), "produtoempresa", true, "", true, true);
 }
 
 std::string IssuedInvoicesReport(std::string_view data_ini, std::string_view data_fim) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/text_spool.h"
 #include "util/money.h"
 
 namespace zelto::core {
@@ -97,7 +98,7 @@ std::string GetOpenPurchaseOrders(std::string_view data, std::string_view pedido
 std::string OccurrencePage(std::string_view id);
 std::string GetOccurrenceInvoiceKey(std::string_view id);
 std::string GetProductsByLocation(std::string_view localizacao_id);
-std::string GetProductStock(std::string_view empresa_id, std::string_view estoque_id);
+SpooledText GetProductStock(std::string_view empresa_id, std::string_view estoque_id);
 
 // ==== supplier files
 // Supplier prices, pictures, uploads, the employee app's web bundle and the
@@ -118,7 +119,7 @@ std::string JobAppStoreAddress();
 std::string GetPictureText(std::string_view imagem_id);
 std::string ExternalPriceQuery(std::string_view cnpj_empresa, std::string_view cnpj_fornecedor);
 std::string ListPartnerPeople();
-std::string ListCompanyProducts(std::string_view empresa_id);
+SpooledText ListCompanyProducts(std::string_view empresa_id);
 // The reports take dates of eight digits (yyyymmdd) and answer "Erro: " and
 // the message on any failure.
 std::string IssuedInvoicesReport(std::string_view data_ini, std::string_view data_fim);

@@ -1,6 +1,7 @@
 // The lists the store programs load: occurrences, open purchase orders, the
 // products kept at a storage location and a company's stock rows; and the
 // NF-e key of an occurrence's order.
+#include "data/envelope_spool.h"
 #include "data/envelope.h"
 #include "data/json_value.h"
 #include "data/query.h"
@@ -56,11 +57,10 @@ std::string GetProductsByLocation(std::string_view localizacao_id) {
     return AddDataSetToJson(products, "produto", true).Text();
 }
 
-std::string GetProductStock(std::string_view empresa_id, std::string_view estoque_id) {
+SpooledText GetProductStock(std::string_view empresa_id, std::string_view estoque_id) {
     auto connection = NewDatabaseConnection();
-    DataSet stock;
-    OpenQuery(stock, ProductStockSql(empresa_id, estoque_id), connection.get());
-    return DataSetToJsonText(stock, "produtoestoque", true, "", true, true);
+    return QueryToJsonSpool(*connection, ProductStockSql(empresa_id, estoque_id), "produtoestoque", true, "", true,
+                            true);
 }
 
 }  // namespace zelto::core

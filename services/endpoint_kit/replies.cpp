@@ -13,6 +13,12 @@ void ReplyUtf8(web::Response& response, std::string text) {
     response.set_char_set("utf-8");
 }
 
+void ReplySpooled(web::Response& response, SpooledText reply) {
+    if (!reply.file) return ReplyUtf8(response, std::move(reply.text));
+    response.SetContentFile(std::move(reply.file));
+    response.set_char_set("utf-8");
+}
+
 std::string DoneOrFailureReply(std::string_view error) {
     if (error.empty()) return JsonResultMessage2(true, "Ação efetuada com sucesso");
     return JsonResultMessage2(false, error);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/text_spool.h"
 #include "web/http_types.h"
 #include "web/rest_route.h"
 
@@ -15,6 +16,9 @@ namespace zelto {
 // Stores the operation's whole reply text and sets the character set
 // "utf-8", as every app and store route answers.
 void ReplyUtf8(web::Response& response, std::string text);
+// The same for a reply held in a spool: a reply that went to a file is sent
+// from it (the same bytes, with their length), so no copy is held in memory.
+void ReplySpooled(web::Response& response, SpooledText reply);
 
 // The produced type of the routes that browsers and tills read as HTML.
 inline constexpr std::string_view kHtml = "text/html";

@@ -35,6 +35,7 @@ void Answer(ReplyForm form, web::Response& response, std::string text) {
             return;
         case ReplyForm::kNoCharSet: response.set_content(std::move(text)); return;
         case ReplyForm::kText:
+        case ReplyForm::kSpooled:
         case ReplyForm::kOwn: ReplyUtf8(response, std::move(text)); return;
     }
 }
@@ -62,6 +63,13 @@ RouteReply Done(TextOperation operation) { return Form(ReplyForm::kDone, std::mo
 RouteReply Done(JsonBodyOperation operation) { return Form(ReplyForm::kDone, std::move(operation)); }
 RouteReply TextOrNothing(TextOperation operation) { return Form(ReplyForm::kTextOrNothing, std::move(operation)); }
 RouteReply NoCharSet(TextOperation operation) { return Form(ReplyForm::kNoCharSet, std::move(operation)); }
+
+RouteReply Spooled(SpooledOperation operation) {
+    RouteReply reply;
+    reply.form = ReplyForm::kSpooled;
+    reply.spooled_operation = std::move(operation);
+    return reply;
+}
 
 RouteReply Own(web::TRouteProc handler) {
     RouteReply reply;
@@ -98,6 +106,10 @@ web::TRouteProc RouteHandler(const EndpointRoute& route) {
         if (!Admit(route, request, response)) return;
         if (reply.form == ReplyForm::kOwn) {
             reply.own(request, response);
+            return;
+        }
+        if (reply.form == ReplyForm::kSpooled) {
+            ReplySpooled(response, reply.spooled_operation(request));
             return;
         }
         Answer(reply.form, response, reply.operation(request));

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/endpoint_kit/session_token.h"
+#include "util/text_spool.h"
 #include "web/app_context.h"
 #include "web/restful_component.h"
 
@@ -78,6 +79,7 @@ enum class ReplyForm {
     kTextOrNothing,  // the text, "utf-8"; an empty text leaves the answer empty
     kNoCharSet,      // the text with no character set (clients that read ISO-8859-1)
     kOwn,            // the operation writes the answer itself (files, uploads, redirects)
+    kSpooled,        // as kText, for answers of any size held in a spool (util/text_spool.h)
 };
 
 using TextOperation = std::function<std::string(web::Request&)>;
@@ -85,9 +87,14 @@ using TextOperation = std::function<std::string(web::Request&)>;
 // so that a body that is not JSON fails whoever sends it.
 using JsonBodyOperation = std::function<std::string(web::Request&, const nlohmann::ordered_json& body)>;
 
+// An operation whose answer may be larger than memory should hold (a whole
+// catalogue): written into a spool as its rows come.
+using SpooledOperation = std::function<SpooledText(web::Request&)>;
+
 struct RouteReply {
     ReplyForm form = ReplyForm::kText;
     TextOperation operation;
+    SpooledOperation spooled_operation;
     JsonBodyOperation json_body_operation;
     web::TRouteProc own;
 };
@@ -99,6 +106,7 @@ RouteReply Done(JsonBodyOperation operation);
 RouteReply TextOrNothing(TextOperation operation);
 RouteReply NoCharSet(TextOperation operation);
 RouteReply Own(web::TRouteProc handler);
+RouteReply Spooled(SpooledOperation operation);
 
 struct EndpointRoute {
     std::string_view path;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/text_spool.h"
 #include "data/connection.h"
 #include "data/sql_trace.h"
 #include "util/datetime.h"
@@ -33,19 +34,19 @@ std::string GetSamplePinsJson();
 std::string EmployeeLogin(std::string_view username, std::string_view password);
 
 // ---- catalogue ----
-std::string ListAppProducts(std::string_view categoria_id);
+SpooledText ListAppProducts(std::string_view categoria_id);
 std::string GetAppProduct(std::string_view id);
 std::string SearchAppProducts(std::string_view codigo_nome, std::string_view categoria_id);
 std::string ListWeekPriceChanges(std::string_view token);
 std::string GetCategoryMenu(std::string_view categoria_id);
 std::string ListCategories();
 // The stock of the company of the token's user.
-std::string ListStockByCompany(std::string_view token);
-std::string ListProductPrices();
+SpooledText ListStockByCompany(std::string_view token);
+SpooledText ListProductPrices();
 std::string ListProductImages();
 
 // ---- records ----
-std::string ListPeople();
+SpooledText ListPeople();
 std::string GetHighestOrder();
 std::string ListTableOrders();
 std::string GetLookupTable(std::string_view tabela);

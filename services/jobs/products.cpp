@@ -1,5 +1,6 @@
 // The employee app's products: the list of what the warehouse holds, one
 // product, and the search by code, name or barcode.
+#include "data/envelope_spool.h"
 #include "data/config_ini.h"
 #include "data/envelope.h"
 #include "data/json_status.h"
@@ -38,15 +39,11 @@ std::string CategorySubtree(std::string_view categoria_id) {
 
 }  // namespace
 
-std::string ListAppProducts(std::string_view categoria_id) {
+SpooledText ListAppProducts(std::string_view categoria_id) {
     const std::string subtree = CategorySubtree(categoria_id);
-    DataSet products;
-    {
-        auto connection = NewDatabaseConnection();
-        const Warehouse warehouse = ReadWarehouse(*connection);
-        OpenQuery(products, AppProductListSql(warehouse, subtree), connection.get());
-    }
-    return DataSetToJsonText(products, "produto", true, "", true, false);
+    auto connection = NewDatabaseConnection();
+    const Warehouse warehouse = ReadWarehouse(*connection);
+    return QueryToJsonSpool(*connection, AppProductListSql(warehouse, subtree), "produto", true, "", true, false);
 }
 
 std::string GetAppProduct(std::string_view id) {

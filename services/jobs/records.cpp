@@ -2,6 +2,7 @@
 // the orders list and the lookup lists of the app's forms.
 #include <stdexcept>
 
+#include "data/envelope_spool.h"
 #include "data/envelope.h"
 #include "data/query.h"
 #include "services/jobs/operations.h"
@@ -25,7 +26,10 @@ std::string Envelope(const std::string& sql, std::string_view name, bool with_st
 
 }  // namespace
 
-std::string ListPeople() { return Envelope(PeopleSql(), "pessoa", false); }
+SpooledText ListPeople() {
+    auto connection = NewDatabaseConnection();
+    return QueryToJsonSpool(*connection, PeopleSql(), "pessoa", false, "", true, false);
+}
 
 std::string GetHighestOrder() { return Envelope(HighestOrderSql(), "pedido", false); }
 

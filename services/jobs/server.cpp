@@ -106,7 +106,7 @@ const RouteTable& TFuncionarioRestServer::Table() {
         {"menucategoriaproduto", "", "POST", kAnyCaller,
          Text([](R r) { return GetCategoryMenu(r.param("categoria_id")); })},
         // "pessoa_id" and "token" are read and not used.
-        {"produto/lista", "", "POST", kAnyCaller, Text([](R r) { return ListAppProducts(r.param("categoria_id")); })},
+        {"produto/lista", "", "POST", kAnyCaller, Spooled([](R r) { return ListAppProducts(r.param("categoria_id")); })},
         {"produto/id", "", "POST", kExpired, Text([](R r) { return GetAppProduct(r.param("id")); })},
         {"mesas/lista", "", "POST", kLoginWording, Text([](R) { return ListTableOrders(); })},
         {"mesas/id", "", "POST", kExpired, Text([](R r) { return GetAppProduct(r.param("id")); })},
@@ -122,13 +122,13 @@ const RouteTable& TFuncionarioRestServer::Table() {
         {"getTituloPagar", "", "POST", kAnyCaller, Text([](R r) { return GetSupplierPayables(r.param("token")); })},
         {"getrmaestoquevalortotal", "", "POST", kAnyCaller,
          Text([](R r) { return GetSupplierReturnsStockTotal(r.param("token")); })},
-        {"pessoa", kHtml, "GET", kRecordRoutesToken, Text([](R) { return ListPeople(); })},
+        {"pessoa", kHtml, "GET", kRecordRoutesToken, Spooled([](R) { return ListPeople(); })},
         // "empresa" is read and not used.
         {"produto", kHtml, "GET", kRecordRoutesToken,
-         Text([](R r) { return ListAppProducts(r.param("categoria_id")); })},
+         Spooled([](R r) { return ListAppProducts(r.param("categoria_id")); })},
         {"categoria", kHtml, "GET", kRecordRoutesToken, Text([](R) { return ListCategories(); })},
-        {"estoque", kHtml, "GET", kRecordRoutesToken, Text([](R r) { return ListStockByCompany(r.param("token")); })},
-        {"preco", kHtml, "GET", kRecordRoutesToken, Text([](R) { return ListProductPrices(); })},
+        {"estoque", kHtml, "GET", kRecordRoutesToken, Spooled([](R r) { return ListStockByCompany(r.param("token")); })},
+        {"preco", kHtml, "GET", kRecordRoutesToken, Spooled([](R) { return ListProductPrices(); })},
         {"exportaimagem", kHtml, "GET", kRecordRoutesToken, Text([](R) {
              ExportImagesToDisk();
              return std::string();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/text_spool.h"
 #include "data/connection.h"
 
 namespace zelto::prevenda {
@@ -21,7 +22,7 @@ std::string ListPreSales(std::string_view token);
 std::string GetPreSale(std::string_view prevenda_id);
 std::string SearchProductSummary(std::string_view busca);
 // Every product summary for sale (dataset "produto").
-std::string ListProductSummaries();
+SpooledText ListProductSummaries();
 std::string ListPriceTables();
 // By id, phone, CPF or CNPJ (one text).
 std::string FindCustomer(std::string_view text);

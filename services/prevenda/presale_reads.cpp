@@ -4,6 +4,7 @@
 // up while filling one (products and services, price tables, customers).
 #include <exception>
 
+#include "data/envelope_spool.h"
 #include "data/envelope.h"
 #include "data/query.h"
 #include "data/record_helpers.h"
@@ -98,7 +99,10 @@ std::string SearchProductSummary(std::string_view busca) {
     return LookupEnvelope(ProductSummarySearchSql(busca), "produtos");
 }
 
-std::string ListProductSummaries() { return LookupEnvelope(ProductSummariesSql(), "produto"); }
+SpooledText ListProductSummaries() {
+    auto connection = NewDatabaseConnection();
+    return QueryToJsonSpool(*connection, ProductSummariesSql(), "produto", true, "", true, false);
+}
 
 std::string ListPriceTables() { return LookupEnvelope(PriceTablesSql(), "tabelapreco"); }
 

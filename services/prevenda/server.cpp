@@ -50,7 +50,7 @@ const RouteTable& TPrevendaServer::Table() {
         // "auth-token" is read and not used.
         {"listatabelaprecos", "", "GET", kAnyCaller, Text([](R) { return ListPriceTables(); })},
         {"listaservicos", "", "GET", kAnyCaller, Text([](R r) { return SearchProductSummary(r.param("busca")); })},
-        {"produtos", "", "GET", kAnyCaller, Text([](R) { return ListProductSummaries(); })},
+        {"produtos", "", "GET", kAnyCaller, Spooled([](R) { return ListProductSummaries(); })},
         {"pessoa/{id}", "", "GET", kAnyCaller, Text([](R r) { return FindCustomer(r.param("id")); })},
         // These four parse their body before the token rule runs.
         {"novopedido", "", "POST", kWriterToken, Done([](R r, J b) {

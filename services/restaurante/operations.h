@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/text_spool.h"
 #include "data/connection.h"
 #include "util/money.h"
 
@@ -28,7 +29,7 @@ std::string ListTabs();
 std::string GetTableOrder(std::string_view id);
 std::string GetTabOrder(std::string_view id);
 // The product list (dataset "produto").
-std::string ListProducts();
+SpooledText ListProducts();
 // The category browser: children, breadcrumb and in-stock products of a category.
 std::string GetCategoryNavigation(std::string_view categoria_id);
 // The in-stock products of a category and its descendants (all categories when blank).

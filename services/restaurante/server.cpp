@@ -31,7 +31,7 @@ const RouteTable& TRestauranteServer::Table() {
         {"mesa/{id}", "", "GET", kAnyCaller, Text([](R r) { return GetTableOrder(r.param("id")); })},
         {"comandas", "", "GET", kAnyCaller, Text([](R) { return ListTabs(); })},
         {"comanda/{id}", "", "GET", kAnyCaller, Text([](R r) { return GetTabOrder(r.param("id")); })},
-        {"produtos", "", "GET", kAnyCaller, Text([](R) { return ListProducts(); })},
+        {"produtos", "", "GET", kAnyCaller, Spooled([](R) { return ListProducts(); })},
         {"navegacaocategoria", "", "GET", kAnyCaller,
          Text([](R r) { return GetCategoryNavigation(r.param("categoria_id")); })},
         {"pedido", "", "POST", SessionToken(kInvalidToken), Done([](R r, J item) {

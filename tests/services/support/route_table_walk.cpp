@@ -87,6 +87,7 @@ void WalkAnswer(const EndpointRoute& route, const HttpAnswer& answer) {
             return;
         }
         case ReplyForm::kText:
+        case ReplyForm::kSpooled:
         case ReplyForm::kTextOrNothing: EXPECT_TRUE(HasCharSet(answer)) << answer.Header("Content-Type"); return;
         case ReplyForm::kNoCharSet: EXPECT_FALSE(HasCharSet(answer)) << answer.Header("Content-Type"); return;
         case ReplyForm::kOwn: return;
