@@ -1668,8 +1668,8 @@ CREATE TABLE movimentosaida (
   flagcancelado char(1) DEFAULT NULL,
   flagexcluido char(1) DEFAULT '0',
   PRIMARY KEY (movimentosaida_id),
-  KEY ix_movimentosaida_empresa (empresa_id, data),
-  KEY ix_movimentosaida_data (data)
+  KEY ix_movimentosaida_empresa (empresa_id, data, naturezaoperacao_id, flagtipooperacao, flagcancelado, flagexcluido, valortotal),
+  KEY ix_movimentosaida_data (data, empresa_id, naturezaoperacao_id, flagtipooperacao, flagcancelado, flagexcluido, valortotal)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
 CREATE TABLE movimentosaidaproduto (
@@ -1695,7 +1695,7 @@ CREATE TABLE movimentosaidapagamento (
   tipopagamento int DEFAULT NULL,
   valor decimal(15,4) DEFAULT NULL,
   PRIMARY KEY (movimentosaidapagamento_id),
-  KEY ix_movimentosaidapagamento_movimento (movimentosaida_id)
+  KEY ix_movimentosaidapagamento_movimento (movimentosaida_id, tipopagamento, nomecondicaopagamento, valor)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
 -- A pre-sale and the sale made from it.
@@ -1778,7 +1778,8 @@ CREATE TABLE fechamentocaixa (
   sangria decimal(15,4) DEFAULT NULL,
   PRIMARY KEY (fechamentocaixa_id),
   KEY ix_fechamentocaixa_abertura (aberturacaixa_id),
-  KEY ix_fechamentocaixa_lacre (numerolacre)
+  KEY ix_fechamentocaixa_lacre (numerolacre),
+  KEY ix_fechamentocaixa_empresa (empresa_id, datahora)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
 -- Cash movements of an opened register; `flagtipo` 'C' credit, other debit.
