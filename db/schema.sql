@@ -953,6 +953,7 @@ CREATE TABLE produto (
   PRIMARY KEY (produto_id),
   KEY ix_produto_codigo (codigo),
   KEY ix_produto_eantributavel (eantributavel),
+  KEY ix_produto_eancomercial (eancomercial),
   KEY ix_produto_categoria (categoria_id),
   KEY ix_produto_fornecedor (fornecedor_pessoa_id),
   KEY ix_produto_localizacao (localizacao_id)

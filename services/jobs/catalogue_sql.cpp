@@ -107,6 +107,20 @@ std::string ProductSearchSql(std::string_view text, std::string_view subtree) {
     return sql;
 }
 
+// LIKE without the surrounding wildcards: a range on each code's index, and
+// the same comparison as the search inside the codes (the case is ignored,
+// trailing blanks count, "%" and "_" are wildcards), so whatever it finds the
+// search inside would find too.
+std::string ProductCodeSearchSql(std::string_view text, std::string_view subtree) {
+    const std::string code = SqlQuoted(text);
+    std::string sql = ProductQuery(SearchColumns("p.codigo"), kNcmSource);
+    sql += " and (p.codigo like " + code + " or p.eancomercial like " + code + " or p.eantributavel like " + code +
+           ")";
+    if (!subtree.empty()) sql += " and p.categoria_id in " + std::string(subtree);
+    sql += " group by p.produto_id order by produto_nome";
+    return sql;
+}
+
 std::string PackagingProductIdSql(std::string_view text) {
     const std::string code = SqlQuoted(text);
     return "select u.produto_id from produtounidademedida u where u.codigo = " + code +

@@ -28,8 +28,12 @@ std::string WarehouseSql(std::string_view armazem_id);
 std::string AppProductListSql(const Warehouse& warehouse, std::string_view subtree);
 // One product with its own columns, one row per distinct stock quantity.
 std::string AppProductSql(std::string_view produto_id);
-// Products whose code, name or barcodes contain `text`.
+// Products whose code, name or barcodes contain `text`: a pass over every
+// product.
 std::string ProductSearchSql(std::string_view text, std::string_view subtree);
+// The same answer for the products whose code or one of whose barcodes is
+// `text` exactly, read through the indexes of those columns.
+std::string ProductCodeSearchSql(std::string_view text, std::string_view subtree);
 // The id of the first packaging whose code or barcode is `text` exactly.
 std::string PackagingProductIdSql(std::string_view text);
 // The search's answer for the product of a packaging: its code names the
