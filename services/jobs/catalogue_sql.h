@@ -49,7 +49,8 @@ std::string CategoriesSql();
 // The stock of each product in the company's own stock (a company without a
 // stock of its own matches only stock rows without one).
 std::string StockByCompanySql(std::string_view empresa_id);
-// Every product in every price table it belongs to, the price cut to two decimals.
+// Every product in every price table it belongs to, the price cut to two
+// decimals, by price table, product and row.
 std::string ProductPricesSql();
 // Each product picture's addresses in the picture cache and its thumbnails.
 std::string ProductImagesSql();
