@@ -954,6 +954,7 @@ CREATE TABLE produto (
   KEY ix_produto_codigo (codigo),
   KEY ix_produto_eantributavel (eantributavel),
   KEY ix_produto_eancomercial (eancomercial),
+  KEY ix_produto_excluido (flagexcluido, flagservico),
   KEY ix_produto_categoria (categoria_id),
   KEY ix_produto_fornecedor (fornecedor_pessoa_id),
   KEY ix_produto_localizacao (localizacao_id)
@@ -1683,7 +1684,7 @@ CREATE TABLE movimentosaidaproduto (
   valortotal decimal(15,4) DEFAULT NULL,
   flagcancelado char(1) DEFAULT NULL,
   PRIMARY KEY (movimentosaidaproduto_id),
-  KEY ix_movimentosaidaproduto_movimento (movimentosaida_id),
+  KEY ix_movimentosaidaproduto_movimento (movimentosaida_id, flagcancelado, produto_id),
   KEY ix_movimentosaidaproduto_produto (produto_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
