@@ -27,7 +27,8 @@ namespace {
 constexpr const char* kRows = R"SQL(
 insert into pessoa (pessoa_id, codigo, nome, imagem_id) values
  ('JQ-P1', 'JQ1', 'JQ DONO DO COLETOR', 'JQ-IMG'), ('JQ-P3', 'JQ3', 'JQ LOJA SEM META', null);
-insert into empresa (empresa_id, pessoa_id, empresa_codigo, empresa_nome) values ('JQ-E3', 'JQ-P3', 'JQ3', 'JQ LOJA SEM META');
+insert into empresa (empresa_id, pessoa_id, empresa_codigo, empresa_nome) values
+ ('JQ-E3', 'JQ-P3', 'JQ3', 'JQ LOJA SEM META');
 insert into aparelho (aparelho_id, imei, nome, pessoa_id) values
  ('JQ-AP1', 'JQ-IMEI-1', 'JQ CELULAR 1', '{P4}'), ('JQ-AP2', 'JQ-IMEI-2B', 'JQ CELULAR 2', null),
  ('JQ-AP3', 'jq-imei-3', 'JQ CELULAR 3', null), ('JQ-AP4', null, 'JQ SEM IMEI', null),
@@ -92,9 +93,10 @@ insert into produtotabelapreco (produtotabelapreco_id, produto_id, tabelapreco_i
 // A date-time or its absence, ordered as "newest first" orders it: no date
 // comes after every date.
 std::string Newer(const char* a, const char* b) {
-    const std::string at = std::string("(coalesce(") + a + ".datacadastro, '1000-01-01'), " + a + ".deviceextrainfo_id)";
-    const std::string bt = std::string("(coalesce(") + b + ".datacadastro, '1000-01-01'), " + b + ".deviceextrainfo_id)";
-    return at + " > " + bt;
+    auto key = [](const std::string& x) {
+        return "(coalesce(" + x + ".datacadastro, '1000-01-01'), " + x + ".deviceextrainfo_id)";
+    };
+    return key(a) + " > " + key(b);
 }
 
 // Each registered device's newest report: newest among the registered
@@ -109,7 +111,8 @@ std::string PositionsReference() {
            " select d.*, case when d.datacadastro < curdate() then 'off' else 'on' end status_day,"
            " coalesce(p.nome, ap.nome) nome, coalesce(p.imagem_id, 'semimagem') imagem_id"
            " from deviceextrainfo d"
-           " left join aparelho ap on (ap.aparelho_id = (select min(x.aparelho_id) from aparelho x where x.imei = d.imei))"
+           " left join aparelho ap on (ap.aparelho_id = (select min(x.aparelho_id) from aparelho x"
+           "  where x.imei = d.imei))"
            " left join pessoa p on (p.pessoa_id = ap.pessoa_id)"
            " where d.deviceextrainfo_id in (select deviceextrainfo_id from newest_of_device)"
            " order by d.datacadastro desc, d.deviceextrainfo_id desc";
@@ -144,7 +147,8 @@ std::string SixMonthsReference(const std::string& company) {
            "  and s.data between g.primeiro_dia and last_day(g.primeiro_dia)" + in("s") +
            "  and s.empresa_id in (select mt.empresa_id from metavenda mt"
            "   where mt.data between " + kSixMonthsStart + " and last_day(curdate()))), 0.0000) valortroca"
-           " from (select min(m.data) - interval (dayofmonth(min(m.data)) - 1) day primeiro_dia, sum(m.valor) valor_meta"
+           " from (select min(m.data) - interval (dayofmonth(min(m.data)) - 1) day primeiro_dia,"
+           "  sum(m.valor) valor_meta"
            "  from metavenda m where m.data between " + kSixMonthsStart + " and last_day(curdate())" + in("m") +
            "  group by year(m.data), month(m.data)) g order by 1";
 }
