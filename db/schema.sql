@@ -953,6 +953,8 @@ CREATE TABLE produto (
   PRIMARY KEY (produto_id),
   KEY ix_produto_codigo (codigo),
   KEY ix_produto_eantributavel (eantributavel),
+  KEY ix_produto_eancomercial (eancomercial),
+  KEY ix_produto_excluido (flagexcluido, flagservico),
   KEY ix_produto_categoria (categoria_id),
   KEY ix_produto_fornecedor (fornecedor_pessoa_id),
   KEY ix_produto_localizacao (localizacao_id)
@@ -1668,8 +1670,8 @@ CREATE TABLE movimentosaida (
   flagcancelado char(1) DEFAULT NULL,
   flagexcluido char(1) DEFAULT '0',
   PRIMARY KEY (movimentosaida_id),
-  KEY ix_movimentosaida_empresa (empresa_id, data),
-  KEY ix_movimentosaida_data (data)
+  KEY ix_movimentosaida_empresa (empresa_id, data, naturezaoperacao_id, flagtipooperacao, flagcancelado, flagexcluido, valortotal),
+  KEY ix_movimentosaida_data (data, empresa_id, naturezaoperacao_id, flagtipooperacao, flagcancelado, flagexcluido, valortotal)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
 CREATE TABLE movimentosaidaproduto (
@@ -1682,7 +1684,7 @@ CREATE TABLE movimentosaidaproduto (
   valortotal decimal(15,4) DEFAULT NULL,
   flagcancelado char(1) DEFAULT NULL,
   PRIMARY KEY (movimentosaidaproduto_id),
-  KEY ix_movimentosaidaproduto_movimento (movimentosaida_id),
+  KEY ix_movimentosaidaproduto_movimento (movimentosaida_id, flagcancelado, produto_id),
   KEY ix_movimentosaidaproduto_produto (produto_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
@@ -1695,7 +1697,7 @@ CREATE TABLE movimentosaidapagamento (
   tipopagamento int DEFAULT NULL,
   valor decimal(15,4) DEFAULT NULL,
   PRIMARY KEY (movimentosaidapagamento_id),
-  KEY ix_movimentosaidapagamento_movimento (movimentosaida_id)
+  KEY ix_movimentosaidapagamento_movimento (movimentosaida_id, tipopagamento, nomecondicaopagamento, valor)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
 -- A pre-sale and the sale made from it.
@@ -1778,7 +1780,8 @@ CREATE TABLE fechamentocaixa (
   sangria decimal(15,4) DEFAULT NULL,
   PRIMARY KEY (fechamentocaixa_id),
   KEY ix_fechamentocaixa_abertura (aberturacaixa_id),
-  KEY ix_fechamentocaixa_lacre (numerolacre)
+  KEY ix_fechamentocaixa_lacre (numerolacre),
+  KEY ix_fechamentocaixa_empresa (empresa_id, datahora)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
 -- Cash movements of an opened register; `flagtipo` 'C' credit, other debit.

@@ -107,6 +107,20 @@ std::string ProductSearchSql(std::string_view text, std::string_view subtree) {
     return sql;
 }
 
+// LIKE without the surrounding wildcards: a range on each code's index, and
+// the same comparison as the search inside the codes (the case is ignored,
+// trailing blanks count, "%" and "_" are wildcards), so whatever it finds the
+// search inside would find too.
+std::string ProductCodeSearchSql(std::string_view text, std::string_view subtree) {
+    const std::string code = SqlQuoted(text);
+    std::string sql = ProductQuery(SearchColumns("p.codigo"), kNcmSource);
+    sql += " and (p.codigo like " + code + " or p.eancomercial like " + code + " or p.eantributavel like " + code +
+           ")";
+    if (!subtree.empty()) sql += " and p.categoria_id in " + std::string(subtree);
+    sql += " group by p.produto_id order by produto_nome";
+    return sql;
+}
+
 std::string PackagingProductIdSql(std::string_view text) {
     const std::string code = SqlQuoted(text);
     return "select u.produto_id from produtounidademedida u where u.codigo = " + code +
@@ -177,12 +191,24 @@ std::string StockByCompanySql(std::string_view empresa_id) {
            " and est.estoque_id = coalesce(e.estoque_id, '') group by est.produto_id";
 }
 
+// A product's price in a table is that of the table's newest live row for the
+// product (by its change time, else its creation; ties to the lower id), else
+// the product's own main price: the stored function getPreco's rule, read
+// here in one pass over the rows instead of one function call per row. The
+// rows are ordered live first, so a product whose rows are all deleted takes
+// a null from the first and falls back to the product's price. Table by
+// table, then product by product, so the list keeps its order whatever plan
+// the server picks.
 std::string ProductPricesSql() {
+    constexpr std::string_view kLive = "coalesce(pp.flagexcluido,'0')='0'";
     return "select pp.produtotabelapreco_id, p.produto_id, p.codigo produto_codigo, t.nome,"
-           " truncate(getpreco(p.produto_id, pp.tabelapreco_id),2) preco"
+           " truncate(coalesce(first_value(case when " + std::string(kLive) + " then pp.precofinal end)"
+           " over (partition by pp.produto_id, pp.tabelapreco_id order by " + std::string(kLive) + " desc,"
+           " coalesce(pp.dataalterado, pp.datacadastro) desc, pp.produtotabelapreco_id), p.tpreco01),2) preco"
            " from produto p inner join produtotabelapreco pp on (pp.produto_id = p.produto_id)"
            " inner join tabelapreco t on (t.tabelapreco_id = pp.tabelapreco_id)"
-           " where coalesce(p.flagexcluido,'0')='0' and coalesce(t.flagexcluido,'0')='0'";
+           " where coalesce(p.flagexcluido,'0')='0' and coalesce(t.flagexcluido,'0')='0'"
+           " order by pp.tabelapreco_id, p.produto_id, pp.produtotabelapreco_id";
 }
 
 std::string ProductImagesSql() {

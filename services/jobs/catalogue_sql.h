@@ -28,8 +28,12 @@ std::string WarehouseSql(std::string_view armazem_id);
 std::string AppProductListSql(const Warehouse& warehouse, std::string_view subtree);
 // One product with its own columns, one row per distinct stock quantity.
 std::string AppProductSql(std::string_view produto_id);
-// Products whose code, name or barcodes contain `text`.
+// Products whose code, name or barcodes contain `text`: a pass over every
+// product.
 std::string ProductSearchSql(std::string_view text, std::string_view subtree);
+// The same answer for the products whose code or one of whose barcodes is
+// `text` exactly, read through the indexes of those columns.
+std::string ProductCodeSearchSql(std::string_view text, std::string_view subtree);
 // The id of the first packaging whose code or barcode is `text` exactly.
 std::string PackagingProductIdSql(std::string_view text);
 // The search's answer for the product of a packaging: its code names the
@@ -45,7 +49,8 @@ std::string CategoriesSql();
 // The stock of each product in the company's own stock (a company without a
 // stock of its own matches only stock rows without one).
 std::string StockByCompanySql(std::string_view empresa_id);
-// Every product in every price table it belongs to, the price cut to two decimals.
+// Every product in every price table it belongs to, the price cut to two
+// decimals, by price table, product and row.
 std::string ProductPricesSql();
 // Each product picture's addresses in the picture cache and its thumbnails.
 std::string ProductImagesSql();

@@ -1,6 +1,6 @@
 // The route of the employee app's home-screen dashboard: the period the app
-// asks for, the token's user, and the dashboard itself on the service-wide
-// connection.
+// asks for, the token's user, and the dashboard itself, on a pooled session
+// of its own like every other route, so callers at once read side by side.
 #include "services/jobs/operations.h"
 
 #include "data/connection.h"
@@ -36,19 +36,22 @@ std::string GetMobileDashboard(std::string_view token, std::string_view empresa_
                                const std::optional<DashboardPeriod>& period) {
     // A period the app does not know has no dates to read figures for.
     if (!period) return std::string(kRefused);
-    // The token's user on a connection of its own, freed before the
-    // service-wide connection is taken.
-    const TokenUser user = ReadTokenUser(token, *NewDatabaseConnection());
+    // One pooled session, connected, held for the token and the whole
+    // dashboard; the service-wide connection would make callers at once wait
+    // for each other.
+    const ConnectionPtr connection = NewDatabaseConnection();
+    const TokenUser user = ReadTokenUser(token, *connection);
     if (!user.privileged) return std::string(kRefused);
 
-    // The service-wide connection, connected, held for the whole dashboard:
-    // a dropped one is connected again rather than read as a day of zeros.
-    SharedConnectionLease shared = GetSharedConnection();
-    TZeltoDashBoardMobile dashboard(*shared, DateTime::Now());
+    TZeltoDashBoardMobile dashboard(*connection, DateTime::Now());
     dashboard.DataIni = period->start;
     dashboard.DataFim = period->end;
     dashboard.Empresa_id = empresa_id.empty() ? user.empresa_id : std::string(empresa_id);
     dashboard.Execute();
+    // The reply's time is the database server's clock, which the data layer
+    // reads on the service-wide connection: a dropped one is connected again
+    // first (and released at once) rather than answering a zero time.
+    GetSharedConnection();
     return dashboard.GetJSON();
 }
 

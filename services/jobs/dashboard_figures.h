@@ -1,7 +1,7 @@
 // The figures of the sales dashboard and the builder that reads them from the
 // ERP's documents and writes the reply the employee app's home screen shows.
 // A builder lives for one request: the route operation creates it on the
-// service-wide connection, sets the period and the company, runs Execute and
+// pooled session, sets the period and the company, runs Execute and
 // answers GetJSON.
 #pragma once
 

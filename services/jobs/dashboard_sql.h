@@ -22,7 +22,7 @@ std::string DashboardPeriodSalesSql(DateTime start, DateTime end, std::string_vi
 // bound, of the sales that are not cancelled: ano, mes and valor (the exact
 // sum), newest first; a month without sales has no row. The month, previous
 // month and year totals and the history are all read from these rows, so the
-// service-wide connection is held for one pass over them instead of two.
+// sales are read in one pass over them instead of two.
 std::string DashboardMonthlySalesSql(DateTime first, std::string_view empresa_id);
 
 // caixaaberto: the register openings of the period (by the day of their time)

@@ -51,8 +51,11 @@ std::string GetAppProduct(std::string_view id) {
     return CatalogueEnvelope(AppProductSql(id), "produto", true);
 }
 
-// A barcode printed on a box or a pack is a packaging's, not the product's:
-// when nothing matches the product's own codes, the packaging with that code
+// A scanned code or barcode is looked up exactly first, through the indexes
+// of the product's codes; only a text that is no product's code is searched
+// inside codes, names and barcodes, a pass over every product. A barcode
+// printed on a box or a pack is a packaging's, not the product's: when
+// nothing matches the product's own codes, the packaging with that code
 // answers for its product.
 std::string SearchAppProducts(std::string_view codigo_nome, std::string_view categoria_id) {
     if (codigo_nome.empty()) return JsonResultMessage(0, " Item [" + std::string(codigo_nome) + "] não localizado");
@@ -60,7 +63,8 @@ std::string SearchAppProducts(std::string_view codigo_nome, std::string_view cat
     const std::string subtree = CategorySubtree(categoria_id);
     auto connection = NewDatabaseConnection();
     DataSet products;
-    OpenQuery(products, ProductSearchSql(codigo_nome, subtree), connection.get());
+    OpenQuery(products, ProductCodeSearchSql(codigo_nome, subtree), connection.get());
+    if (products.IsEmpty()) OpenQuery(products, ProductSearchSql(codigo_nome, subtree), connection.get());
     if (products.IsEmpty()) {
         const std::string produto_id = QueryFieldValue(PackagingProductIdSql(codigo_nome), "produto_id");
         if (!produto_id.empty()) OpenQuery(products, PackagingProductSql(produto_id, codigo_nome), connection.get());

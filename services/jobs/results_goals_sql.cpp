@@ -70,25 +70,32 @@ std::string StoreGoalPerformanceSql(std::string_view empresa_id, bool privileged
 }
 
 std::string SixMonthSalesSql(std::string_view empresa_id, bool privileged) {
+    // Each of the two sums is one grouped pass over the six months, by month
+    // name, joined to the goal month of that name: a month's sales are read
+    // once per call, not once per goal month.
     const std::string sales =
-        "select sum(ms.valortotal) from movimentosaida ms"
+        "select MONTHNAME(ms.data) mes, sum(ms.valortotal) valor_venda from movimentosaida ms"
         " inner join naturezaoperacao n on (n.naturezaoperacao_id = ms.naturezaoperacao_id)"
-        " where " + InSixMonths("ms.data") + " and MONTHNAME(ms.data) = MONTHNAME(m.data) and " +
-        FlagUnset("ms.flagcancelado") + " and " + FlagUnset("ms.flagexcluido") + " and n.flagtipooperacao = 1" +
-        CompanyFilter("ms.empresa_id", empresa_id);
+        " where " + InSixMonths("ms.data") + " and " + FlagUnset("ms.flagcancelado") + " and " +
+        FlagUnset("ms.flagexcluido") + " and n.flagtipooperacao = 1" + CompanyFilter("ms.empresa_id", empresa_id) +
+        " GROUP BY MONTHNAME(ms.data)";
     // Returns here are payments of the returned-goods kind (6) of sales of
-    // companies that had a goal within the six months.
+    // companies that had a goal within the six months. That test is a scalar
+    // subquery, answered once per company from the subquery cache: as EXISTS
+    // it would become a join that reads each company's whole history.
     const std::string returns =
-        "select sum(mp.valor) from movimentosaidapagamento mp"
+        "select MONTHNAME(s.data) mes, sum(mp.valor) valortroca from movimentosaidapagamento mp"
         " left join movimentosaida s on (s.movimentosaida_id = mp.movimentosaida_id)"
         " inner join naturezaoperacao nop on (nop.naturezaoperacao_id = s.naturezaoperacao_id)"
-        " where mp.tipopagamento = 6 and nop.flagtipooperacao = 1 and " + InSixMonths("s.data") +
-        " and MONTHNAME(s.data) = MONTHNAME(m.data) and " + FlagUnset("s.flagcancelado") + " and " +
-        FlagUnset("s.flagexcluido") + CompanyFilter("s.empresa_id", empresa_id) +
-        " and EXISTS(select 1 from metavenda mt where mt.empresa_id = s.empresa_id and " + InSixMonths("mt.data") +
-        ")";
+        " where mp.tipopagamento = 6 and nop.flagtipooperacao = 1 and " + InSixMonths("s.data") + " and " +
+        FlagUnset("s.flagcancelado") + " and " + FlagUnset("s.flagexcluido") +
+        CompanyFilter("s.empresa_id", empresa_id) +
+        " and (select 1 from metavenda mt where mt.empresa_id = s.empresa_id and " + InSixMonths("mt.data") +
+        " limit 1) is not null GROUP BY MONTHNAME(s.data)";
     // Six consecutive months have six different names, so the name keys the
     // month; the first goal day orders them (a derived table keeps no order).
+    // A month's sums are one row each, so grouping by them too keeps their
+    // own types in the answer.
     return "select t.mes, " + MoneyFor(privileged, "(t.valor_venda - t.valortroca)", "0.0000", "venda_liquida") +
            ", " + MoneyFor(privileged, "t.valor_meta", "0.0000", "valor_meta") + ", " +
            MoneyFor(privileged, "t.valor_venda", "0.0000", "valor_venda") + ", " +
@@ -96,47 +103,51 @@ std::string SixMonthSalesSql(std::string_view empresa_id, bool privileged) {
            ", CAST((((t.valor_venda-t.valortroca)/t.valor_meta)* 100) as decimal(15,0)) part, " +
            PortugueseMonthName("t.mes") + " meses"
            " from (select MONTHNAME(m.data) mes, min(m.data) primeiro_dia, sum(m.valor) valor_meta,"
-           " (" + sales + ") valor_venda, coalesce((" + returns + "), 0.0000) valortroca" + kCompanyOfGoal +
+           " v.valor_venda, coalesce(r.valortroca, 0.0000) valortroca" + kCompanyOfGoal +
+           " left join (" + sales + ") v on (v.mes = MONTHNAME(m.data))"
+           " left join (" + returns + ") r on (r.mes = MONTHNAME(m.data))"
            " where " + InSixMonths("m.data") + CompanyFilter("m.empresa_id", empresa_id) +
-           " GROUP BY MONTHNAME(m.data)) t order by t.primeiro_dia";
+           " GROUP BY MONTHNAME(m.data), v.valor_venda, r.valortroca) t order by t.primeiro_dia";
 }
 
 std::string StoreGoalsSql(bool privileged) {
     const std::string net = "(t.valorvenda - t.valortroca)";
     const std::string ahead = MonthEndProjection(net) + " > t.valormeta";
+    // The month's sales and returns are each summed per company in one pass
+    // over the month, then joined to the company's goal row.
     const std::string sales =
-        "select CAST(sum(s.valortotal) As Decimal(15,2)) from movimentosaida s"
+        "select s.empresa_id, CAST(sum(s.valortotal) As Decimal(15,2)) valorvenda from movimentosaida s"
         " inner join naturezaoperacao n on (n.naturezaoperacao_id = s.naturezaoperacao_id)"
-        " where s.empresa_id = m.empresa_id and coalesce(s.flagcancelado, '0')= '0' and " +
-        FlagUnset("s.flagexcluido") + " and n.flagtipooperacao = '1' and " + InCurrentMonth("s.data");
+        " where coalesce(s.flagcancelado, '0')= '0' and " + FlagUnset("s.flagexcluido") +
+        " and n.flagtipooperacao = '1' and " + InCurrentMonth("s.data") + " GROUP BY s.empresa_id";
     return "select t.*, CAST(((" + net + " /t.valormeta)*100) AS DECIMAL(15,1)) Atingido,"
            " CAST(" + MonthEndProjection("(" + net + "/t.valormeta)*100") + " AS DECIMAL(15,1)) ProjecaoPercentual, " +
            MoneyFor(privileged, "CAST(" + MonthEndProjection(net) + " AS DECIMAL(15,0))", "0.000", "ProjecaoValor") +
            ", case when " + ahead + " then 'success' else 'danger' end badge,"
            " case when " + ahead + " then 'green' else 'blue' end color"
            " from (select pe.codigo, pe.nome, CAST(sum(m.valor) as Decimal(15,2)) valormeta,"
-           " (" + sales + ") valorvenda,"
-           " coalesce((" + ReturnsSum(InCurrentMonth("ms.data"), " and ms.empresa_id = m.empresa_id"
-                                                                  " GROUP BY ms.empresa_id, mp.nomecondicaopagamento") +
-           "), 0.0000) valortroca" + kCompanyOfGoal + " where " + InCurrentMonth("m.data") +
-           " GROUP BY m.empresa_id) t order by t.codigo";
+           " v.valorvenda, coalesce(r.valortroca, 0.0000) valortroca" + kCompanyOfGoal +
+           " left join (" + sales + ") v on (v.empresa_id = m.empresa_id)"
+           " left join (" + ReturnsByCompany(InCurrentMonth("ms.data")) + ") r on (r.empresa_id = m.empresa_id)"
+           " where " + InCurrentMonth("m.data") + " GROUP BY m.empresa_id, v.valorvenda, r.valortroca) t"
+           " order by t.codigo";
 }
 
 std::string WeekGoalsSql(std::string_view empresa_id) {
+    // The month's sales in one grouped pass by week, joined to the goal week.
     const std::string sales =
-        "select sum(m.valortotal) from movimentosaida m"
+        "select WEEK(m.data) semana, sum(m.valortotal) venda_total from movimentosaida m"
         " inner join naturezaoperacao n on (n.naturezaoperacao_id = m.naturezaoperacao_id)"
         " where " + ValidSale("m", "n") + CompanyFilter("m.empresa_id", empresa_id) + " and " +
-        InCurrentMonthAsIs("m.data") + " and WEEK(m.data) = WEEK(mt.data)";
+        InCurrentMonth("m.data") + " GROUP BY WEEK(m.data)";
     // Within one month the week numbers rise with the days, so the week
     // orders the rows as the goal dates do.
     return "select 1 sequencia, s.semana, s.venda_total, s.valor_meta,"
            " cast((s.venda_total/s.valor_meta)*100 as decimal(15,0)) part"
-           " from (select sum(mt.valor) valor_meta, WEEK(mt.data) semana, mt.empresa_id, (" + sales + ") venda_total"
-           " from metavenda mt where (1=1)" + CompanyFilter("mt.empresa_id", empresa_id) +
-           " and date(mt.data) >= ADDDATE(LAST_DAY(SUBDATE(CURDATE(), INTERVAL 1 MONTH)), 1)"
-           " and date(mt.data) <= LAST_DAY(CURDATE())"
-           " GROUP BY WEEK(mt.data)) s order by s.semana";
+           " from (select sum(mt.valor) valor_meta, WEEK(mt.data) semana, v.venda_total"
+           " from metavenda mt left join (" + sales + ") v on (v.semana = WEEK(mt.data))"
+           " where (1=1)" + CompanyFilter("mt.empresa_id", empresa_id) + " and " + InCurrentMonth("mt.data") +
+           " GROUP BY WEEK(mt.data), v.venda_total) s order by s.semana";
 }
 
 }  // namespace zelto::jobs::results

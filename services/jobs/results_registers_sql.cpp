@@ -32,6 +32,13 @@ std::string OpeningColours(std::string_view o) {
            " font_avatar";
 }
 
+// A date-time column within today: the day's bounds, not DATE() around the
+// column, so the column's index serves the range.
+std::string Today(std::string_view column) {
+    const std::string c(column);
+    return c + " >= CURDATE() and " + c + " < CURDATE() + INTERVAL 1 DAY";
+}
+
 }  // namespace
 
 std::string CashBagSql(std::string_view numerolacre) {
@@ -64,9 +71,9 @@ std::string RegisterOpeningStatusSql() {
            OpeningColours("t.loja_aberturacaixa") +
            " from (select e.empresa_id, pe.codigo empresa_codigo, pe.nome empresa_nome,"
            " coalesce((select time(Min(a.datahora)) from aberturacaixa a"
-           " where a.empresa_id = e.empresa_id and date(a.datahora) = date(now())), '') loja_aberturacaixa,"
+           " where a.empresa_id = e.empresa_id and " + Today("a.datahora") + "), '') loja_aberturacaixa,"
            " coalesce((select Time(Max(f.datahora)) from fechamentocaixa f"
-           " where f.empresa_id = e.empresa_id and date(f.datahora) = date(now())), '') loja_fechamentocaixa"
+           " where f.empresa_id = e.empresa_id and " + Today("f.datahora") + "), '') loja_fechamentocaixa"
            " from empresa e inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)"
            " where " + FlagUnset("pe.flagexcluido") + " and " + IsGoalCompany("e.empresa_id") +
            ") t order by t.empresa_codigo";
@@ -93,7 +100,7 @@ std::string DayCashStatusSql() {
            " left join pessoa pe on (pe.pessoa_id = e.pessoa_id)"
            " left join pessoa p on (p.pessoa_id = u.pessoa_id)"
            " where " + FlagUnset("mc.flagcancelado") + " and " + FlagUnset("mc.flagexcluido") +
-           " and date(a.datahora) = date(now()) and c.tipopagamento = 1"
+           " and " + Today("a.datahora") + " and c.tipopagamento = 1"
            " and not EXISTS(select 1 from fechamentocaixa fc where fc.aberturacaixa_id = a.aberturacaixa_id)"
            " and " + IsGoalCompany("a.empresa_id") + " group by 1,2,3 order by 11 desc";
 }

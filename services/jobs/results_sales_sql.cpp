@@ -11,7 +11,7 @@ namespace {
 // whose own operation kind, when set, is a sale.
 std::string OpenSaleOfMonth() {
     return FlagUnset("m.flagcancelado") + " and " + FlagUnset("m.flagexcluido") +
-           " and coalesce(m.flagtipooperacao, '1') = '1' and " + InCurrentMonthAsIs("m.data");
+           " and coalesce(m.flagtipooperacao, '1') = '1' and " + InCurrentMonth("m.data");
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ std::string ProductMixSql() {
            " inner join produto p on (p.produto_id = mp.produto_id)"
            " where " + FlagUnset("mp.flagcancelado") + " and " + FlagUnset("m.flagcancelado") + " and " +
            FlagUnset("m.flagexcluido") + " and coalesce(n.flagtipooperacao, '1') = '1' and " +
-           FlagUnset("p.flagservico") + " and " + InCurrentMonthAsIs("m.data") + " and " +
+           FlagUnset("p.flagservico") + " and " + InCurrentMonth("m.data") + " and " +
            IsGoalCompany("m.empresa_id") + ") t";
 }
 

@@ -9,25 +9,22 @@ namespace {
 std::string Text(std::string_view a) { return std::string(a); }
 
 // From the first day of the month `months_back` - 1 months before the
-// current one to the current month's last day; with `date_of` the value is
-// compared as DATE(x).
-std::string MonthsWindow(std::string_view x, int months_back, bool date_of) {
-    const std::string value = date_of ? "DATE(" + Text(x) + ")" : Text(x);
+// current one to the current month's last day. The column is compared as it
+// is (never through DATE()), so the range reads its index.
+std::string MonthsWindow(std::string_view x, int months_back) {
+    const std::string value = Text(x);
     return value + " >= ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL " + std::to_string(months_back) +
            " MONTH)),1) and " + value + " <= LAST_DAY(CURRENT_DATE())";
 }
 
 }  // namespace
 
-std::string InCurrentMonth(std::string_view x) { return MonthsWindow(x, 1, true); }
+std::string InCurrentMonth(std::string_view x) { return MonthsWindow(x, 1); }
 
-std::string InCurrentMonthAsIs(std::string_view x) { return MonthsWindow(x, 1, false); }
-
-std::string InSixMonths(std::string_view x) { return MonthsWindow(x, 6, true); }
+std::string InSixMonths(std::string_view x) { return MonthsWindow(x, 6); }
 
 std::string InPreviousMonth(std::string_view x) {
-    const std::string value = "DATE(" + Text(x) + ")";
-    return value + " >= ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 2 MONTH)),1) and " + value +
+    return Text(x) + " >= ADDDATE(LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 2 MONTH)),1) and " + Text(x) +
            " <= LAST_DAY(SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH))";
 }
 
@@ -66,12 +63,23 @@ std::string PortugueseMonthName(std::string_view month_name) {
            " END";
 }
 
-std::string ReturnsSum(std::string_view window, std::string_view extra) {
-    return "select sum(mp.valor) from movimentosaidapagamento mp"
+namespace {
+
+std::string ReturnsSource(std::string_view window) {
+    return " from movimentosaidapagamento mp"
            " left join movimentosaida ms on (ms.movimentosaida_id = mp.movimentosaida_id)"
            " where mp.nomecondicaopagamento = 'TROCA' and " +
-           FlagUnset("ms.flagcancelado") + " and " + FlagUnset("ms.flagexcluido") + " and " + Text(window) +
-           Text(extra);
+           FlagUnset("ms.flagcancelado") + " and " + FlagUnset("ms.flagexcluido") + " and " + Text(window);
+}
+
+}  // namespace
+
+std::string ReturnsSum(std::string_view window, std::string_view extra) {
+    return "select sum(mp.valor)" + ReturnsSource(window) + Text(extra);
+}
+
+std::string ReturnsByCompany(std::string_view window) {
+    return "select ms.empresa_id, sum(mp.valor) valortroca" + ReturnsSource(window) + " GROUP BY ms.empresa_id";
 }
 
 }  // namespace zelto::jobs::results

@@ -12,11 +12,10 @@
 
 namespace zelto::jobs::results {
 
-// `x` in the current month, compared as DATE(x); InCurrentMonthAsIs compares
-// the column itself (the same for a date column, the queries that wrote it so
-// keep it).
+// `x`, a DATE column, in the current month. The column is compared as it is,
+// so its index serves the range; a DATETIME column would lose the last day's
+// times after midnight, so these windows take DATE columns only.
 std::string InCurrentMonth(std::string_view x);
-std::string InCurrentMonthAsIs(std::string_view x);
 // The current month and the five before it.
 std::string InSixMonths(std::string_view x);
 // The month before the current one.
@@ -46,5 +45,8 @@ std::string PortugueseMonthName(std::string_view month_name);
 // condition on ms), further restricted by `extra` (" and ..."); null when
 // there are none.
 std::string ReturnsSum(std::string_view window, std::string_view extra);
+// The same payments summed per company of their document: empresa_id,
+// valortroca; a company without any has no row.
+std::string ReturnsByCompany(std::string_view window);
 
 }  // namespace zelto::jobs::results

@@ -247,6 +247,34 @@ TEST_F(JobsCatalogueTest, SearchByCodeNameBarcodeOrPackaging) {
               "Sessão expirada");
 }
 
+// A code or barcode that a product holds answers that product alone, read
+// through the code indexes; the search inside codes, names and barcodes runs
+// only for a text that is no product's code.
+TEST_F(JobsCatalogueTest, AProductsOwnCodeAnswersBeforeTheSearchInsideNames) {
+    Sql("insert into produto (produto_id, codigo, nome, eantributavel, flagexcluido) values"
+        " ('JCAT-K1', 'JCK1', 'Kit JC1002 com 7890000000011', '17890000000011', '0'),"
+        " ('JCAT-K2', 'JCK2', 'Caixa Limonada', '7890000000099', '1')");
+    const struct {
+        const char* text;
+        Ids codes;  // by name
+    } cases[] = {
+        {"JC1002", {"JC1002"}},
+        {"jc1002", {"JC1002"}},  // the case is ignored, as in the search inside
+        {"7890000000011", {"JC1001"}},
+        {"JCK1", {"JCK1"}},
+        {"17890000000011", {"JCK1"}},  // the taxable barcode
+        {"JC100", {"JC1005", "JC1007", "JC1008", "JCK1", "JC1006", "JC1003", "JC1001", "JC1002"}},
+        {"0000000011", {"JCK1", "JC1001"}},
+        {"7890000000099", {}},  // a deleted product's barcode
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const json reply = Parsed(PostForm("produto/consulta", {{"token", "TOK-BRU"}, {"codigoNome", c.text}}));
+        EXPECT_EQ(Column(reply, "produto", "produto_codigo"), c.codes);
+    }
+    Sql("delete from produto where produto_id in ('JCAT-K1', 'JCAT-K2')");
+}
+
 TEST_F(JobsCatalogueTest, CategoryMenu) {
     const struct {
         const char* categoria_id;
