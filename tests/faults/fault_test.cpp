@@ -121,10 +121,11 @@ protected:
             }
             EXPECT_NE(first, Clock::time_point{}) << route.name << " never answered again";
             EXPECT_LE(first - back, kRecovery) << route.name;
+            const double again =
+                first == Clock::time_point{} ? -1.0 : std::chrono::duration<double>(first - back).count();
             std::printf("  %-32s answered %5ld  refused %5ld  wrong %ld  again after %.1f s%s%s\n",
-                        route.name.c_str(), tally.answered, tally.refused, tally.wrong,
-                        first == Clock::time_point{} ? -1.0 : std::chrono::duration<double>(first - back).count(), tally.refused ? "  e.g. " : "",
-                        tally.refused_sample.substr(0, 90).c_str());
+                        route.name.c_str(), tally.answered, tally.refused, tally.wrong, again,
+                        tally.refused ? "  e.g. " : "", tally.refused_sample.substr(0, 90).c_str());
             // Every acknowledged write is stored once, and none twice.
             if (route.count_sql.empty()) continue;
             std::map<std::string, int> stored;

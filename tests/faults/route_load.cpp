@@ -173,7 +173,8 @@ void Load::Client(int client) {
         const Answer answer = HttpCall(port_, call.request, started + deadline_);
         const Outcome outcome = Classify(route, answer);
         // A process that is gone fails a request at once: no need to ask again in a tight loop.
-        if (answer.status == 0 && Clock::now() - started < deadline_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (answer.status == 0 && Clock::now() - started < deadline_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::lock_guard<std::mutex> lock(mutex_);
         RouteTally& tally = tallies_[route.name];
         switch (outcome) {
@@ -188,8 +189,9 @@ void Load::Client(int client) {
                 break;
             case Outcome::kWrong:
                 if (tally.wrong++ == 0)
-                    tally.wrong_sample = answer.status ? std::to_string(answer.status) + " " + answer.body.substr(0, 300)
-                                                       : answer.failure;
+                    tally.wrong_sample = answer.status
+                                             ? std::to_string(answer.status) + " " + answer.body.substr(0, 300)
+                                             : answer.failure;
                 break;
         }
     }

@@ -80,7 +80,8 @@ const std::vector<Route>& FaultRoutes() {
          [](const Answer& a) { return Failure500(a) || (Ok(a) && a.body.starts_with("N|")); }, ""},
         {"bridge statusterminalpdv",
          [](int, long n) {
-             return Call{Request("POST", "/zelto/bridge/statusterminalpdv", std::string(kForm) + "Accept: text/html\r\n",
+             return Call{Request("POST", "/zelto/bridge/statusterminalpdv",
+                                 std::string(kForm) + "Accept: text/html\r\n",
                                  "empresa_id=E1&cnpj=11222333000181&numerocaixa=002&versao=1.0&terminal=" +
                                      Key("FB", n)),
                          Key("FB", n)};
@@ -111,7 +112,8 @@ const std::vector<Route>& FaultRoutes() {
              const std::string data =
                  "{\"data\":{\"ocorrenciaproduto\":{\"ocorrenciaproduto_id\":\"" + Key("FJ", n) +
                  "\",\"flagfinalidade\":\"4\",\"nome\":\"F\",\"empresa_id\":\"E1\",\"pessoa_id\":\"P-ANA\","
-                 "\"usuario_id\":\"U-ANA\"},\"ocorrenciaprodutoitem\":[{\"produto_id\":\"PR-COCA\",\"quantidade\":1}]}}";
+                 "\"usuario_id\":\"U-ANA\"},"
+                 "\"ocorrenciaprodutoitem\":[{\"produto_id\":\"PR-COCA\",\"quantidade\":1}]}}";
              std::string encoded;
              for (unsigned char c : data) {
                  static const char* hex = "0123456789ABCDEF";
