@@ -38,8 +38,12 @@ constexpr auto kRecovery = 15s;
 
 class FaultTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new OwnServer;
+    static void SetUpTestSuite() { server_ = new OwnServer; }
+    static void TearDownTestSuite() { delete server_; }
+
+    // A service process of its own for each test, so that one that a fault
+    // brought down does not hide what the next fault does.
+    void SetUp() override {
         service_ = new ServiceFolder;
         http_port_ = FreePort();
         service_->folder.Write(
@@ -58,14 +62,17 @@ protected:
         ASSERT_TRUE(notify_->WaitFor("READY=1", [] { return service_->Running(); }))
             << service_->folder.Read("stderr.txt");
     }
-    static void TearDownTestSuite() {
+    // The stop too runs without a memory fault (leaks at the exit aside).
+    void TearDown() override {
         if (service_->Running()) {
             service_->Signal(SIGTERM);
             service_->Wait();
+            const std::string errors = service_->folder.Read("stderr.txt");
+            EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
         }
         delete notify_;
         delete service_;
-        delete server_;
     }
 
     static int ServiceSessions() {
