@@ -9,14 +9,13 @@
 #include <system_error>
 
 #include "data/connection_pool.h"
-#include "data/session_calls.h"
 
 namespace zelto {
 
 namespace {
 
 struct StatementCloser {
-    void operator()(MYSQL_STMT* stmt) const { SessionCloseStatement(stmt); }
+    void operator()(MYSQL_STMT* stmt) const { mysql_stmt_close(stmt); }
 };
 using Statement = std::unique_ptr<MYSQL_STMT, StatementCloser>;
 
@@ -113,7 +112,7 @@ public:
         }
         unsigned int array_size = static_cast<unsigned int>(rows);
         return mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &array_size) == 0 &&
-               mysql_stmt_bind_param(stmt, binds.data()) == 0 && SessionExecute(stmt) == 0;
+               mysql_stmt_bind_param(stmt, binds.data()) == 0 && mysql_stmt_execute(stmt) == 0;
     }
 
 private:
@@ -160,7 +159,7 @@ bool InsertRowsWithBoundArrays(const DataSet& d, const std::vector<uint32_t>& ro
     Statement stmt(mysql_stmt_init(session.mysql));
     if (!stmt) throw DatabaseError(CR_OUT_OF_MEMORY, "Cannot create a prepared statement");
     const std::string sql = ToSessionText(PlaceholderInsertSql(layout));
-    if (SessionPrepare(stmt.get(), sql) != 0) FailStatement(session, stmt.get());
+    if (mysql_stmt_prepare(stmt.get(), sql.data(), sql.size()) != 0) FailStatement(session, stmt.get());
 
     // The next batch is made while the server stores the one before: the
     // rows are read only, and a failure on either side ends the save (the

@@ -11,7 +11,6 @@
 #include "data/dataset.h"
 #include "data/filled_statement.h"
 #include "data/result_loader.h"
-#include "data/session_calls.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -200,14 +199,14 @@ void Connection::Query(const FilledStatement& statement, DataSet& into) {
 
 uint64_t Connection::Run(std::string_view sql, std::string_view text, const SessionLook* look) {
     PooledSession& s = LiveSession();
-    if (SessionQuery(s.mysql, text) != 0) Fail(s, sql);
+    if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
     uint64_t affected = 0;
     if (mysql_field_count(s.mysql) != 0) {
         // Rows nobody asked for: read and drop them.
-        MYSQL_RES* r = SessionStoreResult(s.mysql);
+        MYSQL_RES* r = mysql_store_result(s.mysql);
         if (!r) Fail(s, sql);
         affected = mysql_num_rows(r);
-        SessionFreeResult(r);
+        mysql_free_result(r);
         if (QueryMayChangeSession(sql, look)) s.needs_reset = true;
     } else {
         affected = mysql_affected_rows(s.mysql);
@@ -218,7 +217,7 @@ uint64_t Connection::Run(std::string_view sql, std::string_view text, const Sess
 
 void Connection::Load(std::string_view sql, std::string_view text, const SessionLook* look, DataSet& into) {
     PooledSession& s = LiveSession();
-    if (SessionQuery(s.mysql, text) != 0) Fail(s, sql);
+    if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
     if (mysql_field_count(s.mysql) == 0) {
         if (StatementChangedSession(s, sql, look)) s.needs_reset = true;
         DataSet empty;
@@ -233,11 +232,11 @@ void Connection::Load(std::string_view sql, std::string_view text, const Session
     try {
         complete = LoadResult(s.mysql, r, loaded);
     } catch (...) {
-        SessionFreeResult(r);  // reads and drops what is left
+        mysql_free_result(r);  // reads and drops what is left
         s.needs_reset = true;
         throw;
     }
-    SessionFreeResult(r);
+    mysql_free_result(r);
     if (!complete) Fail(s, sql);
     into.ReplaceContent(std::move(loaded));
 }

@@ -1,6 +1,5 @@
 #include "data/connection_pool.h"
 
-#include <arpa/inet.h>
 #include <errmsg.h>
 #include <poll.h>
 
@@ -8,17 +7,15 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "data/connection.h"
-#include "data/session_calls.h"
 #include "data/session_settings_sql.h"
-#include "util/socket_waiter.h"
 #include "util/text.h"
 #include "util/windows1252.h"
 
@@ -29,9 +26,6 @@ namespace {
 constexpr size_t kMaxIdlePerKey = 64;
 constexpr auto kMaxIdleTime = std::chrono::minutes(5);
 constexpr unsigned kConnectTimeoutSeconds = 60;
-// How long a lease whose thread serves others lets it work before it looks
-// again for a session come free.
-constexpr std::chrono::milliseconds kLeasePause{1};
 
 constexpr const char* kAllSessionsBusy = "Todas as conexões com o banco de dados estão em uso; tente novamente";
 
@@ -128,24 +122,6 @@ struct Grant {
     std::vector<PooledSession*> expired;
 };
 
-// A lease whose thread serves others while it waits (a waiter is named)
-// must not sleep in the condition variable: it lets go of the lock, lets the
-// thread work for a moment and looks again. True once the deadline passed.
-bool PauseForPlace(std::unique_lock<std::mutex>& lock, SocketWaiter& waiter,
-                   std::chrono::steady_clock::time_point deadline) {
-    const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero()) return true;
-    lock.unlock();
-    try {
-        waiter.Pause(std::min(kLeasePause, std::chrono::ceil<std::chrono::milliseconds>(left)));
-    } catch (...) {
-        lock.lock();  // the caller settles its count of waiting leases under it
-        throw;
-    }
-    lock.lock();
-    return std::chrono::steady_clock::now() >= deadline;
-}
-
 // One turn of the pool's lock in the usual case: an idle session is there.
 Grant WaitForPlace(Pool& pool, const std::string& key) {
     std::unique_lock<std::mutex> lock(pool.mutex);
@@ -175,13 +151,7 @@ Grant WaitForPlace(Pool& pool, const std::string& key) {
         }
         if (!deadline) deadline = std::chrono::steady_clock::now() + limits.wait;
         ++pool.stats.waiting;
-        try {
-            if (SocketWaiter* waiter = CurrentSocketWaiter()) timed_out = PauseForPlace(lock, *waiter, *deadline);
-            else timed_out = pool.freed.wait_until(lock, *deadline) == std::cv_status::timeout;
-        } catch (...) {
-            --pool.stats.waiting;
-            throw;
-        }
+        timed_out = pool.freed.wait_until(lock, *deadline) == std::cv_status::timeout;
         --pool.stats.waiting;
     }
 }
@@ -203,8 +173,8 @@ void InitLibrary() {
 }
 
 unsigned RunSimple(MYSQL* m, const char* sql) {
-    if (SessionQuery(m, sql) != 0) return mysql_errno(m);
-    if (MYSQL_RES* r = SessionStoreResult(m)) SessionFreeResult(r);
+    if (mysql_query(m, sql) != 0) return mysql_errno(m);
+    if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
     return mysql_errno(m);
 }
 
@@ -303,14 +273,6 @@ void SetSessionLimits(const SessionLimits& limits) {
 
 namespace {
 
-// Whether connecting to `host` starts with looking its name up: the client
-// does that in place, before its first wait on a socket (it may wait on a
-// name server, or read files).
-bool NeedsLookup(const std::string& host) {
-    in6_addr address;
-    return ::inet_pton(AF_INET, host.c_str(), &address) != 1 && ::inet_pton(AF_INET6, host.c_str(), &address) != 1;
-}
-
 // Connects a new session in a place already taken; gives the place up when
 // connecting fails.
 PooledSession* Connect(const ConnectionSettings& settings, std::string key) {
@@ -330,34 +292,10 @@ PooledSession* Connect(const ConnectionSettings& settings, std::string key) {
     unsigned protocol = MYSQL_PROTOCOL_TCP;  // "localhost" means TCP here, as on the store's machines
     mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
-    // Every session can take the client's non-blocking calls (data/session_calls.h),
-    // whichever thread leases it later; its blocking calls work as before.
-    if (mysql_options(m, MYSQL_OPT_NONBLOCK, nullptr) != 0) {
-        CloseSession(s);
-        throw DatabaseError(CR_OUT_OF_MEMORY, "The database session has no room for non-blocking calls");
-    }
     std::string host = ToSessionText(settings.host), user = ToSessionText(settings.user),
                 password = ToSessionText(settings.password);
-    struct Connecting {
-        MYSQL* m;
-        const std::string &host, &user, &password, &database;
-        unsigned port;
-        MYSQL* connected = nullptr;
-        static void Run(void* connecting) {
-            auto& c = *static_cast<Connecting*>(connecting);
-            c.connected = SessionConnect(c.m, c.host.c_str(), c.user.c_str(), c.password.c_str(),
-                                         c.database.empty() ? nullptr : c.database.c_str(), c.port);
-        }
-    } connecting{m, host, user, password, s->database, settings.Port()};
-    // A thread that serves others while it waits has a name looked up
-    // aside: the whole connect runs on a thread of its own, blocking.
-    SocketWaiter* waiter = CurrentSocketWaiter();
-    if (waiter && NeedsLookup(host)) {
-        waiter->RunAside(&Connecting::Run, &connecting);
-    } else {
-        Connecting::Run(&connecting);
-    }
-    if (!connecting.connected) {
+    if (!mysql_real_connect(m, host.c_str(), user.c_str(), password.c_str(),
+                            s->database.empty() ? nullptr : s->database.c_str(), settings.Port(), nullptr, 0)) {
         unsigned code = mysql_errno(m);
         std::string message = FromSessionText(mysql_error(m));
         CloseSession(s);
@@ -408,8 +346,8 @@ PooledSession* AcquireCheckedSession(const ConnectionSettings& settings) {
 bool ResetSession(PooledSession& s) {
     // The server's reset keeps the current database: a lease that switched to
     // another ("use ...") would hand its choice on.
-    bool ok = s.mysql && SessionReset(s.mysql) == 0 &&
-              (s.database.empty() || SessionSelectDatabase(s.mysql, s.database.c_str()) == 0) &&
+    bool ok = s.mysql && mysql_reset_connection(s.mysql) == 0 &&
+              (s.database.empty() || mysql_select_db(s.mysql, s.database.c_str()) == 0) &&
               ApplySessionSettings(s) == 0;
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> lock(pool.mutex);

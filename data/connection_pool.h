@@ -66,9 +66,7 @@ void SetSessionLimits(const SessionLimits& limits);
 // time-out 60 s). A pooled one is handed out unchecked: the server may have
 // dropped it meanwhile, which its first use finds out (SessionLooksAlive)
 // without a round trip. Raises DatabaseError when connecting fails or when no
-// session came free within the wait. With a waiter named for the thread
-// (util/socket_waiter.h) the lease never sleeps: it pauses through the waiter
-// and looks again until the same deadline, and connects through it too.
+// session came free within the wait.
 PooledSession* AcquireSession(const ConnectionSettings& settings);
 // The same, checked: a pooled session the server dropped is closed and the
 // next one taken.

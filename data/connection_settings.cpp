@@ -20,7 +20,6 @@
 #include "util/cipher.h"
 #include "util/file_change_watch.h"
 #include "util/program_folder.h"
-#include "util/socket_waiter.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -155,21 +154,6 @@ struct SettingsCache {
     std::string env_key;  // ZELTO_DB_PASSWORD_KEY when they were read
     std::optional<SettingsSources> sources;  // without a watch: the files' stamps then
     std::atomic<uint64_t> reads{0};
-    // Set while a thread holding the lock reads the files or sets up the
-    // watch: what may take long under it.
-    std::atomic<bool> reading{false};
-};
-
-// Marks the cache as being read for as long as it lives (lock held).
-class ReadingFiles {
-public:
-    explicit ReadingFiles(SettingsCache& cache) : cache_(cache) { cache_.reading.store(true); }
-    ~ReadingFiles() { cache_.reading.store(false); }
-    ReadingFiles(const ReadingFiles&) = delete;
-    ReadingFiles& operator=(const ReadingFiles&) = delete;
-
-private:
-    SettingsCache& cache_;
 };
 
 SettingsCache& Cache() {
@@ -204,7 +188,9 @@ ConnectionSettings ReadByStamps(SettingsCache& cache) {
     return settings;
 }
 
-ConnectionSettings ReadSettingsNow() {
+}  // namespace
+
+ConnectionSettings ReadConnectionSettings() {
     // Every connection takes the settings as the files say now, so an edited
     // Config.ini takes effect on the next one. The kernel tells when one of
     // the files changed (one system call that reads nothing); they are read
@@ -215,7 +201,6 @@ ConnectionSettings ReadSettingsNow() {
     {
         std::lock_guard lock(cache.mutex);
         if (!cache.watch || cache.watch->Folder() != folder) {
-            ReadingFiles reading(cache);
             cache.watch = std::make_shared<FileChangeWatch>(
                 folder, std::vector<std::string>{"Config.ini", "senha.key", "ruvezirad.force"});
             cache.settings.reset();
@@ -229,58 +214,14 @@ ConnectionSettings ReadSettingsNow() {
     // another is taking them waits below for that one's reading.
     const bool news = watch->HasNews();
     std::lock_guard lock(cache.mutex);
-    if (cache.watch != watch) {  // the program folder moved meanwhile
-        ReadingFiles reading(cache);
-        return ReadAndCount(cache);
-    }
-    if (news || !cache.settings || cache.env_key != env_key) {
-        // Marked before the news are taken: a thread that finds none because
-        // they were taken here finds this mark (KnownSettings).
-        ReadingFiles reading(cache);
-        if (news && watch->TakeNews()) cache.settings.reset();
-        if (!cache.settings || cache.env_key != env_key) {
-            watch->Rearm();
-            cache.settings = ReadAndCount(cache);
-            cache.env_key = env_key;
-        }
+    if (cache.watch != watch) return ReadAndCount(cache);  // the program folder moved meanwhile
+    if (news && watch->TakeNews()) cache.settings.reset();
+    if (!cache.settings || cache.env_key != env_key) {
+        watch->Rearm();
+        cache.settings = ReadAndCount(cache);
+        cache.env_key = env_key;
     }
     return *cache.settings;
-}
-
-// The settings as last read, when nothing is to be read again: the watch
-// tells of no change, and no thread is reading the files. The lock is waited
-// for only while no thread reads under it: the others hold it a moment.
-std::optional<ConnectionSettings> KnownSettings() {
-    SettingsCache& cache = Cache();
-    std::shared_ptr<FileChangeWatch> watch;
-    {
-        if (cache.reading.load()) return std::nullopt;
-        std::lock_guard lock(cache.mutex);
-        watch = cache.watch;
-    }
-    if (!watch || !watch->Active() || watch->Folder() != GetProgramFolder()) return std::nullopt;
-    // As in ReadSettingsNow: news looked for before the lock, so that news
-    // another thread is taking meanwhile are found in its `reading`.
-    if (watch->HasNews()) return std::nullopt;
-    const std::string env_key = EnvironmentKey();
-    if (cache.reading.load()) return std::nullopt;
-    std::lock_guard lock(cache.mutex);
-    if (cache.watch != watch || !cache.settings || cache.env_key != env_key) return std::nullopt;
-    return cache.settings;
-}
-
-}  // namespace
-
-ConnectionSettings ReadConnectionSettings() {
-    SocketWaiter* waiter = CurrentSocketWaiter();
-    if (!waiter) return ReadSettingsNow();
-    // A thread that serves others while it waits (an I/O thread running a
-    // handler as a fiber) neither reads the files nor waits for a thread
-    // reading them: that is done aside.
-    if (std::optional<ConnectionSettings> known = KnownSettings()) return std::move(*known);
-    ConnectionSettings settings;
-    waiter->RunAside([](void* out) { *static_cast<ConnectionSettings*>(out) = ReadSettingsNow(); }, &settings);
-    return settings;
 }
 
 uint64_t ConnectionSettingsReads() { return Cache().reads.load(std::memory_order_relaxed); }

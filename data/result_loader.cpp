@@ -9,7 +9,6 @@
 
 #include "data/connection_pool.h"
 #include "data/dataset.h"
-#include "data/session_calls.h"
 #include "util/datetime.h"
 #include "util/money.h"
 
@@ -204,7 +203,7 @@ bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
     // 80 KB or more, which the allocator handed back to the system each time.)
     into.LoadReserve(64, 4096);
 
-    while (MYSQL_ROW row = SessionFetchRow(result)) {
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
         unsigned long* lengths = mysql_fetch_lengths(result);
         uint32_t r = into.LoadAppendRow();
         for (unsigned i = 0; i < count; ++i) {

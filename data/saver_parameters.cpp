@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "data/connection_pool.h"
-#include "data/session_calls.h"
 #include "data/sql_trace.h"
 
 namespace zelto {
@@ -18,7 +17,7 @@ namespace zelto {
 namespace {
 
 struct StatementCloser {
-    void operator()(MYSQL_STMT* stmt) const { SessionCloseStatement(stmt); }
+    void operator()(MYSQL_STMT* stmt) const { mysql_stmt_close(stmt); }
 };
 
 // The storage behind one bound parameter; MYSQL_BIND points into it.
@@ -133,7 +132,7 @@ uint64_t ExecuteWithFieldParameters(MYSQL* mysql, const BoundSql& statement, con
     std::unique_ptr<MYSQL_STMT, StatementCloser> stmt(mysql_stmt_init(mysql));
     if (!stmt) throw DatabaseError(CR_OUT_OF_MEMORY, "Cannot create a prepared statement");
     std::string text = ToSessionText(statement.sql);
-    if (SessionPrepare(stmt.get(), text) != 0)
+    if (mysql_stmt_prepare(stmt.get(), text.data(), text.size()) != 0)
         FailStatement(stmt.get());
     if (mysql_stmt_param_count(stmt.get()) != fields.size())
         throw DatabaseError(CR_INVALID_PARAMETER_NO, "The statement expects " +
@@ -143,7 +142,7 @@ uint64_t ExecuteWithFieldParameters(MYSQL* mysql, const BoundSql& statement, con
     std::vector<MYSQL_BIND> binds(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) BindField(row, fields[i], values[i], binds[i]);
     if (!binds.empty() && mysql_stmt_bind_param(stmt.get(), binds.data()) != 0) FailStatement(stmt.get());
-    if (SessionExecute(stmt.get()) != 0) FailStatement(stmt.get());
+    if (mysql_stmt_execute(stmt.get()) != 0) FailStatement(stmt.get());
     my_ulonglong affected = mysql_stmt_affected_rows(stmt.get());
     return affected == static_cast<my_ulonglong>(-1) ? 0 : static_cast<uint64_t>(affected);
 }

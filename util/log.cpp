@@ -9,7 +9,6 @@
 
 #include "util/datetime.h"
 #include "util/program_folder.h"
-#include "util/socket_waiter.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -67,26 +66,13 @@ void SaveTextToFile(std::string_view text, const std::string& path, bool append)
     WriteWhole(path, line, append);
 }
 
-namespace {
-
-void WriteLogHere(std::string_view text) {
+void WriteLog(std::string_view text) {
     DateTime now = DateTime::Now();
     std::string path = GetProgramFolder() + "logWebService/" + now.Format("yyyymmdd") + ".log";
     std::string line = now.Format("yyyy-mm-dd hh:nn:ss");
     line += " - ";
     line += text;
     SaveTextToFile(line, path, true);
-}
-
-}  // namespace
-
-void WriteLog(std::string_view text) {
-    // A thread that serves others while it waits (an I/O thread running a
-    // handler as a fiber) does not wait for the file itself.
-    if (SocketWaiter* waiter = CurrentSocketWaiter()) {
-        return waiter->RunAside([](void* line) { WriteLogHere(*static_cast<std::string_view*>(line)); }, &text);
-    }
-    WriteLogHere(text);
 }
 
 }  // namespace zelto

@@ -39,4 +39,10 @@ void TWebComponentContextHandler::Handle(std::string_view target, TServerContext
     AppendCrossOriginHeaders(response);
 }
 
+bool TWebComponentContextHandler::NeverBlocks(std::string_view target, const TServerContext& context,
+                                              const Request& request) const {
+    if (!MatchesContext(context, target)) return true;
+    return web_component_handler_->NeverBlocks(target, context, request);
+}
+
 }  // namespace zelto::web

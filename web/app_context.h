@@ -28,6 +28,10 @@ public:
     // The context's requests: session step, the component, then the
     // cross-origin headers.
     void Handle(std::string_view target, TServerContext& context, Request& request, Response& response) override;
+    // A request of another context is left at once; one of this context
+    // never blocks when its component says so (the session step keeps its
+    // sessions in memory).
+    bool NeverBlocks(std::string_view target, const TServerContext& context, const Request& request) const override;
 
     TWebComponentHandler& WebComponentHandler() { return *web_component_handler_; }
     bool AutoStartSession() const { return auto_start_session_; }

@@ -59,6 +59,13 @@ void TWebComponentHandler::Handle(std::string_view target, TServerContext& conte
     InvokeService(*holder, context, request, response);
 }
 
+bool TWebComponentHandler::NeverBlocks(std::string_view target, const TServerContext&, const Request& request) const {
+    TWebComponentHolder* holder = path_map_.FindMatchingHolder(StripContextPath(target));
+    if (!holder) return true;
+    const TWebComponent* component = holder->WebComponent();
+    return component && component->NeverBlocks(request);
+}
+
 void TWebComponentHandler::InvokeService(TWebComponentHolder& holder, TServerContext& context, Request& request,
                                          Response& response) {
     TWebComponent* component = holder.WebComponent();

@@ -33,6 +33,9 @@ public:
     // Picks the component by the path within the context and lets it answer;
     // leaves the response unanswered when no started component matches.
     void Handle(std::string_view target, TServerContext& context, Request& request, Response& response) override;
+    // No component for the path (the context list's 404 page follows), or
+    // one that declares it never blocks on the request.
+    bool NeverBlocks(std::string_view target, const TServerContext& context, const Request& request) const override;
 
     const TPathMap& PathMap() const { return path_map_; }
     const std::vector<TWebComponentMapping>& Mappings() const { return mappings_; }

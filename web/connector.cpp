@@ -1,7 +1,5 @@
 #include "web/connector.h"
 
-
-#include "web/fiber_routes.h"
 #include "web/http/server.h"
 #include "web/web_exception.h"
 
@@ -32,7 +30,9 @@ void THTTPConnector::DoStart() {
     host_and_port_ = "http://" + host_ + ":" + std::to_string(port_);
     http_server_->SetCommandHandler(
         [this](TServerContext& context, Request& request, Response& response) { OnCommand(context, request, response); });
-    http_server_->SetFiberRoutes(&IsFiberRoute);
+    http_server_->SetInlineRoutes([this](const TServerContext& context, const Request& request) {
+        return handler_->NeverBlocks(request.path(), context, request);
+    });
     http_server_->Activate();  // a binding failure escapes to Start, which leaves the connector stopped
 }
 

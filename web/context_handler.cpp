@@ -14,6 +14,8 @@ TContextHandler::TContextHandler(std::string context_path)
 
 void TContextHandler::Handle(std::string_view, TServerContext&, Request&, Response&) {}
 
+bool TContextHandler::NeverBlocks(std::string_view, const TServerContext&, const Request&) const { return true; }
+
 std::string TContextHandler::ConnectorName(const TServerContext& context) { return web::ConnectorName(context); }
 
 bool TContextHandler::MatchesContext(const TServerContext& context, std::string_view target) const {

@@ -23,6 +23,7 @@ public:
 
     // Nothing here; the context class of the service overrides it.
     void Handle(std::string_view target, TServerContext& context, Request& request, Response& response) override;
+    bool NeverBlocks(std::string_view target, const TServerContext& context, const Request& request) const override;
 
     // The connection's local binding address + ":" + its port.
     static std::string ConnectorName(const TServerContext& context);

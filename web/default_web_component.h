@@ -22,6 +22,8 @@ public:
     // files go out after the handler chain, with the context's headers; every
     // other file at once through the file-serving routine.
     void Service(TServerContext& context, Request& request, Response& response) override;
+    // It opens a file beneath the root and hands it on by its descriptor.
+    bool NeverBlocks(const Request&) const override { return true; }
 
     const std::string& ContextPath() const { return context_path_; }
     const std::string& StaticResourcePath() const { return static_resource_path_; }

@@ -31,6 +31,15 @@ void THandlerWrapper::Handle(std::string_view target, TServerContext& context, R
     if (handler_ && handler_->IsStarted()) handler_->Handle(target, context, request, response);
 }
 
+bool TAbstractHandler::NeverBlocks(std::string_view, const TServerContext&, const Request&) const { return false; }
+
+bool THandlerWrapper::NeverBlocks(std::string_view target, const TServerContext& context,
+                                  const Request& request) const {
+    // Not started: Handle answers nothing, and the list's 404 page follows.
+    if (!handler_ || !handler_->IsStarted()) return true;
+    return handler_->NeverBlocks(target, context, request);
+}
+
 void THandlerWrapper::DoStart() {
     if (handler_) handler_->Start();
 }
@@ -60,6 +69,13 @@ void THandlerCollection::Handle(std::string_view target, TServerContext& context
         } catch (...) {
         }
     }
+}
+
+bool THandlerCollection::NeverBlocks(std::string_view target, const TServerContext& context,
+                                     const Request& request) const {
+    for (const auto& h : handlers_)
+        if (h->IsStarted() && !h->NeverBlocks(target, context, request)) return false;
+    return true;
 }
 
 void THandlerCollection::DoStart() {

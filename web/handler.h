@@ -18,6 +18,13 @@ class TAbstractHandler : public TLifeCycle {
 public:
     // Target: the request path.
     virtual void Handle(std::string_view target, TServerContext& context, Request& request, Response& response) = 0;
+    // Whether Handle never blocks on this request: it waits on nothing (no
+    // database, no lock held across a wait, no file but one it opens and
+    // hands on by its descriptor). The HTTP server then answers the request
+    // on the I/O thread that read it. Declared by the code; false unless a
+    // handler says otherwise. Called on I/O threads, many at once: it must
+    // be quick and must not throw.
+    virtual bool NeverBlocks(std::string_view target, const TServerContext& context, const Request& request) const;
 };
 using IHandler = TAbstractHandler;
 
@@ -37,6 +44,7 @@ public:
     void RemoveHandler(const std::shared_ptr<IHandler>& handler) override;
     // Forwards to the wrapped handler when it is set and started.
     void Handle(std::string_view target, TServerContext& context, Request& request, Response& response) override;
+    bool NeverBlocks(std::string_view target, const TServerContext& context, const Request& request) const override;
     const std::shared_ptr<IHandler>& GetHandler() const { return handler_; }
 
 protected:
@@ -56,6 +64,9 @@ public:
     void RemoveHandler(const std::shared_ptr<IHandler>& handler) override;
     // When the collection is started: every handler in list order, each failure swallowed.
     void Handle(std::string_view target, TServerContext& context, Request& request, Response& response) override;
+    // When every handler of the list never blocks on the request (those that
+    // leave it to others decide so without waiting).
+    bool NeverBlocks(std::string_view target, const TServerContext& context, const Request& request) const override;
     const std::vector<std::shared_ptr<IHandler>>& Handlers() const { return handlers_; }
 
 protected:

@@ -6,6 +6,8 @@
 
 namespace zelto::web {
 
+bool TGenericWebComponent::NeverBlocks(const Request&) const { return false; }
+
 void TGenericWebComponent::Service(TServerContext&, Request&, Response&) {}
 
 void TGenericWebComponent::Init(const IWebComponentConfig& config) {

@@ -26,6 +26,9 @@ public:
     // Answers one request; called on many connection threads at once, so a
     // component keeps no per-request values in its fields.
     virtual void Service(TServerContext& context, Request& request, Response& response);
+    // Whether Service never blocks on the request (web/handler.h): false
+    // unless the component declares it.
+    virtual bool NeverBlocks(const Request& request) const;
     // Config and its context must be given, and the component not yet initialised.
     virtual void Init(const IWebComponentConfig& config);
     // Fails with "Component is not initialized." before Init.

@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
         }
         response.set_status(404);
     });
+    // Every answer here is a fixed text or a file sent from its descriptor:
+    // the I/O threads answer them all.
+    server.SetInlineRoutes([](const ConnectionContext&, const Request&) { return true; });
     server.Activate();
     std::printf("listening on %u\n", server.bound_port());
     std::fflush(stdout);

@@ -6,7 +6,6 @@
 #include "data/json_status.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/request_body.h"
-#include "web/fiber_routes.h"
 #include "web/http/request.h"
 #include "web/http/response.h"
 
@@ -103,18 +102,6 @@ web::TRouteProc RouteHandler(const EndpointRoute& route) {
         }
         Answer(reply.form, response, reply.operation(request));
     };
-}
-
-void AddFiberRoutes(const RouteTable& table, std::string_view context_path, std::string_view spec) {
-    if (spec.ends_with('*')) spec.remove_suffix(1);
-    if (spec.ends_with('/')) spec.remove_suffix(1);
-    std::string base = "/";
-    base += context_path;
-    base += spec;
-    for (const EndpointRoute& route : table) {
-        if (route.waits != Waits::kOnlyTheDatabase) continue;
-        web::AddFiberRoute(route.method, base + "/" + std::string(route.path));
-    }
 }
 
 void TEndpointComponent::RegisterRoutes(const RouteTable& table) {

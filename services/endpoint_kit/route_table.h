@@ -100,20 +100,12 @@ RouteReply TextOrNothing(TextOperation operation);
 RouteReply NoCharSet(TextOperation operation);
 RouteReply Own(web::TRouteProc handler);
 
-// What a route's handler may wait on. A route that reads the database and
-// nothing else (no named lock, no service-wide connection, no file it may
-// wait on, no long computation: web/fiber_routes.h) says kOnlyTheDatabase,
-// and its I/O thread runs it while the database works on, instead of a
-// worker sleeping on it.
-enum class Waits : uint8_t { kAnything, kOnlyTheDatabase };
-
 struct EndpointRoute {
     std::string_view path;
     std::string_view produces;  // empty: any "Accept"
     std::string_view method;
     TokenRule token;
     RouteReply reply;
-    Waits waits = Waits::kAnything;
 };
 
 using RouteTable = std::vector<EndpointRoute>;
@@ -127,16 +119,10 @@ std::string RefusalReply(const EndpointRoute& route);
 // answers in the route's form.
 web::TRouteProc RouteHandler(const EndpointRoute& route);
 
-// Names the rows of `table` that wait only on the database as fiber routes
-// (web/fiber_routes.h) of the component mounted under `spec` ("/restaurante/*")
-// in the context at `context_path` ("zelto").
-void AddFiberRoutes(const RouteTable& table, std::string_view context_path, std::string_view spec);
-
-// Mounts an endpoint under `spec` in `context`, with its fiber routes.
+// Mounts an endpoint under `spec` in `context`.
 template <class Endpoint>
 void MountEndpoint(web::TWebAppContext& context, std::string_view spec) {
     context.Add<Endpoint>(std::string(spec));
-    AddFiberRoutes(Endpoint::Table(), context.GetContextPath(), spec);
 }
 
 // The base of every endpoint component: registers its table.

@@ -27,12 +27,10 @@ const RouteTable& TRestauranteServer::Table() {
     using R = web::Request&;
     static const RouteTable table = {
         {"inicio", kHtml, "GET", kAnyCaller, Text([](R) { return GetRestaurantHomePage(); })},
-        {"mesas", "", "GET", kAnyCaller, Text([](R) { return ListTables(); }), Waits::kOnlyTheDatabase},
-        {"mesa/{id}", "", "GET", kAnyCaller, Text([](R r) { return GetTableOrder(r.param("id")); }),
-         Waits::kOnlyTheDatabase},
-        {"comandas", "", "GET", kAnyCaller, Text([](R) { return ListTabs(); }), Waits::kOnlyTheDatabase},
-        {"comanda/{id}", "", "GET", kAnyCaller, Text([](R r) { return GetTabOrder(r.param("id")); }),
-         Waits::kOnlyTheDatabase},
+        {"mesas", "", "GET", kAnyCaller, Text([](R) { return ListTables(); })},
+        {"mesa/{id}", "", "GET", kAnyCaller, Text([](R r) { return GetTableOrder(r.param("id")); })},
+        {"comandas", "", "GET", kAnyCaller, Text([](R) { return ListTabs(); })},
+        {"comanda/{id}", "", "GET", kAnyCaller, Text([](R r) { return GetTabOrder(r.param("id")); })},
         {"produtos", "", "GET", kAnyCaller, Text([](R) { return ListProducts(); })},
         {"navegacaocategoria", "", "GET", kAnyCaller,
          Text([](R r) { return GetCategoryNavigation(r.param("categoria_id")); })},

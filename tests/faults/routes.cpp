@@ -45,7 +45,7 @@ std::string CountSql(const std::string& table, const std::string& column, const 
 
 const std::vector<Route>& FaultRoutes() {
     static const std::vector<Route> routes = {
-        {"restaurante mesas (fiber)",
+        {"restaurante mesas",
          [](int, long) { return Call{Request("GET", "/zelto/restaurante/mesas"), ""}; },
          Success, Failure500, ""},
         {"restaurante pedido",

@@ -1,7 +1,6 @@
-// The routes the fault tests call: a read and a write of every endpoint (the
-// waiter's read of the tables runs on a fiber), each with the answer it
-// gives and the failure answer it gives when the database fails, and for a
-// write how its stored rows are counted.
+// The routes the fault tests call: a read and a write of every endpoint, each
+// with the answer it gives and the failure answer it gives when the database
+// fails, and for a write how its stored rows are counted.
 #pragma once
 
 #include <vector>

@@ -280,10 +280,7 @@ void Connection::Refuse(int status) {
 void Connection::HandOver() {
     FaultPoint("submit");
     phase_ = Phase::kHandling;
-    route_key_ = QuickRoutes::KeyOf(request_.method(), request_.path());
-    bool quick = core_.quick_routes.IsQuick(route_key_);
-    bool on_fiber = !quick && core_.fiber_routes && core_.fiber_routes(request_.method(), request_.path());
-    answered_here_ = quick || on_fiber;
+    answered_here_ = core_.inline_routes && core_.inline_routes(peer_, request_);
     // A worker may send the answer itself when nothing of a next request has
     // been read and the connection stays open: the wait for the next request
     // is armed first, so that the I/O thread learns of it without a post.
@@ -292,10 +289,8 @@ void Connection::HandOver() {
     if (answer_inline_) Wait(false, Clock::time_point::max());  // no deadline while the handler runs
     core_.handlers_out.fetch_add(1);
     try {
-        if (on_fiber) {
-            owner_.AnswerOnFiber(&Connection::HandleOnFiber, &Connection::AnsweredOnFiber, this);
-        } else if (quick) {
-            owner_.AnswerHere(&Connection::RunOnWorker, this, route_key_);
+        if (answered_here_) {
+            owner_.AnswerHere(&Connection::RunOnWorker, this);
         } else {
             core_.workers.Submit(WorkerPool::Job{&Connection::RunOnWorker, this});
         }

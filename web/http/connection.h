@@ -10,18 +10,17 @@
 //
 // The life of a request: the I/O thread reads it as its bytes come (while the
 // client is silent the connection is a few hundred bytes and no thread);
-// once it is whole a worker (or, for a route that has proved quick, the I/O
-// thread itself: quick_routes.h; or, for a route that waits only on the
-// database, the I/O thread on a fiber: fiber.h) runs the command handler, which builds the
-// answer (text, a file to send from its descriptor, or a stream) into the
+// once it is whole a worker (or, for a request the code declares never to
+// block, the I/O thread itself: ServerCore::inline_routes) runs the command
+// handler, which builds the answer (text, a file to send from its
+// descriptor, or a stream) into the
 // outbox and returns. A connection whose answer is still unsent reads nothing
 // more: pipelined requests wait in the client's socket, so a client that does
 // not read holds one answer and no thread.
 //
 // The hand-back. Most answers are a few bytes of text the socket takes at
 // once, so the worker sends those itself and the I/O thread is not woken:
-//  - When it hands a request to a worker (not a quick route it answers
-//    itself) with nothing of a next request received, on a connection that
+//  - When it hands a request to a worker (not one it answers itself) with nothing of a next request received, on a connection that
 //    stays open, the I/O thread arms the wait for the next request first
 //    (`answer_inline_`; the state `handoff_` is kHandling).
 //  - The worker builds the answer. When the outbox holds only bytes and the
@@ -86,23 +85,13 @@ void PostToReactor(boost::asio::io_context& context, Step&& step) {
 }
 
 // Who owns connections: told once that one has ended, it frees it; asked to
-// answer a request of a quick route on its own thread.
+// answer a request that never blocks on its own thread.
 class ConnectionOwner {
 public:
     virtual void ConnectionEnded(Connection& connection) = 0;
-    // Calls answer(connection) soon on the owner's thread, as a worker would;
-    // `route_key` names its route (quick_routes.h).
-    virtual void AnswerHere(void (*answer)(void*), void* connection, size_t route_key) = 0;
-    // Asked by a handler answered through AnswerHere as it hands back, on the
-    // thread that ran it: true when that thread still runs the owner's
-    // reactor and no other runner may take it over until it returns, so the
-    // answer may be taken at once instead of by a post. False on any other
-    // thread.
-    virtual bool KeepsReactor() = 0;
-    // Runs handle(connection) soon on a fiber of the owner's thread
-    // (fiber_task.h), then done(connection) on that thread's own stack. The
-    // handler waits only through the thread's socket waiter.
-    virtual void AnswerOnFiber(void (*handle)(void*), void (*done)(void*), void* connection) = 0;
+    // Calls answer(connection) soon on the owner's thread, as a step of its
+    // own.
+    virtual void AnswerHere(void (*answer)(void*), void* connection) = 0;
 
 protected:
     ~ConnectionOwner() = default;
@@ -190,9 +179,8 @@ private:
     // OnAnswered to the I/O thread, where the answer goes out.
     void HandBack();
     void OnAnswered();
-    // The hand-back of a handler the I/O thread ran itself while it keeps the
-    // reactor (ConnectionOwner::KeepsReactor): OnAnswered at once, as a step
-    // of the I/O thread.
+    // The hand-back of a handler the I/O thread ran itself: OnAnswered at
+    // once, as a step of the I/O thread.
     void TakeAnswerHere();
     // The worker's hand-back, on the I/O thread.
     void TakeAnswer();
@@ -221,10 +209,6 @@ private:
     // --- Answering (worker; connection_answer.cpp) ----------------------------
     static void RunOnWorker(void* connection);
     void Answer();
-    // A route whose handler waits only on sockets through the thread's
-    // waiter: run on a fiber of the I/O thread, its answer taken there.
-    static void HandleOnFiber(void* connection);
-    static void AnsweredOnFiber(void* connection);
     void RunHandler();
     // Sends an answer of bytes only on a connection that stays open, when it
     // may (`answer_inline_`); true when all of it went out and the I/O
@@ -288,8 +272,7 @@ private:
     Clock::rep answered_at_ = 0;
 
     // The worker's, while it has the request.
-    size_t route_key_ = 0;  // of the request at hand (quick_routes.h)
-    bool answered_here_ = false;  // handed to the I/O thread's AnswerHere or AnswerOnFiber, not to a worker
+    bool answered_here_ = false;  // handed to the I/O thread's AnswerHere, not to a worker
     bool head_request_ = false;
     bool closing_ = false;  // "Connection: close" after this answer
     bool broken_ = false;   // the answer could not be built: close without it

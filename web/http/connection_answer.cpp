@@ -1,11 +1,10 @@
 // Answering: on the worker that has the request (or the I/O thread, for a
-// quick route). The handler runs, and the answer is built into the
+// request that never blocks). The handler runs, and the answer is built into the
 // connection's outbox (connection.h). An answer of bytes the socket takes at
 // once the worker sends itself, with one non-blocking send on the raw
 // descriptor; anything else its I/O thread writes afterwards. Nothing here
 // waits for the client or touches the connection's reactor registration.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,14 +102,6 @@ void Connection::RunHandler() {
     }
 }
 
-void Connection::HandleOnFiber(void* connection) { static_cast<Connection*>(connection)->RunHandler(); }
-
-void Connection::AnsweredOnFiber(void* connection) {
-    auto* self = static_cast<Connection*>(connection);
-    self->core_.handlers_out.fetch_sub(1);
-    self->TakeAnswerHere();  // may end (and free) the connection
-}
-
 void Connection::Answer() {
     RunHandler();
     // Hand the connection back: by letting go once the answer is sent, or by
@@ -121,9 +112,9 @@ void Connection::Answer() {
         core.handlers_out.fetch_sub(1);
         return;
     }
-    if (answered_here_ && owner_.KeepsReactor()) {
-        // Answered on the I/O thread, which still runs the reactor alone: the
-        // answer goes out now rather than after a post to itself.
+    if (answered_here_) {
+        // Answered on the I/O thread: the answer goes out now rather than
+        // after a post to itself.
         core.handlers_out.fetch_sub(1);
         return TakeAnswerHere();  // may end (and free) the connection
     }
@@ -165,13 +156,6 @@ void Connection::Dispatch() {
     response_.set_sink(this);
     head_request_ = request_.method() == "HEAD";
     closing_ = !settings_.keep_alive || !reader_.keep_alive() || core_.stopping.load();
-    // Whether the route proves quick: how long the handler and the building
-    // of its answer take, and whether the thread slept meanwhile.
-    QuickRoutes& quick_routes = core_.quick_routes;
-    bool ask = quick_routes.AskWhetherItSleeps(route_key_);
-    rusage usage_before{};
-    if (ask) ::getrusage(RUSAGE_THREAD, &usage_before);
-    Clock::time_point started = Clock::now();
     try {
         if (core_.handler) {
             core_.handler(peer_, request_, response_);
@@ -193,14 +177,6 @@ void Connection::Dispatch() {
     } else {
         BuildAnswer();
     }
-    Clock::duration took = Clock::now() - started;
-    bool slept = false;
-    if (ask && took > QuickRoutes::kQuickAnyway) {
-        rusage usage_after{};
-        ::getrusage(RUSAGE_THREAD, &usage_after);
-        slept = usage_after.ru_nvcsw != usage_before.ru_nvcsw;
-    }
-    quick_routes.Record(route_key_, took, slept, ask);
     // An idle connection keeps no large content of the answer it sent.
     response_.SetContentStream(nullptr);
     if (response_.content().capacity() > 4096) std::string().swap(response_.mutable_content());

@@ -44,12 +44,15 @@ private:
     uint16_t remote_port_;
 };
 
-// Called for every request (all methods), on a worker thread, many at once.
+// Called for every request (all methods): on a worker thread, many at once,
+// or on its I/O thread for the requests InlineRoutes declares.
 using CommandHandler = std::function<void(ConnectionContext&, Request&, Response&)>;
-// Whether the handler of a request (its method and decoded path) waits on
-// nothing but sockets through the thread's waiter (util/socket_waiter.h: the
-// database), so that its I/O thread may run it as a fiber. Called on the I/O
-// thread for every request; it must be quick and must not throw.
-using FiberRoutes = std::function<bool(std::string_view method, std::string_view path)>;
+// Whether the handler never blocks on a request: it answers with code that
+// waits on nothing (a static file written from its open descriptor, a fixed
+// text, an error page) and is then run on the I/O thread that read the
+// request. Declared by the code, never learnt; everything else runs on a
+// worker. Called on the I/O thread for every request; it must be quick and
+// must not throw.
+using InlineRoutes = std::function<bool(const ConnectionContext&, const Request&)>;
 
 }  // namespace zelto::http

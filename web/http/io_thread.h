@@ -15,38 +15,25 @@
 // bytes the socket takes at once itself: connection.h), never waiting on a
 // socket.
 //
-// Handlers run on workers, except those of a route that has proved it never
-// waits on anything (quick_routes.h: static files, short texts), which the
-// reactor's thread answers itself, saving two thread switches. The reactor
-// is run by one thread at a time, its runner; should a quick handler block
-// after all, the server's housekeeping (TakeOverIfStuck) starts a new runner
-// for the other connections, and the stuck one ends once its handler returns.
-// At most kMaxRunners threads serve one I/O thread at any time.
-//
-// Handlers that wait on nothing but the database (ServerCore::fiber_routes)
-// run on the reactor's thread too, each as a fiber (fiber_task.h) that
-// leaves the thread while the database works; the thread names its waiter
-// (util/socket_waiter.h) for its whole life.
+// Handlers run on workers, except those the code declares never to block
+// (ServerCore::inline_routes: static files, fixed texts), which the
+// reactor's thread answers itself, saving two thread switches. One thread
+// runs the reactor for its whole life.
 #pragma once
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include <sys/types.h>
-
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "web/http/connection.h"
-#include "web/http/fiber_task.h"
 #include "web/http/listen_socket.h"
 #include "web/http/readiness_watch.h"
 
@@ -58,9 +45,6 @@ struct ServerCore;
 
 class IoThread final : public ConnectionOwner {
 public:
-    // The runner and at most one that is finishing a quick handler that blocked.
-    static constexpr size_t kMaxRunners = 2;
-
     // `sweep_interval`: how often waits are checked against their deadlines.
     IoThread(ServerCore& core, std::chrono::milliseconds sweep_interval);
     ~IoThread();  // Stop()
@@ -78,28 +62,17 @@ public:
     // Closes every connection left; handlers still running keep theirs until
     // they return. Returns once done.
     void AbortConnections();
-    // Ends the runners, waiting up to `wait` for one still in a handler;
-    // false when one is (the server then leaves this object allocated).
+    // Ends the thread, waiting up to `wait` for it to leave a handler it
+    // runs; false when it is still in one (the server then leaves this
+    // object allocated).
     bool Stop(std::chrono::milliseconds wait = std::chrono::milliseconds::max());
-
-    // Housekeeping: when the runner has been answering one request itself for
-    // longer than `blocked` and is seen asleep twice in a row (on a lock, the
-    // database), or for longer than `busy` whatever it does, a new runner
-    // takes the reactor over (while fewer than kMaxRunners exist). Returns
-    // whether the reactor answered requests itself since the last call (or
-    // is answering one).
-    bool TakeOverIfStuck(std::chrono::steady_clock::duration blocked, std::chrono::steady_clock::duration busy);
 
 private:
     struct Listener;
-    struct FiberRun;
 
     void ConnectionEnded(Connection& connection) override;
-    void AnswerHere(void (*answer)(void*), void* connection, size_t route_key) override;
-    bool KeepsReactor() override;
-    void AnswerOnFiber(void (*handle)(void*), void (*done)(void*), void* connection) override;
-    void StartRunner(uint64_t generation);
-    void Run(uint64_t generation);
+    void AnswerHere(void (*answer)(void*), void* connection) override;
+    void Run();
     // Runs `action` on the reactor and waits for it (from another thread),
     // up to stop_abandon_after.
     template <typename Action>
@@ -124,26 +97,11 @@ private:
     // The connections, each owned here until it ends (on the reactor only).
     std::unordered_map<Connection*, std::unique_ptr<Connection>> connections_;
 
-    // The runner of the current generation runs the reactor; older ones end
-    // as soon as their handler returns.
-    std::atomic<uint64_t> generation_{0};
-    // When the request the runner answers itself began (steady clock ticks), 0 between.
-    std::atomic<int64_t> serving_since_{0};
-    std::atomic<pid_t> serving_thread_{0};
-    std::atomic<size_t> serving_route_{0};
-    std::atomic<uint64_t> served_here_{0};
-    // Fibers started and not yet ended (fiber_task.h). While there are any,
-    // no new runner takes the reactor over: a fiber is resumed only by the
-    // thread that started it.
-    std::atomic<size_t> fibers_out_{0};
-    FiberWaits fiber_waits_;
-    // Housekeeping's own: the count of requests answered here it saw last, and
-    // the request whose runner it saw waiting (its start).
-    uint64_t served_seen_ = 0;
-    int64_t seen_waiting_since_ = 0;
-    std::mutex runners_mutex_;
-    std::condition_variable runners_ended_;
-    size_t runners_ = 0;
+    // The thread's end, told under the mutex as the last touch of this
+    // object it makes (Stop waits for it).
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool running_ = false;
     bool started_ = false;
 };
 

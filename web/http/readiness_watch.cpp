@@ -101,18 +101,4 @@ void ReadinessWatch::Close() {
     fd_ = -1;
 }
 
-void ReadinessWatch::Release() {
-    if (fd_ < 0) return;
-    reactor_.deregister_descriptor(fd_, data_, /*closing=*/false);
-    reactor_.cleanup_descriptor_data(data_);
-    fd_ = -1;
-}
-
-void ReadinessWatch::Forget() {
-    if (fd_ < 0) return;
-    reactor_.deregister_descriptor(fd_, data_, /*closing=*/true);
-    reactor_.cleanup_descriptor_data(data_);
-    fd_ = -1;
-}
-
 }  // namespace zelto::http

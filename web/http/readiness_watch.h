@@ -61,13 +61,6 @@ public:
     void Cancel();
     // Cancels the wait, leaves the reactor and closes the descriptor.
     void Close();
-    // Cancels the wait and leaves the reactor, keeping the descriptor open
-    // (a socket someone else owns, watched for a while).
-    void Release();
-    // Leaves the reactor without touching the descriptor: its owner closed
-    // it already (the kernel dropped the registration with it), and its
-    // number may name another socket by now.
-    void Forget();
 
 private:
     boost::asio::detail::reactor& reactor_;

@@ -21,11 +21,6 @@ namespace {
 constexpr size_t kMaxAutomaticIoThreads = 4;
 // How often stopping looks whether the last connection or handler has gone.
 constexpr auto kStopPoll = std::chrono::milliseconds(10);
-// How long an I/O thread may answer one request itself before a new runner
-// takes its other connections over: while it sleeps (its handler waits on
-// something), and whatever it does.
-constexpr auto kStuckAfter = std::chrono::milliseconds(2);
-constexpr auto kBusyAfter = std::chrono::milliseconds(20);
 
 size_t UsableCpus() {
     cpu_set_t set;
@@ -111,12 +106,7 @@ void HttpServer::Activate() {
         pool.chore_interval = settings_.session_sweep_interval;
     }
     auto impl = std::make_unique<Impl>();
-    pool.watch = [io_threads = &impl->io_threads] {
-        bool active = false;
-        for (auto& io : *io_threads) active = io->TakeOverIfStuck(kStuckAfter, kBusyAfter) || active;
-        return active;
-    };
-    impl->core = std::make_unique<ServerCore>(*this, settings_, bindings_, handler_, fiber_routes_,
+    impl->core = std::make_unique<ServerCore>(*this, settings_, bindings_, handler_, inline_routes_,
                                               settings_.sessions ? sessions_.get() : nullptr, std::move(pool),
                                               log_ ? log_ : LogSink(&WriteToLogFile));
     std::chrono::milliseconds sweep = SweepInterval(settings_);

@@ -13,13 +13,8 @@
 //  - io_threads I/O threads (fixed) wait on every socket at once, read
 //    requests as their bytes come and write answers as the sockets take them,
 //    never waiting on one socket; a connection waiting for its client holds
-//    no thread. Requests of a route that has proved quick (static files,
-//    short texts: quick_routes.h) are answered there too; should such a
-//    handler block after all, one spare thread takes the I/O thread's other
-//    connections over (at most two threads per I/O thread). Requests of a
-//    route that waits on nothing but the database (SetFiberRoutes) run there
-//    as well, each on a fiber of its own (fiber.h) that leaves the thread
-//    while the database works: no thread sleeps for those;
+//    no thread. Requests whose handler the code declares never to block
+//    (SetInlineRoutes: static files, fixed texts) are answered there too;
 //  - at most max_workers workers run the handlers, many at once; handlers may
 //    block (database calls, named locks) but never wait for a client: their
 //    answer (text, an open file, a stream) is queued and written by the I/O
@@ -92,13 +87,14 @@ public:
     const std::vector<Binding>& bindings() const { return bindings_; }
 
     // Called for every request (all methods), on a worker thread, many at once
-    // (or on its I/O thread as a fiber, for the routes of SetFiberRoutes).
+    // (or on its I/O thread, for the requests of SetInlineRoutes).
     // Exceptions that escape it are swallowed; the answer then goes out as it stands.
     void SetCommandHandler(CommandHandler handler) { handler_ = std::move(handler); }
-    // The requests whose handler waits only on the database (through the
-    // thread's socket waiter): their I/O thread runs them itself, as fibers,
-    // and no thread sleeps while they wait. Before Activate.
-    void SetFiberRoutes(FiberRoutes routes) { fiber_routes_ = std::move(routes); }
+    // The requests whose handler never blocks (connection_context.h): their
+    // I/O thread answers them itself, saving two thread switches. A handler
+    // declared so that blocks after all holds up every connection of its
+    // thread. Before Activate.
+    void SetInlineRoutes(InlineRoutes routes) { inline_routes_ = std::move(routes); }
     // Before Activate. The sink must not throw.
     void SetLog(LogSink log) { log_ = std::move(log); }
 
@@ -134,7 +130,7 @@ private:
     ServerSettings settings_;
     std::vector<Binding> bindings_;
     CommandHandler handler_;
-    FiberRoutes fiber_routes_;
+    InlineRoutes inline_routes_;
     LogSink log_;
     std::unique_ptr<SessionStore> sessions_;
     std::unique_ptr<Impl> impl_;

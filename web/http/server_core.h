@@ -12,7 +12,6 @@
 #include "web/http/connection_context.h"
 #include "web/http/event_log.h"
 #include "web/http/listen_socket.h"
-#include "web/http/quick_routes.h"
 #include "web/http/server_settings.h"
 #include "web/http/worker_pool.h"
 
@@ -22,12 +21,12 @@ class SessionStore;
 
 struct ServerCore {
     ServerCore(HttpServer& owner, const ServerSettings& settings, std::vector<Binding> bindings, CommandHandler handler,
-               FiberRoutes fiber_routes, SessionStore* sessions, WorkerPoolSettings pool, EventLog::Sink log)
+               InlineRoutes inline_routes, SessionStore* sessions, WorkerPoolSettings pool, EventLog::Sink log)
         : owner(owner),
           settings(settings),
           bindings(std::move(bindings)),
           handler(std::move(handler)),
-          fiber_routes(std::move(fiber_routes)),
+          inline_routes(std::move(inline_routes)),
           sessions(sessions),
           body_budget(settings.max_total_body_bytes),
           workers(std::move(pool)),
@@ -41,14 +40,13 @@ struct ServerCore {
     const ServerSettings settings;
     const std::vector<Binding> bindings;
     const CommandHandler handler;
-    const FiberRoutes fiber_routes;  // empty: every handler runs on a worker
+    const InlineRoutes inline_routes;  // empty: every handler runs on a worker
     SessionStore* const sessions;  // null when the server keeps no sessions
 
     BodyBudget body_budget;
     WorkerPool workers;
     DescriptorReserve reserve;
     EventLog log;
-    QuickRoutes quick_routes;
 
     std::atomic<bool> stopping{false};
     // Client connections open, from accept to close.

@@ -212,19 +212,13 @@ size_t WorkerPool::WorkersWanted() const {
     return std::min(queue_.size(), settings_.max_workers - workers_);
 }
 
-void WorkerPool::Watch() {
-    if (watching_.load(std::memory_order_relaxed) || watching_.exchange(true)) return;
-    std::lock_guard lock(mutex_);
-    supervisor_wake_.notify_one();
-}
-
 void WorkerPool::Supervise() {
     std::unique_lock lock(mutex_);
     Clock::time_point next_chore = Clock::now() + settings_.chore_interval;
     while (!stopping_) {
         bool starved = stalled_ && !queue_.empty() && idle_.empty();
-        if (starved || watching_.load()) {
-            if (size_t wanted = starved ? WorkersWanted() : 0; wanted > 0) {
+        if (starved) {
+            if (size_t wanted = WorkersWanted(); wanted > 0) {
                 workers_ += wanted;
                 lock.unlock();
                 StartWorkers(wanted);
@@ -232,20 +226,9 @@ void WorkerPool::Supervise() {
             }
             supervisor_wake_.wait_for(lock, kTick, [&] { return stopping_; });
             if (stopping_) break;
-            if (watching_.load() && settings_.watch) {
-                lock.unlock();
-                // Watching stops after a tick without activity; what starts
-                // meanwhile either sees it stopped (and calls Watch) or is
-                // seen by the second look.
-                if (!settings_.watch()) {
-                    watching_.store(false);
-                    if (settings_.watch()) watching_.store(true);
-                }
-                lock.lock();
-            }
         } else {
             stalled_ = false;
-            auto wake = [&] { return stopping_ || stalled_ || watching_.load(); };
+            auto wake = [&] { return stopping_ || stalled_; };
             if (settings_.chore) {
                 supervisor_wake_.wait_until(lock, next_chore, wake);
             } else {

@@ -13,13 +13,11 @@
 // So requests in flight follow the clients when handlers wait on something,
 // while a flood of short requests that keep the processors busy is served by
 // about one worker per CPU.
-// The same thread runs a periodic chore (the server's session sweep), and
-// watches the I/O threads while they answer quick requests themselves.
+// The same thread runs a periodic chore (the server's session sweep).
 #pragma once
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -46,9 +44,6 @@ struct WorkerPoolSettings {
     // The periodic chore and its interval (none when empty).
     std::function<void()> chore;
     std::chrono::milliseconds chore_interval{1000};
-    // Called every millisecond from a call to Watch on, while it answers that
-    // there is something to watch.
-    std::function<bool()> watch;
 };
 
 class WorkerPool {
@@ -67,9 +62,6 @@ public:
     void Start();
     // Runs `job` on a worker as soon as one is free. Never blocks on a job.
     void Submit(Job job);
-    // Asks the housekeeping thread to call the watch every millisecond until
-    // it answers that there is nothing to watch (cheap when it already does).
-    void Watch();
     // Runs what is queued, then ends every worker and the housekeeping thread,
     // waiting up to `wait` for jobs still running. False when some still run
     // then: the pool must then outlive them (its owner abandons it). Submit no
@@ -99,7 +91,6 @@ private:
     std::vector<Worker*> all_;   // the workers running
     std::vector<Worker*> idle_;  // the last to go idle at the back
     size_t workers_ = 0;         // threads started and not ended
-    std::atomic<bool> watching_{false};
     bool stalled_ = false;       // jobs wait and no worker is idle: the supervisor watches
     bool stopping_ = false;
     bool supervisor_running_ = false;

@@ -1,7 +1,7 @@
 // Who runs what: handlers on workers that grow while handlers block, stop at
-// their cap and end when idle; quick routes on the I/O threads, which hand
-// their connections on when such a handler blocks after all; connections
-// waiting for their client on no thread at all.
+// their cap and end when idle; the requests declared never to block on the
+// I/O threads, and no other however quick it has been; connections waiting
+// for their client on no thread at all.
 #include <dirent.h>
 #include <pthread.h>
 
@@ -85,7 +85,7 @@ protected:
     void Start() {
         server.AddBinding("127.0.0.1", 0);
         server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
-            if (request.path() == "/sometimes" || request.path() == "/nap") {
+            if (request.path() == "/sometimes" || request.path() == "/nap" || request.path() == "/fixed") {
                 std::lock_guard lock(answered_mutex);
                 answered_on = ThisThreadsName();
             }
@@ -95,6 +95,8 @@ protected:
             if (request.path() == "/open") gate.Open();
             response.set_content(request.path());
         });
+        server.SetInlineRoutes(
+            [](const ConnectionContext&, const Request& request) { return request.path() == "/fixed"; });
         server.Activate();
         port = server.bound_port();
     }
@@ -136,43 +138,31 @@ TEST_F(ServerWorkersTest, HandlersThatBlockMakeRoomForTheRequestsBehindThem) {
     EXPECT_EQ(gate.peak, kHolders);
 }
 
-TEST_F(ServerWorkersTest, AQuickRouteThatBlocksAfterAllDoesNotHoldUpTheConnectionsBesideIt) {
+TEST_F(ServerWorkersTest, OnlyRequestsDeclaredNeverToBlockAreAnsweredOnTheIoThread) {
     server.settings().io_threads = 1;  // every connection on the same I/O thread
     Start();
-    ASSERT_EQ(server.io_thread_count(), 1u);
-    RawClient first("127.0.0.1", port);
-    // Answered on workers until it has proved quick, then on the I/O thread;
-    // on a busy machine an answer may come out slow and start the proof over,
-    // so the blocking request is tried until it lands on the I/O thread.
-    bool on_io_thread = false;
-    for (int attempt = 0; attempt < 100 && !on_io_thread; ++attempt) {
-        for (int i = 0; i < 100 && AnsweredOn() != "http-io"; ++i) {
-            first.Send(Get("/sometimes"));
-            ASSERT_TRUE(first.ReadAnswer().ends_with("\r\n\r\n/sometimes")) << i;
-        }
-        gate.Close();
-        hold_sometimes = true;
-        first.Send(Get("/sometimes"));
-        ASSERT_TRUE(Eventually([&] { return gate.Inside() == 1; }));
-        on_io_thread = AnsweredOn() == "http-io";
-        if (on_io_thread) {
-            // It waits for a request of another connection of that I/O thread.
-            EXPECT_TRUE(Exchange(port, Get("/open")).ends_with("\r\n\r\n/open"));
-        } else {
-            gate.Open();
-        }
-        hold_sometimes = false;
-        EXPECT_TRUE(first.ReadAnswer().ends_with("\r\n\r\n/sometimes"));
+    RawClient client("127.0.0.1", port);
+    // However often a route has answered quickly, it stays on the workers:
+    // nothing is learnt from timings.
+    for (int i = 0; i < 300; ++i) {
+        client.Send(Get("/sometimes"));
+        ASSERT_TRUE(client.ReadAnswer().ends_with("\r\n\r\n/sometimes")) << i;
+        ASSERT_EQ(AnsweredOn(), "http-worker") << i;
+        if (i % 30 != 0) continue;
+        client.Send(Get("/fixed"));
+        ASSERT_TRUE(client.ReadAnswer().ends_with("\r\n\r\n/fixed")) << i;
+        ASSERT_EQ(AnsweredOn(), "http-io") << i;
     }
-    ASSERT_TRUE(on_io_thread);
-    // Its slow answer sent the route back to the workers.
+    // So when it blocks at last, the connections beside it on the same I/O
+    // thread are served meanwhile, the declared ones and the others.
     gate.Close();
     hold_sometimes = true;
-    first.Send(Get("/sometimes"));
+    client.Send(Get("/sometimes"));
     ASSERT_TRUE(Eventually([&] { return gate.Inside() == 1; }));
     EXPECT_EQ(AnsweredOn(), "http-worker");
+    EXPECT_TRUE(Exchange(port, Get("/fixed")).ends_with("\r\n\r\n/fixed"));
     EXPECT_TRUE(Exchange(port, Get("/open")).ends_with("\r\n\r\n/open"));
-    EXPECT_TRUE(first.ReadAnswer().ends_with("\r\n\r\n/sometimes"));
+    EXPECT_TRUE(client.ReadAnswer().ends_with("\r\n\r\n/sometimes"));
 }
 
 TEST_F(ServerWorkersTest, HandlersThatSleepAreNeverAnsweredOnTheIoThread) {

@@ -278,15 +278,14 @@ TEST_F(SlowClientsTest, StopIsBoundedWithAStuckHandlerAndAClientThatDoesNotRead)
     std::this_thread::sleep_for(50ms);
 }
 
-TEST_F(SlowClientsTest, AQuickRouteThatBlocksOnManyConnectionsKeepsTheIoThreadsBoundedAndServing) {
+TEST_F(SlowClientsTest, ARouteQuickManyTimesThatBlocksOnManyConnectionsLeavesTheIoThreadServing) {
     server.settings().io_threads = 1;
     Start();
     RawClient prover("127.0.0.1", port);
-    for (int i = 0; i < 200 && answered_on_io_thread.load() < 3; ++i) {
+    for (int i = 0; i < 200; ++i) {
         prover.Send(Get("/quickhold"));
         ASSERT_EQ(StatusOf(prover.ReadAnswer()), 200) << i;
     }
-    ASSERT_GE(answered_on_io_thread.load(), 3) << "the route never proved quick";
     quick_hold = true;
     constexpr int kHolders = 10;
     std::vector<std::unique_ptr<RawClient>> holders;
@@ -295,14 +294,13 @@ TEST_F(SlowClientsTest, AQuickRouteThatBlocksOnManyConnectionsKeepsTheIoThreadsB
         holders.back()->Send(Get("/quickhold"));
     }
     ASSERT_TRUE(Eventually([&] { return held_inside.load() == kHolders; })) << held_inside.load() << " held";
-    // The first blocked its runner and sent the route back to the workers;
-    // the others block workers, and the I/O thread goes on serving.
-    EXPECT_LE(ThreadsNamed("http-io"), 2u);
+    // Each blocks a worker; the one I/O thread goes on serving.
+    EXPECT_EQ(answered_on_io_thread.load(), 0);
+    EXPECT_EQ(ThreadsNamed("http-io"), 1u);
     EXPECT_LT(SlowestOtherAnswer(10), 1s);
     release.set_value();
     release = std::promise<void>();
     for (auto& holder : holders) EXPECT_EQ(StatusOf(holder->ReadAnswer()), 200);
-    EXPECT_TRUE(Eventually([&] { return ThreadsNamed("http-io") == 1; }));
 }
 
 // The step that fails, when the hook is armed.
