@@ -104,7 +104,14 @@ TEST_F(PoolSessionSettingsTest, SessionsWaitForLocksNoLongerThanTheLimitsBound) 
     auto next = NewDatabaseConnection();
     ASSERT_EQ(next->ServerConnectionId(), id);
     EXPECT_EQ(Scalar(*next, kBounds), "3|3");
-    next.reset();
+    // The bound is on waits for locks only: a statement that works longer
+    // (a load generated, a report) is never cut.
+    limits.lock_wait = std::chrono::seconds(1);
+    SetSessionLimits(limits);
+    ClearConnectionPool();
+    auto working = NewDatabaseConnection();
+    EXPECT_EQ(Scalar(*working, "select sleep(1.5)"), "0");
+    working.reset();
     SetSessionLimits(saved);
 }
 
