@@ -4,18 +4,18 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "data/connection.h"
-#include "data/session_mode.h"
+#include "data/session_settings_sql.h"
 #include "util/text.h"
 #include "util/windows1252.h"
 
@@ -40,6 +40,8 @@ struct Pool {
     std::condition_variable freed;
     // Counted outside the lock: every statement looks.
     std::atomic<uint64_t> checks{0};
+    // The session-settings statements for the limits' lock bound, one per form.
+    std::shared_ptr<const std::vector<std::string>> settings;
 };
 
 // Never destroyed: request threads may still hand sessions back while the
@@ -49,13 +51,28 @@ Pool& ThePool() {
     return *pool;
 }
 
+// Under the pool's lock: the limits taken in, and the session settings made
+// for their lock bound.
+void TakeLimits(Pool& pool, const SessionLimits& limits) {
+    pool.limits = limits;
+    pool.limits_set = true;
+    auto settings = std::make_shared<std::vector<std::string>>();
+    const auto seconds = static_cast<unsigned>(limits.lock_wait.count());
+    for (int form = 0; form < kSessionSettingsForms; ++form) settings->push_back(SessionSettingsSql(form, seconds));
+    pool.settings = std::move(settings);
+}
+
 // Under the pool's lock.
 const SessionLimits& Limits(Pool& pool) {
-    if (!pool.limits_set) {
-        pool.limits = SessionLimitsFromEnvironment();
-        pool.limits_set = true;
-    }
+    if (!pool.limits_set) TakeLimits(pool, SessionLimitsFromEnvironment());
     return pool.limits;
+}
+
+std::shared_ptr<const std::vector<std::string>> SettingsStatements() {
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    Limits(pool);
+    return pool.settings;
 }
 
 // Closes the client side only; the caller settles the session's place.
@@ -155,21 +172,6 @@ void InitLibrary() {
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
 }
 
-// The session settings, most specific form first: older servers lack the
-// state tracker or name the isolation variable differently.
-// The mode is set whole (data/session_mode.h), never added to the server's.
-const std::array<std::string, 3>& SettingsStatements() {
-    static const std::array<std::string, 3> statements = [] {
-        const std::string names_and_mode = "SET NAMES latin1, sql_mode = '" + std::string(kSessionSqlMode) + "'";
-        return std::array<std::string, 3>{
-            names_and_mode + ", session_track_state_change = 1, tx_isolation = 'READ-COMMITTED'",
-            names_and_mode + ", session_track_state_change = 1, transaction_isolation = 'READ-COMMITTED'",
-            names_and_mode,
-        };
-    }();
-    return statements;
-}
-
 unsigned RunSimple(MYSQL* m, const char* sql) {
     if (mysql_query(m, sql) != 0) return mysql_errno(m);
     if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
@@ -189,19 +191,21 @@ std::string FromSessionText(std::string_view latin1) {
 }
 
 unsigned ApplySessionSettings(PooledSession& s) {
+    const auto statements = SettingsStatements();
     unsigned error = 0;
-    for (int variant = s.settings_variant; variant < 3; ++variant) {
-        error = RunSimple(s.mysql, SettingsStatements()[variant].c_str());
+    for (int variant = s.settings_variant; variant < kSessionSettingsForms; ++variant) {
+        error = RunSimple(s.mysql, (*statements)[variant].c_str());
         if (error == 0) {
             s.settings_variant = variant;
-            s.state_tracked = variant < 2;
+            s.state_tracked = SessionSettingsTrackState(variant);
             break;
         }
         // Only an unknown variable makes the next, plainer form worth trying.
         if (error != 1193) return error;
     }
     if (error != 0) return error;
-    if (!s.state_tracked) error = RunSimple(s.mysql, "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
+    static const std::string isolation = SessionIsolationSql();
+    if (!s.state_tracked) error = RunSimple(s.mysql, isolation.c_str());
     s.needs_reset = false;
     return error;
 }
@@ -240,6 +244,8 @@ SessionLimits SessionLimitsFromEnvironment() {
     // A day is already far longer than any request should wait.
     if (size_t seconds = 0; ReadCount("ZELTO_DB_SESSION_WAIT_SECONDS", 0, seconds) && seconds <= 86400)
         limits.wait = std::chrono::seconds(seconds);
+    if (size_t seconds = 0; ReadCount("ZELTO_DB_LOCK_WAIT_SECONDS", 1, seconds) && seconds <= 86400)
+        limits.lock_wait = std::chrono::seconds(seconds);
     return limits;
 }
 
@@ -254,8 +260,7 @@ void SetSessionLimits(const SessionLimits& limits) {
     std::vector<PooledSession*> to_close;
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
-        pool.limits = limits;
-        pool.limits_set = true;
+        TakeLimits(pool, limits);
         while (pool.stats.open - to_close.size() > limits.max_sessions)
             if (PooledSession* s = TakeOldestIdle(pool)) to_close.push_back(s);
             else break;

@@ -41,20 +41,24 @@ struct PooledSession {
     bool checked = false;
 };
 
-// How many sessions the process may hold open at once, and how long a lease
-// waits for one to come free before it gives up.
+// How many sessions the process may hold open at once, how long a lease
+// waits for one to come free before it gives up, and how long a statement of
+// a session waits for a lock another session holds (a table's or a row's)
+// before it fails with error 1205 (data/session_settings_sql.h).
 struct SessionLimits {
     size_t max_sessions = 200;
     std::chrono::milliseconds wait = std::chrono::seconds(10);
+    std::chrono::seconds lock_wait = std::chrono::seconds(10);
 };
-// ZELTO_DB_MAX_SESSIONS (at least 1) and ZELTO_DB_SESSION_WAIT_SECONDS
-// (whole seconds, 0 gives up at once); a missing or unreadable value keeps
-// its default.
+// ZELTO_DB_MAX_SESSIONS (at least 1), ZELTO_DB_SESSION_WAIT_SECONDS (whole
+// seconds, 0 gives up at once) and ZELTO_DB_LOCK_WAIT_SECONDS (whole seconds,
+// at least 1); a missing or unreadable value keeps its default.
 SessionLimits SessionLimitsFromEnvironment();
 // The limits in force: taken from the environment at the first lease.
 SessionLimits CurrentSessionLimits();
 // Replaces the limits (tests); idle sessions beyond a lowered cap are closed
-// now, leased ones when they come back.
+// now, leased ones when they come back. A new lock bound applies to sessions
+// as they connect or are reset.
 void SetSessionLimits(const SessionLimits& limits);
 
 // A session for the settings: an idle pooled one that has not sat idle past
@@ -86,7 +90,8 @@ bool ResetSession(PooledSession& session);
 // session checked.
 bool SessionLooksAlive(PooledSession& session);
 // Applies the session settings (latin1, sql_mode with NO_BACKSLASH_ESCAPES,
-// read committed, state tracking). Returns the MySQL error number, 0 on success.
+// read committed, state tracking, the lock bound of the limits in force).
+// Returns the MySQL error number, 0 on success.
 unsigned ApplySessionSettings(PooledSession& session);
 
 struct PoolStatistics {

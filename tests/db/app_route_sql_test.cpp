@@ -8,6 +8,7 @@
 #include "data/picture_export_sql.h"
 #include "data/saver_statements.h"
 #include "data/sequence_sql.h"
+#include "data/session_settings_sql.h"
 #include "data/table_sql.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "services/endpoint_kit/session_token_sql.h"
@@ -430,6 +431,12 @@ std::vector<RouteSql> DataLayerCases() {
          1, std::string("1")},
         {"data layer: server time", Statements({ServerNowSql(true), ServerNowSql(false)}), 1},
         {"data layer: server packet limit", ServerPacketLimitSql(), 1},
+        // The forms this server knows (MariaDB names the isolation variable
+        // tx_isolation too): each bounds both lock waits.
+        {"data layer: session settings with their lock bound",
+         Statements({SessionSettingsSql(0, 7), SessionSettingsSql(2, 7), SessionIsolationSql(),
+                     "select concat(@@session.lock_wait_timeout, '|', @@session.innodb_lock_wait_timeout)"}),
+         1, std::string("7|7")},
         // None on "pedido"; "filacoletor" numbers its rows itself.
         {"data layer: what sees a table's insert order",
          Statements({InsertOrderWitnessesSql("pedido"), InsertOrderWitnessesSql("filacoletor")}), 1, std::string("1")},

@@ -88,5 +88,32 @@ TEST_F(PoolSessionSettingsTest, AnUnknownVariableFallsBackToAFormTheServerAccept
     EXPECT_EQ(Scalar(*next, "select @@session." + isolation_variable), "READ-COMMITTED");
 }
 
+// Both lock waits of every session are bounded by the limits in force, and a
+// lease that changed them hands on the bound, not its change.
+TEST_F(PoolSessionSettingsTest, SessionsWaitForLocksNoLongerThanTheLimitsBound) {
+    const SessionLimits saved = CurrentSessionLimits();
+    SessionLimits limits = saved;
+    limits.lock_wait = std::chrono::seconds(3);
+    SetSessionLimits(limits);
+    const char* kBounds = "select concat(@@session.lock_wait_timeout, '|', @@session.innodb_lock_wait_timeout)";
+    auto c = NewDatabaseConnection();
+    const unsigned long id = c->ServerConnectionId();
+    EXPECT_EQ(Scalar(*c, kBounds), "3|3");
+    ExecuteSQL("set session lock_wait_timeout = 600, innodb_lock_wait_timeout = 600", c.get());
+    c.reset();
+    auto next = NewDatabaseConnection();
+    ASSERT_EQ(next->ServerConnectionId(), id);
+    EXPECT_EQ(Scalar(*next, kBounds), "3|3");
+    // The bound is on waits for locks only: a statement that works longer
+    // (a load generated, a report) is never cut.
+    limits.lock_wait = std::chrono::seconds(1);
+    SetSessionLimits(limits);
+    ClearConnectionPool();
+    auto working = NewDatabaseConnection();
+    EXPECT_EQ(Scalar(*working, "select sleep(1.5)"), "0");
+    working.reset();
+    SetSessionLimits(saved);
+}
+
 }  // namespace
 }  // namespace zelto

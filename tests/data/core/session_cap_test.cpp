@@ -243,30 +243,36 @@ TEST(SessionLimits, ReadFromTheEnvironment) {
     struct Case {
         const char* max_sessions;  // nullptr: unset
         const char* wait_seconds;
+        const char* lock_wait_seconds;
         size_t expected_max;
         std::chrono::milliseconds expected_wait;
+        std::chrono::seconds expected_lock_wait;
     };
     const Case cases[] = {
-        {nullptr, nullptr, 200, 10s},  {"5", "0", 5, 0s},       {"1000", "30", 1000, 30s},
-        {"0", "-1", 200, 10s},         {"abc", "12x", 200, 10s}, {"", "", 200, 10s},
-        {"12 ", "999999999", 200, 10s},
+        {nullptr, nullptr, nullptr, 200, 10s, 10s}, {"5", "0", "1", 5, 0s, 1s},
+        {"1000", "30", "120", 1000, 30s, 120s},     {"0", "-1", "0", 200, 10s, 10s},
+        {"abc", "12x", "2s", 200, 10s, 10s},        {"", "", "", 200, 10s, 10s},
+        {"12 ", "999999999", "86401", 200, 10s, 10s},
     };
+    const char* const names[] = {"ZELTO_DB_MAX_SESSIONS", "ZELTO_DB_SESSION_WAIT_SECONDS",
+                                 "ZELTO_DB_LOCK_WAIT_SECONDS"};
     auto restore = [](const char* name, const char* value) {
         if (value) setenv(name, value, 1);
         else unsetenv(name);
     };
-    std::optional<std::string> saved_max, saved_wait;
-    if (const char* v = std::getenv("ZELTO_DB_MAX_SESSIONS")) saved_max = v;
-    if (const char* v = std::getenv("ZELTO_DB_SESSION_WAIT_SECONDS")) saved_wait = v;
+    std::optional<std::string> saved[3];
+    for (int i = 0; i < 3; ++i)
+        if (const char* v = std::getenv(names[i])) saved[i] = v;
     for (const Case& c : cases) {
-        restore("ZELTO_DB_MAX_SESSIONS", c.max_sessions);
-        restore("ZELTO_DB_SESSION_WAIT_SECONDS", c.wait_seconds);
+        restore(names[0], c.max_sessions);
+        restore(names[1], c.wait_seconds);
+        restore(names[2], c.lock_wait_seconds);
         SessionLimits limits = SessionLimitsFromEnvironment();
         EXPECT_EQ(limits.max_sessions, c.expected_max) << (c.max_sessions ? c.max_sessions : "unset");
         EXPECT_EQ(limits.wait, c.expected_wait) << (c.wait_seconds ? c.wait_seconds : "unset");
+        EXPECT_EQ(limits.lock_wait, c.expected_lock_wait) << (c.lock_wait_seconds ? c.lock_wait_seconds : "unset");
     }
-    restore("ZELTO_DB_MAX_SESSIONS", saved_max ? saved_max->c_str() : nullptr);
-    restore("ZELTO_DB_SESSION_WAIT_SECONDS", saved_wait ? saved_wait->c_str() : nullptr);
+    for (int i = 0; i < 3; ++i) restore(names[i], saved[i] ? saved[i]->c_str() : nullptr);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "data/connection.h"
+#include "data/connection_pool.h"
 #include "data/query.h"
 #include "tests/support/data_env.h"
 
@@ -187,6 +190,108 @@ TEST_F(TransactionRunnerTest, AFailureRollsBackAndAnswersItsText) {
         EXPECT_EQ(Entries(), "");
         EXPECT_EQ(Balances(), "0/0");
     }
+}
+
+// Another program holds what the work needs: a row in its transaction, the
+// table by LOCK TABLES. Held until Release, or at most 15 s so that a wait
+// without a bound ends the test instead of hanging it.
+class LockHolder {
+public:
+    explicit LockHolder(std::vector<std::string> statements)
+        : thread_([this, statements = std::move(statements)] { Run(statements); }) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return holding_ || !failure_.empty(); });
+    }
+    ~LockHolder() { Release(); }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    const std::string& Failure() const { return failure_; }
+
+private:
+    void Run(const std::vector<std::string>& statements) {
+        try {
+            auto connection = NewDatabaseConnection();
+            for (const std::string& sql : statements) ExecuteSQL(sql, connection.get());
+            std::unique_lock<std::mutex> lock(mutex_);
+            holding_ = true;
+            changed_.notify_all();
+            changed_.wait_for(lock, 15s, [this] { return released_; });
+            lock.unlock();
+            ExecuteSQL("rollback", connection.get());
+            ExecuteSQL("unlock tables", connection.get());
+        } catch (const std::exception& e) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failure_ = e.what();
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false, released_ = false;
+    std::string failure_;
+    std::thread thread_;
+};
+
+// Every session waits for a lock held elsewhere no longer than the bound of
+// its settings (ZELTO_DB_LOCK_WAIT_SECONDS), a row's or a whole table's: the
+// statement fails with 1205, the work is rolled back and the route answers
+// that the database is busy (or raises the failure for its 500 answer).
+TEST_F(TransactionRunnerTest, ALockHeldElsewhereEndsAtTheSessionBoundAndRollsBack) {
+    const SessionLimits saved = CurrentSessionLimits();
+    SessionLimits bounded = saved;
+    bounded.lock_wait = 1s;
+    SetSessionLimits(bounded);
+    ClearConnectionPool();  // idle sessions set up under the old bound
+    const struct {
+        const char* what;
+        std::vector<std::string> hold;
+    } cases[] = {
+        {"a row in another transaction", {"start transaction", "update conta set saldo = saldo + 100 where id = 2"}},
+        {"the table locked for writing", {"lock tables conta write"}},
+        {"the table locked for reading", {"lock tables conta read"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool raised : {false, true}) {
+            SetUp();
+            LockHolder holder(c.hold);
+            ASSERT_EQ(holder.Failure(), "");
+            auto connection = NewDatabaseConnection();
+            int runs = 0;
+            auto work = [&] {
+                ++runs;
+                ExecuteSQL("insert into lancamento values (1, 'venda')", connection.get());
+                ExecuteSQL("update conta set saldo = saldo + 5 where id = 2", connection.get());
+            };
+            if (raised) {
+                try {
+                    CommitInTransaction(*connection, work);
+                    ADD_FAILURE() << "no failure raised";
+                } catch (const DatabaseError& e) {
+                    EXPECT_EQ(e.Code(), 1205u) << e.what();
+                }
+            } else {
+                EXPECT_EQ(RunInTransaction(*connection, work, kDeadlockAttempts), kDatabaseBusy);
+            }
+            EXPECT_EQ(runs, 1);
+            EXPECT_FALSE(connection->InTransaction());
+            holder.Release();
+            EXPECT_EQ(Entries(), "");
+            EXPECT_EQ(Balances(), "0/0");
+            // The same connection writes once the lock is gone.
+            EXPECT_EQ(RunInTransaction(*connection, work), "");
+            EXPECT_EQ(Entries(), "1");
+        }
+    }
+    SetSessionLimits(saved);
+    ClearConnectionPool();
 }
 
 // A second writer that takes account 2 and then waits for account 1, which
