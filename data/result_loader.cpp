@@ -15,11 +15,13 @@
 
 namespace zelto {
 
+enum class ColumnParse : uint8_t { kInt, kUnsigned, kBit, kMoney, kDouble, kDate, kTime, kDateTime, kLatin1, kBytes };
+
 namespace {
 
 constexpr unsigned kBinaryCharset = 63;
 
-enum class Parse : uint8_t { kInt, kUnsigned, kBit, kMoney, kDouble, kDate, kTime, kDateTime, kLatin1, kBytes };
+using Parse = ColumnParse;
 
 FieldDef DescribeColumn(const MYSQL_FIELD& f, Parse& parse) {
     FieldDef d;
@@ -179,10 +181,11 @@ inline bool FastMoney(const char* p, size_t n, int64_t& raw) {
 
 }  // namespace
 
-bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
+ResultRowLoader::ResultRowLoader(MYSQL_RES* result, DataSet& into) : result_(result), into_(&into) {
     unsigned count = mysql_num_fields(result);
     MYSQL_FIELD* fields = mysql_fetch_fields(result);
-    std::vector<Parse> parse(count);
+    std::vector<Parse>& parse = parse_;
+    parse.resize(count);
     into.Close();
     into.ReserveFields(count);
     for (unsigned i = 0; i < count; ++i) {
@@ -199,12 +202,18 @@ bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
     for (unsigned i = 0; i < count; ++i)
         if (into.FieldDefAt(i).kind == FieldKind::kDecimal && !DecimalFitsMoney(into.FieldDefAt(i)))
             parse[i] = Parse::kDouble;
-    // Most results are a few dozen rows; larger ones grow by doubling. (A
-    // first reserve of a thousand rows cost every small query a block of
-    // 80 KB or more, which the allocator handed back to the system each time.)
-    into.LoadReserve(64, 4096);
+}
 
-    while (MYSQL_ROW row = SessionFetchRow(result)) {
+size_t ResultRowLoader::AppendRows(size_t max_rows) {
+    MYSQL_RES* result = result_;
+    DataSet& into = *into_;
+    const std::vector<Parse>& parse = parse_;
+    const unsigned count = static_cast<unsigned>(parse.size());
+    size_t appended = 0;
+    while (appended < max_rows) {
+        MYSQL_ROW row = SessionFetchRow(result);
+        if (!row) break;
+        ++appended;
         unsigned long* lengths = mysql_fetch_lengths(result);
         uint32_t r = into.LoadAppendRow();
         for (unsigned i = 0; i < count; ++i) {
@@ -263,6 +272,16 @@ bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
             }
         }
     }
+    return appended;
+}
+
+bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
+    ResultRowLoader loader(result, into);
+    // Most results are a few dozen rows; larger ones grow by doubling. (A
+    // first reserve of a thousand rows cost every small query a block of
+    // 80 KB or more, which the allocator handed back to the system each time.)
+    into.LoadReserve(64, 4096);
+    loader.AppendRows(SIZE_MAX);
     into.LoadFinish();
     return mysql_errno(mysql) == 0;
 }
