@@ -241,37 +241,6 @@ void Connection::Load(std::string_view sql, std::string_view text, const Session
     into.ReplaceContent(std::move(loaded));
 }
 
-void Connection::QueryInBatches(std::string_view sql, size_t batch_rows, const BatchStep& each) {
-    const std::string text = ToSessionText(sql);
-    PooledSession& s = LiveSession();
-    if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
-    if (mysql_field_count(s.mysql) == 0) {
-        if (StatementChangedSession(s, sql, nullptr)) s.needs_reset = true;
-        return;
-    }
-    if (QueryMayChangeSession(sql, nullptr)) s.needs_reset = true;
-    MYSQL_RES* r = mysql_use_result(s.mysql);
-    if (!r) Fail(s, sql);
-    bool failed = false;
-    try {
-        DataSet batch;
-        ResultReader reader(s.mysql, r, batch);
-        // The first batch goes even when empty: the step learns the fields.
-        for (bool first = true;; first = false) {
-            const size_t read = reader.ReadRows(batch_rows);
-            if (read > 0 || (first && !reader.Failed())) each(batch);
-            if (read == 0 || read < batch_rows) break;
-        }
-        failed = reader.Failed();
-    } catch (...) {
-        mysql_free_result(r);  // reads and drops what is left
-        s.needs_reset = true;
-        throw;
-    }
-    mysql_free_result(r);
-    if (failed) Fail(s, sql);
-}
-
 unsigned long Connection::ServerConnectionId() {
     if (!connected_ || !session_) return 0;
     // Asked before any statement, the id must be that of the session the

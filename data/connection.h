@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -107,13 +106,6 @@ public:
     void Query(std::string_view sql, DataSet& into);
     void Query(const FixedStatement& statement, DataSet& into);
     void Query(const FilledStatement& statement, DataSet& into);
-    // Runs a query and hands its rows to `each` a batch of `batch_rows` at a
-    // time, in one dataset whose fields stay and whose rows each batch
-    // replaces: the first batch (empty when the query found no rows) gives
-    // the fields. Nothing is held but one batch, whatever the result's size.
-    // What `each` throws ends the query (its rows are read and dropped).
-    using BatchStep = std::function<void(DataSet& batch)>;
-    void QueryInBatches(std::string_view sql, size_t batch_rows, const BatchStep& each);
 
     // The server's id of the session (CONNECTION_ID()); 0 when not connected
     // (or when a session the server dropped could not be replaced).

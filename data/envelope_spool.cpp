@@ -4,18 +4,17 @@
 #include "data/dataset.h"
 #include "data/envelope.h"
 #include "data/json_writer.h"
-#include "data/sql_trace.h"
+#include "data/streamed_query.h"
 
 namespace zelto {
 
 SpooledText QueryToJsonSpool(Connection& connection, std::string_view sql, std::string_view name, bool with_status,
                              std::string_view title, bool nulls_as_null, bool with_metadata, size_t memory_limit) {
-    TraceSql(sql, SqlTrace::kPlain, true);
     TextSpool spool(memory_limit);
     std::string& out = spool.Tail();
     bool first_batch = true;
     bool has_rows = false;
-    connection.QueryInBatches(sql, kSpoolBatchRows, [&](DataSet& batch) {
+    StreamQuery(sql, connection, [&](DataSet& batch) {
         if (first_batch) {
             // The head waits for the first batch: whether there are rows, and the fields.
             first_batch = false;
@@ -51,7 +50,7 @@ SpooledText QueryToJsonSpool(Connection& connection, std::string_view sql, std::
         spool.Spill();
     });
     if (first_batch) {
-        // A statement without a result: the envelope of a closed dataset.
+        // A connection that is not connected: the envelope of no dataset.
         DataSet none;
         out = DataSetToJsonText(none, name, with_status, title, nulls_as_null, with_metadata);
         return spool.Finish();

@@ -21,7 +21,4 @@ SpooledText QueryToJsonSpool(Connection& connection, std::string_view sql, std::
                              std::string_view title, bool nulls_as_null, bool with_metadata,
                              size_t memory_limit = TextSpool::kDefaultMemoryLimit);
 
-// Rows read and written per batch.
-inline constexpr size_t kSpoolBatchRows = 2000;
-
 }  // namespace zelto

@@ -3,14 +3,10 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 
-#include "util/atomic_file.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -247,10 +243,15 @@ void AppendPdvLines(DataSet& dataset, const PdvLineRules& rules, std::vector<std
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
     lines.push_back(line);
+    AppendPdvDataLines(dataset, rules, lines);
+}
 
+void AppendPdvDataLines(DataSet& dataset, const PdvLineRules& rules, std::vector<std::string>& lines) {
+    if (!dataset.Active()) return;
     size_t rows = dataset.RecordCount();
     size_t fields = dataset.FieldCount();
     lines.reserve(lines.size() + rows);
+    std::string line;
     for (size_t position = 0; position < rows; ++position) {
         uint32_t row = dataset.RowAt(position).Row();
         line.assign("D|");
@@ -280,15 +281,7 @@ std::string EscapePdvField(std::string_view text) {
     return out;
 }
 
-namespace {
-std::atomic<int64_t> load_table_pause_ms{100};
-}  // namespace
-
-void SetLoadTablePause(std::chrono::milliseconds pause) { load_table_pause_ms = pause.count(); }
-
 void DataSetToPdvLoadLines(DataSet& dataset, std::vector<std::string>& lines) {
-    const int64_t pause = load_table_pause_ms.load();
-    if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     AppendPdvLines(dataset, LoadFileRules(), lines);
 }
 
@@ -297,32 +290,53 @@ void TableToPdvLines(DataSet& dataset, std::vector<std::string>& lines) {
 }
 
 void SavePdvLines(const std::vector<std::string>& lines, const std::string& path) {
-    AtomicFileWriter file(path);
-    // Lines go out in chunks of about a megabyte; a chunk that is plain ASCII
-    // (most of a load) is written as it is, others pass through the code page.
-    constexpr size_t kChunk = 1 << 20;
-    std::string chunk;
-    chunk.reserve(kChunk + 4096);
-    bool ascii = true;
-    auto flush = [&] {
-        if (chunk.empty()) return;
-        file.Write(ascii ? chunk : Utf8ToAnsi(chunk));
-        chunk.clear();
-        ascii = true;
-    };
-    for (const std::string& line : lines) {
-        if (ascii)
-            for (unsigned char c : line)
-                if (c >= 0x80) {
-                    ascii = false;
-                    break;
-                }
-        chunk += line;
-        chunk += "\r\n";
-        if (chunk.size() >= kChunk) flush();
-    }
-    flush();
+    PdvLinesFile file(path, LoadFileRules());
+    for (const std::string& line : lines) file.AddLine(line);
     file.Commit();
+}
+
+// Lines go out in chunks of about a megabyte; a chunk that is plain ASCII
+// (most of a load) is written as it is, others pass through the code page.
+constexpr size_t kChunkBytes = 1 << 20;
+
+PdvLinesFile::PdvLinesFile(const std::string& path, const PdvLineRules& rules) : file_(path), rules_(rules) {
+    chunk_.reserve(kChunkBytes + 4096);
+}
+
+void PdvLinesFile::AddRows(DataSet& part) {
+    if (!part.Active()) return;
+    lines_.clear();
+    if (header_written_) {
+        AppendPdvDataLines(part, rules_, lines_);
+    } else {
+        AppendPdvLines(part, rules_, lines_);
+        header_written_ = true;
+    }
+    for (const std::string& line : lines_) AddLine(line);
+}
+
+void PdvLinesFile::AddLine(std::string_view line) {
+    if (ascii_)
+        for (unsigned char c : line)
+            if (c >= 0x80) {
+                ascii_ = false;
+                break;
+            }
+    chunk_ += line;
+    chunk_ += "\r\n";
+    if (chunk_.size() >= kChunkBytes) Flush();
+}
+
+void PdvLinesFile::Flush() {
+    if (chunk_.empty()) return;
+    file_.Write(ascii_ ? chunk_ : Utf8ToAnsi(chunk_));
+    chunk_.clear();
+    ascii_ = true;
+}
+
+void PdvLinesFile::Commit() {
+    Flush();
+    file_.Commit();
 }
 
 }  // namespace zelto

@@ -6,12 +6,12 @@
 // writer; they differ only in the rules below.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/dataset.h"
+#include "util/atomic_file.h"
 
 namespace zelto {
 
@@ -56,6 +56,8 @@ PdvLineRules TableExportRules();
 // after the last row. Throws std::runtime_error for a number out of range
 // when the rules ask for it.
 void AppendPdvLines(DataSet& dataset, const PdvLineRules& rules, std::vector<std::string>& lines);
+// The same without the header line.
+void AppendPdvDataLines(DataSet& dataset, const PdvLineRules& rules, std::vector<std::string>& lines);
 
 // Load-file text escape: a CR LF pair becomes "<#13>", other CRs and LFs are
 // dropped, "|" becomes "<#179>", '"' "<#34>" and "'" "<#39>".
@@ -64,14 +66,8 @@ std::string EscapePdvLoadText(std::string_view text);
 // "<#13>", '"' becomes "''" and "|" becomes "<#179>"; "'" stays.
 std::string EscapePdvField(std::string_view text);
 
-// The load generators' line writer: pauses 100 ms first, as the load
-// generation always has before each table, then AppendPdvLines with
-// LoadFileRules().
+// The load generators' line writer: AppendPdvLines with LoadFileRules().
 void DataSetToPdvLoadLines(DataSet& dataset, std::vector<std::string>& lines);
-
-// The pause DataSetToPdvLoadLines takes (100 ms unless changed). The
-// benchmarks set zero to time the work alone; the service never changes it.
-void SetLoadTablePause(std::chrono::milliseconds pause);
 // The table exports' line writer: AppendPdvLines with TableExportRules().
 void TableToPdvLines(DataSet& dataset, std::vector<std::string>& lines);
 
@@ -79,5 +75,30 @@ void TableToPdvLines(DataSet& dataset, std::vector<std::string>& lines);
 // UTF-8 to the ANSI code page ("?" for characters it cannot hold), no BOM.
 // Replaces an existing file by rename, so a reader never sees a part.
 void SavePdvLines(const std::vector<std::string>& lines, const std::string& path);
+
+// A file of the format written as its rows come, the bytes SavePdvLines
+// writes for the same lines: a table read in parts (streamed_query.h) never
+// has all its lines in memory. Nothing replaces `path` until Commit; a
+// writer dropped before it leaves the old file (or none) in place.
+class PdvLinesFile {
+public:
+    PdvLinesFile(const std::string& path, const PdvLineRules& rules);
+    // The header line of the first open dataset added, then one data line per
+    // visible row of each (AppendPdvLines in parts); a closed one adds nothing.
+    void AddRows(DataSet& part);
+    // One line as it is, in UTF-8.
+    void AddLine(std::string_view line);
+    void Commit();
+
+private:
+    void Flush();
+
+    AtomicFileWriter file_;
+    PdvLineRules rules_;
+    bool header_written_ = false;
+    std::vector<std::string> lines_;
+    std::string chunk_;
+    bool ascii_ = true;
+};
 
 }  // namespace zelto

@@ -1515,7 +1515,8 @@ CREATE TABLE prevenda (
   KEY ix_prevenda_empresa (empresa_id, datahora),
   KEY ix_prevenda_usuario (usuario_id),
   KEY ix_prevenda_integracao (integracao_id),
-  KEY ix_prevenda_data (data)
+  KEY ix_prevenda_data (data),
+  KEY ix_prevenda_aberta (flagprocessado, flagcancelado, flagexcluido)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
 CREATE TABLE prevendaproduto (

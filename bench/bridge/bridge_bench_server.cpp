@@ -49,7 +49,6 @@ int main() {
     std::filesystem::create_directories(folder + "webapps/zelto");
     std::ofstream(folder + "webapps/zelto/index.html") << "<html></html>";
 
-    SetLoadTablePause(std::chrono::milliseconds(0));
     bridge::GeneratePdvLoad(bench::kBenchEmpresa, bench::kBenchTabelaPreco, bench::kBenchEstruturaCusto,
                             bench::kBenchEstoque, "");
     const std::string package = bridge::GetPdvLoadZipPath(bench::kBenchCnpj);

@@ -135,7 +135,6 @@ void PrintKind(const Kind& kind, const std::string& load_folder, const std::stri
 
 int main(int argc, char** argv) {
     const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 3);
-    SetLoadTablePause(std::chrono::milliseconds(0));
 
     std::printf("building the bench store...\n");
     std::fflush(stdout);

@@ -66,7 +66,7 @@ StageRun RunStages(const std::vector<LoadFile>& files, const std::string& folder
         stage.rows = rows.RecordCount();
         const auto t1 = Clock::now();
         std::vector<std::string> lines;
-        DataSetToPdvLoadLines(rows, lines);  // the benchmark sets its pause to zero
+        DataSetToPdvLoadLines(rows, lines);
         const auto t2 = Clock::now();
         const std::string path = folder + file.name;
         SavePdvLines(lines, path);

@@ -97,11 +97,10 @@ void GenerateGeneralLoad(std::string_view definition, std::string_view folder) {
     DeleteFiles(WorkFiles(temp));
 
     for (const LoadTable& table : tables) {
-        DataSet rows;
-        OpenQuery(rows, GeneralExportQuery(table.nometabela, table.partial, load.tabelapreco_id), connection.get());
         DeleteWorkFile(temp, table.nometabela + ".pdv");
         DeleteWorkFile(temp, table.nometabela + ".delta");
-        SaveLoadFile(rows, temp + table.nometabela + (table.partial ? ".delta" : ".pdv"));
+        SaveQueryAsLoadFile(GeneralExportQuery(table.nometabela, table.partial, load.tabelapreco_id), *connection,
+                            temp + table.nometabela + (table.partial ? ".delta" : ".pdv"));
     }
 
     const std::string load_id = LoadIdText(DateTime::Now());

@@ -1,6 +1,7 @@
 #include "services/bridge/general_load_sql.h"
 
 #include "data/sql_literals.h"
+#include "services/bridge/price_sql.h"
 #include "services/endpoint_kit/person_columns.h"
 
 namespace zelto::bridge {
@@ -105,8 +106,11 @@ std::string PlainTableQuery(std::string_view nometabela) {
 }
 
 std::string ProductExportQuery(std::string_view tabelapreco_id) {
-    return "select getPreco(p.produto_id, " + SqlQuoted(tabelapreco_id) + ") as tpreco01, " +
-           std::string(kProductColumns) + " from produto p where coalesce(flagexcluido,'0')='0'";
+    // The price getPreco gives, joined once for all products rather than
+    // called per product; in the products' key order, the order a walk of the
+    // product table gives.
+    return "select " + PriceValue("tp", "p") + " as tpreco01, " + std::string(kProductColumns) + " from produto p" +
+           TablePriceJoin("tp", "p", tabelapreco_id) + " where coalesce(p.flagexcluido,'0')='0' order by p.produto_id";
 }
 
 std::string PersonExportQuery(bool partial) {

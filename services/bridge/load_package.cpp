@@ -7,6 +7,7 @@
 #include "data/pdv_lines.h"
 #include "data/query.h"
 #include "data/sequence.h"
+#include "data/streamed_query.h"
 #include "services/bridge/loads_sql.h"
 #include "util/program_folder.h"
 #include "web/http/file_serving.h"
@@ -72,6 +73,12 @@ void SaveLoadFile(DataSet& dataset, const std::string& path) {
     std::vector<std::string> lines;
     DataSetToPdvLoadLines(dataset, lines);
     SavePdvLines(lines, path);
+}
+
+void SaveQueryAsLoadFile(std::string_view sql, Connection& connection, const std::string& path) {
+    PdvLinesFile file(path, LoadFileRules());
+    StreamQuery(sql, connection, [&file](DataSet& rows) { file.AddRows(rows); });
+    file.Commit();
 }
 
 }  // namespace zelto::bridge

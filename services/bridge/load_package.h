@@ -39,8 +39,13 @@ void OpenControlRecord(DataSet& record, Connection& connection, bool with_operat
                        std::string_view empresa_id, std::string_view tabelapreco_id, std::string_view tipocarga,
                        std::string_view load_id);
 
-// One table as a load file at `path` (the line writer's pause included),
-// replacing a file of that name.
+// One table as a load file at `path`, replacing a file of that name.
 void SaveLoadFile(DataSet& dataset, const std::string& path);
+
+// The rows of a query as a load file at `path`, replacing a file of that
+// name: the same bytes as SaveLoadFile of the query's dataset, written as the
+// rows arrive, so that a table of any size takes the memory of a few
+// thousand rows.
+void SaveQueryAsLoadFile(std::string_view sql, Connection& connection, const std::string& path);
 
 }  // namespace zelto::bridge

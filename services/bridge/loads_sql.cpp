@@ -1,6 +1,7 @@
 #include "services/bridge/loads_sql.h"
 
 #include "data/sql_literals.h"
+#include "services/bridge/price_sql.h"
 
 namespace zelto::bridge {
 
@@ -24,7 +25,9 @@ std::string MainPriceTableSql() {
 std::string DeleteProductSummarySql() { return "delete from produtoresumo"; }
 
 std::string ProductSummaryInsertSql(std::string_view tabelapreco_id) {
-    const std::string price = "getPreco(p.produto_id, " + SqlQuoted(tabelapreco_id) + ")";
+    // getPreco's value, joined once for all products rather than called per row.
+    const std::string price = PriceValue("tp", "p");
+    const std::string price_join = TablePriceJoin("tp", "p", tabelapreco_id);
     const std::string sellable = "coalesce(p.flagexcluido,'0')='0' and coalesce(p.flagtipoproduto,'00')='00'";
     return "insert into produtoresumo (produtoresumo_id, produto_id, produtounidademedida_id, codigo, codigoean, "
            "nome, nomecomplemento, nomecompleto, categoria_id, fabricante_pessoa_id, marca_id, "
@@ -34,8 +37,8 @@ std::string ProductSummaryInsertSql(std::string_view tabelapreco_id) {
            "p.nome as nomecompleto, p.categoria_id, p.fabricante_pessoa_id, p.marca_id, 0.00, 0.00, p.tpreco01, " +
            price +
            ", u.unidademedida_id, u.abreviacao, coalesce(u.flagunidadefracionada,'1'), 1 "
-           "from produto p left join unidademedida u on (u.unidademedida_id = p.unidademedida_id) "
-           "where " +
+           "from produto p left join unidademedida u on (u.unidademedida_id = p.unidademedida_id)" +
+           price_join + " where " +
            sellable +
            " union "
            "select uuid(), p.produto_id, pm.produtounidademedida_id, pm.codigo, pm.eancomercial, p.nome, "
@@ -45,8 +48,8 @@ std::string ProductSummaryInsertSql(std::string_view tabelapreco_id) {
            price +
            ", u.unidademedida_id, u.abreviacao, coalesce(u.flagunidadefracionada,'1'), coalesce(pm.quantidade,1) "
            "from produtounidademedida pm inner join produto p on (pm.produto_id = p.produto_id) "
-           "left join unidademedida u on (u.unidademedida_id = pm.unidademedida_id) "
-           "where " +
+           "left join unidademedida u on (u.unidademedida_id = pm.unidademedida_id)" +
+           price_join + " where " +
            sellable + " order by nome";
 }
 

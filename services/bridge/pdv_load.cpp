@@ -187,11 +187,8 @@ void GeneratePdvLoad(std::string_view empresa_id, std::string_view tabelapreco_i
     SaveLoadFile(companies, load_folder + "empresa.pdv");
 
     const PdvLoadKeys keys{empresa_id, tabelapreco_id, estruturacusto_id};
-    for (const PdvLoadQuery& query : PdvTableQueries(keys)) {
-        DataSet rows;
-        OpenQuery(rows, query.sql, connection.get());
-        SaveLoadFile(rows, load_folder + std::string(query.table) + ".pdv");
-    }
+    for (const PdvLoadQuery& query : PdvTableQueries(keys))
+        SaveQueryAsLoadFile(query.sql, *connection, load_folder + std::string(query.table) + ".pdv");
 
     const std::string load_id = TerminalLoadId(*connection);
     DataSet control;

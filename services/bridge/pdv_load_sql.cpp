@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "data/sql_literals.h"
+#include "services/bridge/price_sql.h"
 
 namespace zelto::bridge {
 
@@ -119,21 +120,24 @@ std::string PdvCompaniesSql(std::string_view naturezaoperacao_id) {
 }
 
 std::string PdvProductsSql(const PdvLoadKeys& keys) {
-    const std::string tabela = SqlQuoted(keys.tabelapreco_id);
     return Cat({"select * from (select p.produto_id, p.parent_id, p.flagprodutokit, p.codigo,"
                 " p.eantributavel eancomercial, replace(p.nome, '|', '') nome, coalesce(u.abreviacao, 'UN') unidade,"
                 " 'A' iat, 'T' ippt, p.flagservico, p.flagvalepresente, p.percentualbonus,"
-                " gt.ecf_situacaotributaria situacaotributaria, gt.ecf_cfop_id cfop_id, cfop.codigo cfop,"
-                " getPrecoTabela(p.produto_id, ", tabela, ") valortabela,"
-                " getPrecoEmpresa(p.produto_id, ", tabela, ", ", SqlQuoted(keys.empresa_id), ") valorunitario,"
-                " getPrecoCustoCMV(p.produto_id, ", SqlQuoted(keys.estruturacusto_id), ") valorcmv,"
+                " gt.ecf_situacaotributaria situacaotributaria, gt.ecf_cfop_id cfop_id, cfop.codigo cfop, ",
+                TablePriceValue("tp"), " valortabela, ", CompanyPriceValue("ep", "tp"), " valorunitario, ",
+                CostValue("cc", "p"), " valorcmv,"
                 " gt.icmsaliquota aliquotaicms, gt.aliquotaicmsfecp, cest.codigo cesticms, cest.cesticms_id,"
                 " cst.codigo csticms, cst.csticms_id, ncm.codigo ncm, ncm.carga_trib_nac aliquotaibpt,"
                 " cstipi.cstipi_id, cstipi.codigo cstipi, ipi.aliquotaipi, cstpis.codigo cstpis, cstpis.cstpis_id,"
                 " gpc.saida_aliquotapis aliquotapis, cstcofins.cstcofins_id, cstcofins.codigo cstcofins,"
                 " gpc.saida_aliquotacofins aliquotacofins, current_timestamp datahoraestoque,"
                 " 0 quantidadeestoque, coalesce(p.datacadastro, current_timestamp) datacadastro, p.dataalterado"
-                "  from produto p"
+                "  from produto p",
+                // The prices and the cost as the stored functions give them,
+                // joined once for all products rather than called per product.
+                TablePriceJoin("tp", "p", keys.tabelapreco_id),
+                CompanyPriceJoin("ep", "p", keys.tabelapreco_id, keys.empresa_id),
+                CostJoin("cc", "p", keys.estruturacusto_id),
                 "  left join unidademedida u on (u.unidademedida_id = p.unidademedida_id)"
                 "  left join grupotributarioproduto gt on (gt.grupotributarioproduto_id = p.grupotributarioproduto_id)"
                 "  left join csticms cst on (cst.csticms_id = gt.csticms_id)"
@@ -151,13 +155,11 @@ std::string PdvProductsSql(const PdvLoadKeys& keys) {
                 "    and not exists (select 1 from produtocaracteristicaproduto pre"
                 " inner join caracteristicaproduto cp on (cp.caracteristicaproduto_id = pre.caracteristicaproduto_id)"
                 " where (pre.produto_id = p.produto_id) and (coalesce(pre.flag,'0') = '1')"
-                " and (coalesce(cp.flagnaovender,'0') = '1'))"
-                // The limit keeps the inner select from being merged into the
-                // outer one, where the price filter would call getPrecoEmpresa
-                // a second time per product (a third of the load's time).
-                " limit 18446744073709551615) x"
+                " and (coalesce(cp.flagnaovender,'0') = '1'))) x"
                 // A till cannot sell a product without price, but a service is priced at the sale.
-                " where (coalesce(valorunitario,0.00) > 0.00) or (coalesce(flagservico,'0')='1')"});
+                " where (coalesce(valorunitario,0.00) > 0.00) or (coalesce(flagservico,'0')='1')"
+                // The products' key order, the order a walk of the product table gives.
+                " order by produto_id"});
 }
 
 std::vector<PdvLoadQuery> PdvTableQueries(const PdvLoadKeys& keys) {

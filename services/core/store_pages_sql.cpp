@@ -159,8 +159,11 @@ std::string PreSalesForCheckoutSql() {
     return "select pv.*, p.nome nomepessoa from prevenda pv left join pessoa p on (p.pessoa_id = pv.pessoa_id)"
            " inner join empresa e on (e.empresa_id = pv.empresa_id)"
            " where (coalesce(pv.flagconferido,0)=1 or coalesce(e.flagobrigarcheckout,0)= 0)"
-           " and coalesce(pv.flagprocessado,'0')='0' and coalesce(pv.flagexcluido,'0')='0'"
-           " and coalesce(pv.flagcancelado,'0')='0' ORDER BY pv.numero ";
+           // The open ones (a null flag reads as '0'), found through the index
+           // on the three flags rather than by reading every pre-sale.
+           " and (pv.flagprocessado = '0' or pv.flagprocessado is null)"
+           " and (pv.flagexcluido = '0' or pv.flagexcluido is null)"
+           " and (pv.flagcancelado = '0' or pv.flagcancelado is null) ORDER BY pv.numero ";
 }
 
 }  // namespace zelto::core

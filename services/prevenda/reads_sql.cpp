@@ -13,6 +13,13 @@ std::string TokenUserSql(std::string_view token) {
 
 namespace {
 
+// Not processed, cancelled or deleted (a null flag reads as '0'), written so
+// that the index on the three flags finds the few open pre-sales among years
+// of closed ones (a coalesce() around a column hides it from its index).
+constexpr std::string_view kOpenPreSale =
+    "(p.flagprocessado = '0' or p.flagprocessado is null) and (p.flagcancelado = '0' or p.flagcancelado is null)"
+    " and (p.flagexcluido = '0' or p.flagexcluido is null)";
+
 // The open pre-sales' query with `filter` ("and ...") before the ordering.
 std::string OpenPreSalesWhereSql(std::string_view filter) {
     // The customer typed on the pre-sale wins over the registered person's
@@ -27,8 +34,7 @@ std::string OpenPreSalesWhereSql(std::string_view filter) {
         " from prevenda p left join empresa e on (e.empresa_id = p.empresa_id)"
         " left join pessoa c on (c.pessoa_id = p.pessoa_id)"
         " left join usuario u on (u.usuario_id = p.usuario_id)"
-        " where coalesce(p.flagexcluido,'0')='0' and coalesce(p.flagprocessado,'0')='0'"
-        " and coalesce(p.flagcancelado,'0')='0'";
+        " where " + std::string(kOpenPreSale);
     sql += filter;
     sql += " order by p.datahora ";
     return sql;
@@ -61,9 +67,18 @@ std::string ProductSummarySearchSql(std::string_view busca) {
     std::string pattern = "%";
     pattern += busca;
     pattern += '%';
-    return "select * from produtoresumo pr where ((pr.codigo = " + text + ") or (pr.codigoean = " + text +
-           ") or (pr.nome like " + SqlQuoted(pattern) + ")) order by pr.nome  limit " +
-           std::to_string(kProductSearchLimit) + " ";
+    const std::string limit = std::to_string(kProductSearchLimit);
+    // The summaries whose code or EAN is the text come through their indexes;
+    // those whose name holds it from a walk of the name index alone (it holds
+    // the key too), in name order and no further than the answer's length:
+    // a condition that joined the three with OR read every summary's row in
+    // name order instead. Ties of a name go by key, the name index's order.
+    return "select pr.* from (select c.produtoresumo_id from produtoresumo c where c.codigo = " + text +
+           " union select e.produtoresumo_id from produtoresumo e where e.codigoean = " + text +
+           " union (select n.produtoresumo_id from produtoresumo n where n.nome like " + SqlQuoted(pattern) +
+           " order by n.nome, n.produtoresumo_id limit " + limit + ")) m"
+           " inner join produtoresumo pr on (pr.produtoresumo_id = m.produtoresumo_id)"
+           " order by pr.nome, pr.produtoresumo_id limit " + limit + " ";
 }
 
 std::string ProductSummariesSql() {

@@ -75,10 +75,12 @@ protected:
         delete service_;
     }
 
+    // The service's sessions the server holds, less those it is ending after
+    // a KILL: the service has let them go already.
     static int ServiceSessions() {
         return std::stoi(ScalarOn(server_->Port(),
                                   std::string("select count(*) from information_schema.processlist where user = '") +
-                                      OwnServer::kServiceUser + "'"));
+                                      OwnServer::kServiceUser + "' and command <> 'Killed'"));
     }
 
     // Runs the clients, injects the fault (which marks when the database is

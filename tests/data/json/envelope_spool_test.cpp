@@ -32,7 +32,7 @@ protected:
         db.Execute(
             "create table produto (id int not null primary key, codigo varchar(20), preco decimal(15,2),"
             " dia datetime, texto text, foto blob)");
-        // Runs of equal values across the batches' edges (rows 1999 to 2002),
+        // Runs of equal values across the edges of the batches read at once,
         // nulls, texts beyond ASCII.
         db.Execute(
             "insert into produto select seq, if(seq % 7 = 0, null, concat('C', seq div 3)), (seq div 4) / 100,"

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "data/connection.h"
+#include "data/envelope.h"
 #include "data/json_reader.h"
+#include "data/query.h"
+#include "data/sql_literals.h"
 #include "services/endpoint_kit/person_columns.h"
 #include "tests/services/prevenda/prevenda_test_support.h"
 
@@ -263,6 +267,34 @@ TEST_F(PreSaleReadsTest, SearchAnswersAtMostAThousandRowsByName) {
         EXPECT_EQ(names.front(), c.first);
         EXPECT_EQ(names.back(), c.last);
     }
+}
+
+// The search reads codes and EANs through their indexes and names through the
+// name index; its answer is what one condition over the three gives, name
+// ties by key, down to the byte: a code match that sorts past the thousandth
+// name match stays out, names that differ in case tie, a null name sorts first.
+TEST_F(PreSaleReadsTest, SearchAnswersWhatOneConditionOverCodeEanAndNameGives) {
+    Sql("insert into produtoresumo (produtoresumo_id, codigo, codigoean, nome, precotabela) select"
+        " concat('SQ-N', lpad(seq, 4, '0')), concat('SQ', seq), null, concat('SQ Abc ', lpad(seq, 4, '0')), seq"
+        " from seq_1_to_1005;"
+        "insert into produtoresumo (produtoresumo_id, codigo, codigoean, nome, precotabela) values"
+        " ('SQ-T', 'SQT', null, 'sq abc 0001', 1), ('SQ-CODE', 'ABC', null, 'ZZ fim', 2),"
+        " ('SQ-EAN', 'SQE', 'ABC 0002', 'AA começo', 3), ('SQ-NULL', 'ABC', null, null, null)");
+    const auto reference = [](const std::string& busca) {
+        const std::string text = SqlQuoted(busca);
+        DataSet rows;
+        auto connection = NewDatabaseConnection();
+        OpenQuery(rows,
+                  "select * from produtoresumo where codigo = " + text + " or codigoean = " + text +
+                      " or nome like " + SqlQuoted("%" + busca + "%") + " order by nome, produtoresumo_id limit 1000",
+                  connection.get());
+        return DataSetToJsonText(rows, "produtos", true, "", true, false);
+    };
+    for (const char* busca : {"ABC", "abc 0001", "ABC 0002", "fim", "Zz", "SQ1005", ""}) {
+        SCOPED_TRACE(busca);
+        EXPECT_EQ(Get("/zelto/prevenda/listaprodutos?busca=" + UrlEncoded(busca), "").body, reference(busca));
+    }
+    Sql("delete from produtoresumo where produtoresumo_id like 'SQ-%'");
 }
 
 TEST_F(PreSaleReadsTest, PriceTablesThatAreNotDeletedByCode) {
