@@ -7,7 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "web/http_types.h"
+
 namespace zelto {
+
+// ---- gate (gate.cpp)
+// Every request other than GET carries a token of today, or logs in with its
+// headers: true lets the request reach the routes; false when the gate has
+// answered it ("Token inválido", "Token não informado", or the login's reply).
+bool AuthorizeRequest(web::Request& request, web::Response& response);
 
 // ---- approvals (remote_releases.cpp)
 std::string PendingRemoteReleasesJson();
