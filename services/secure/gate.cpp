@@ -11,7 +11,7 @@
 #include "web/http/request.h"
 #include "web/http/response.h"
 
-namespace zelto {
+namespace zelto::secure {
 
 bool AuthorizeRequest(web::Request& request, web::Response& response) {
     if (request.method() == "GET") return true;
@@ -31,4 +31,4 @@ bool AuthorizeRequest(web::Request& request, web::Response& response) {
     return false;
 }
 
-}  // namespace zelto
+}  // namespace zelto::secure

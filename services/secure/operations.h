@@ -9,7 +9,7 @@
 
 #include "web/http_types.h"
 
-namespace zelto {
+namespace zelto::secure {
 
 // ---- gate (gate.cpp)
 // Every request other than GET carries a token of today, or logs in with its
@@ -48,4 +48,4 @@ std::string SalesMonitorJson(std::string_view tipo);
 // ---- data collector (data_collection.cpp)
 std::string SaveDataCollection(std::string_view body);
 
-}  // namespace zelto
+}  // namespace zelto::secure

@@ -13,6 +13,8 @@
 
 namespace zelto {
 
+using namespace secure;
+
 namespace {
 
 // The monitor answers privileged users only; a refused client gets an empty answer.

@@ -18,6 +18,9 @@ namespace zelto::test {
 namespace {
 
 using nlohmann::ordered_json;
+using secure::AnswerRemoteRelease;
+using secure::ReleaseAnswer;
+using secure::ResolveRemoteRelease;
 
 // Users: limits of 15 and 14.99, a profile allowed to cancel items (its own
 // row says no), a privileged user, a deleted privileged user. Requests of

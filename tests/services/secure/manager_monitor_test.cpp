@@ -30,6 +30,7 @@ namespace zelto::test {
 namespace {
 
 using json = nlohmann::ordered_json;
+using secure::SalesMonitorJson;
 
 constexpr const char* kRows = R"SQL(
 insert into empresa (empresa_id, empresa_codigo, empresa_nome, flagexcluido) values
