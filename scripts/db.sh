@@ -13,6 +13,8 @@
 #   scripts/db.sh env              prints the connection settings as shell variables
 #   scripts/db.sh port             prints the port (checks it is free or ours,
 #                                  chooses another one when it is not)
+#   scripts/db.sh pid              prints the running server's process id
+#                                  (fails when the folder's server is not running)
 #
 # Settings: ZELTO_DB_DIR (default <repo>/build/mariadb), ZELTO_DB_PORT.
 #
@@ -215,6 +217,8 @@ case "${1:-}" in
   create) create "${2:?name}" ;;
   drop) check_name "${2:?name}"; client -e "DROP DATABASE IF EXISTS \`$2\`;" ;;
   sql) shift; client "$@" ;;
+  pid) running && [ -s "$pidf" ] || { echo "db: the private MariaDB in $dir is not running" >&2; exit 1; }
+       cat "$pidf" ;;
   env) resolve_port; echo "ZELTO_DB_HOST=127.0.0.1 ZELTO_DB_PORT=$port ZELTO_DB_USER=$user ZELTO_DB_PASSWORD=$pass ZELTO_DB_SOCKET=$sock" ;;
-  *) sed -n '2,24p' "$0"; exit 2 ;;
+  *) sed -n '2,26p' "$0"; exit 2 ;;
 esac

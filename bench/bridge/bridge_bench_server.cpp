@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "bench/bridge/bridge_bench_store.h"
+#include "bench/support/bench_program_folder.h"
 #include "data/connection_pool.h"
 #include "data/pdv_lines.h"
 #include "services/bridge/operations.h"
@@ -45,7 +46,7 @@ int main() {
 
     test::TestDatabase db("benchbridgesrv");
     bench::GrowBenchStore(db);
-    const std::string folder = bench::MakeBenchProgramFolder(db, "zelto_bridgesrv_");
+    const std::string folder = bench::MakeBenchProgramFolder(db.Name(), "zelto_bridgesrv_");
     std::filesystem::create_directories(folder + "webapps/zelto");
     std::ofstream(folder + "webapps/zelto/index.html") << "<html></html>";
 

@@ -1,11 +1,7 @@
 #include "bench/bridge/bridge_bench_store.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <stdexcept>
 
-#include "util/program_folder.h"
 #include "util/text.h"
 
 namespace zelto::bench {
@@ -161,14 +157,5 @@ void GrowBenchStore(const test::TestDatabase& db) {
 }
 
 void UseDefaultLoadTables(const test::TestDatabase& db) { db.Execute("delete from cargatabela"); }
-
-std::string MakeBenchProgramFolder(const test::TestDatabase& db, const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    const std::string folder = pattern + "/";
-    db.WriteConfigIni(folder);
-    SetProgramFolder(folder);
-    return folder;
-}
 
 }  // namespace zelto::bench

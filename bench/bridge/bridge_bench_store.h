@@ -30,8 +30,4 @@ void GrowBenchStore(const test::TestDatabase& db);
 // tables on its next run.
 void UseDefaultLoadTables(const test::TestDatabase& db);
 
-// A temporary program folder (ending with "/") whose Config.ini points at the
-// database, made the program folder of this process.
-std::string MakeBenchProgramFolder(const test::TestDatabase& db, const std::string& prefix);
-
 }  // namespace zelto::bench

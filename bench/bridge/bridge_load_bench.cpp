@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bridge/bridge_bench_store.h"
+#include "bench/support/bench_program_folder.h"
 #include "bench/bridge/load_stages.h"
 #include "bench/support/raw_mysql.h"
 #include "data/connection.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
     test::TestDatabase db("benchbridge");
     bench::GrowBenchStore(db);
     bench::UseDefaultLoadTables(db);
-    const std::string folder = bench::MakeBenchProgramFolder(db, "zelto_bridgebench_");
+    const std::string folder = bench::MakeBenchProgramFolder(db.Name(), "zelto_bridgebench_");
     {
         ConnectionPtr connection = NewDatabaseConnection();
         bridge::SeedLoadTables(*connection);

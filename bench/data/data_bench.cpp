@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -19,8 +18,8 @@
 #include "data/connection_pool.h"
 #include "data/connection_settings.h"
 #include "data/query.h"
-#include "util/program_folder.h"
 
+#include "bench/support/bench_program_folder.h"
 #include "bench/support/raw_mysql.h"
 
 using namespace zelto;
@@ -111,12 +110,7 @@ int main(int argc, char** argv) {
         " (SELECT 0 d UNION SELECT 1 UNION SELECT 2 UNION SELECT 3 UNION SELECT 4 UNION SELECT 5 UNION SELECT 6"
         " UNION SELECT 7 UNION SELECT 8 UNION SELECT 9) f) x");
 
-    char pattern[] = "/tmp/zelto_bench_XXXXXX";
-    std::string folder = std::string(mkdtemp(pattern)) + "/";
-    std::ofstream(folder + "Config.ini", std::ios::binary)
-        << "[DADOS]\r\nHOST=" << server.host << "\r\nPORTA=" << server.port << "\r\nBANCO=" << db
-        << "\r\nUSER=" << server.user << "\r\nSENHA=" << EncodePasswordForStorage(server.password) << "\r\n";
-    SetProgramFolder(folder);
+    const std::string folder = bench::MakeBenchProgramFolder(db, "zelto_bench_");
 
     const int threads = 16;
     auto select_for = [](long n) { return "select id, codigo, nome, preco from linha where id = " + std::to_string(n % 100000 + 1); };

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -15,14 +14,13 @@
 
 #include "data/connection.h"
 #include "data/connection_pool.h"
-#include "data/connection_settings.h"
 #include "data/dataset.h"
 #include "data/pdv_lines.h"
 #include "data/query.h"
 #include "data/table_export.h"
-#include "util/program_folder.h"
 #include "util/zip.h"
 
+#include "bench/support/bench_program_folder.h"
 #include "bench/support/raw_mysql.h"
 
 using namespace zelto;
@@ -70,12 +68,7 @@ int main(int argc, char** argv) {
         " IF(seq % 10 = 0, CONCAT('linha\r\ncom \"aspas\" e | barra ', seq), NULL), IF(seq % 2, '1', '0')"
         " FROM seq_1_to_200000");
 
-    char pattern[] = "/tmp/zelto_pdvbench_XXXXXX";
-    std::string folder = std::string(mkdtemp(pattern)) + "/";
-    std::ofstream(folder + "Config.ini", std::ios::binary)
-        << "[DADOS]\r\nHOST=" << server.host << "\r\nPORTA=" << server.port << "\r\nBANCO=" << db
-        << "\r\nUSER=" << server.user << "\r\nSENHA=" << EncodePasswordForStorage(server.password) << "\r\n";
-    SetProgramFolder(folder);
+    const std::string folder = bench::MakeBenchProgramFolder(db, "zelto_pdvbench_");
     const std::string sql = "select * from benchproduto where (1=1) ";
 
     // Baseline: the server writes the rows itself, then the zip tool packs them.

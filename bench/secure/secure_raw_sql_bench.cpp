@@ -16,6 +16,7 @@
 #include "util/text.h"
 
 using namespace zelto;
+using namespace zelto::secure;
 
 namespace {
 

@@ -14,11 +14,12 @@ server_cpus="0-$(( half - 1 ))"
 client_cpus="$half-$(( cores - 1 ))"
 [ "$cores" -lt 2 ] && client_cpus=0
 
-# DB_CPUS (e.g. "6-7"): the private database server's threads are held on
+# DB_CPUS (e.g. "6-7"): the threads of the private database server the scripts
+# use (`scripts/db.sh pid`: the one of ZELTO_DB_DIR when set) are held on
 # those cores for the run (and let go on exit), and the load generator keeps
 # to CLIENT_CPUS (e.g. "4-5"), so that the database has cores of its own.
 if [ -n "${DB_CPUS:-}" ]; then
-  db_pid=$(cat "$repo/build/mariadb/mysqld.pid")
+  db_pid=$(bash "$repo/scripts/db.sh" pid) || exit 1
   taskset -apc "$DB_CPUS" "$db_pid" > /dev/null
   trap '[ -n "$server" ] && kill $server 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work";
         taskset -apc "0-$(( cores - 1 ))" "$db_pid" > /dev/null 2>&1 || true' EXIT

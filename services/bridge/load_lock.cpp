@@ -38,6 +38,11 @@ bool AcquireLoadLock() {
 
 void ReleaseLoadLock() { fs::remove(LoadLockFilePath()); }
 
+std::string ClearLoadLock() {
+    ReleaseLoadLock();
+    return "AÇÃO REALIZADA COM SUCESSO";
+}
+
 std::optional<std::string> ReadLoadLockText() {
     const std::string path = LoadLockFilePath();
     std::error_code missing;

@@ -49,6 +49,9 @@ std::string LoadLockFilePath();
 bool AcquireLoadLock();
 // Deletes the lock file when it exists.
 void ReleaseLoadLock();
+// "deleteact": the operator clears the lock a failed generation left; the
+// page's text.
+std::string ClearLoadLock();
 // Runs the load definition (its id or code) under the lock: "Y|ACAO: ..." or
 // "N|message".
 std::string GenerateLoads(std::string_view id);

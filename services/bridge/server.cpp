@@ -21,10 +21,7 @@ const RouteTable& TBridgeServer::Table() {
     static const RouteTable table = {
         {"inicio", kHtml, "GET", kAnyCaller, Text([](R) { return BridgeHomePage(); })},
         {"info", kHtml, "GET", kAnyCaller, Text([](R) { return RecentLoadsPage(); })},
-        {"deleteact", kHtml, "GET", kAnyCaller, Text([](R) {
-             ReleaseLoadLock();
-             return std::string("AÇÃO REALIZADA COM SUCESSO");
-         })},
+        {"deleteact", kHtml, "GET", kAnyCaller, Text([](R) { return ClearLoadLock(); })},
         {"statusterminalpdv", kHtml, "POST", kAnyCaller,
          Text([](R r) { return ReportTerminalStatus(r, TerminalStatusConnection::kServiceWide); })},
         {"getidcarga/{cnpj}/{tipo}", "", "GET", kAnyCaller,

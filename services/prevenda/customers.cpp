@@ -3,6 +3,7 @@
 // whose records belong to the back office.
 #include <optional>
 
+#include "data/json_reader.h"
 #include "data/named_lock.h"
 #include "data/query.h"
 #include "data/row_state_saver.h"
@@ -47,6 +48,13 @@ void SetCity(DataSet& person, std::string_view codigocidade, Connection& connect
 }
 
 }  // namespace
+
+CustomerInput CustomerOf(const nlohmann::ordered_json& b) {
+    return {JsonMemberText(b, "cpf"),         JsonMemberText(b, "nome"),           JsonMemberText(b, "telefone"),
+            JsonMemberText(b, "cep"),         JsonMemberText(b, "endereco"),       JsonMemberText(b, "endereconumero"),
+            JsonMemberText(b, "complemento"), JsonMemberText(b, "bairro"),         JsonMemberText(b, "codigocidade"),
+            JsonMemberText(b, "email")};
+}
 
 std::string SaveCustomer(const CustomerInput& customer) {
 

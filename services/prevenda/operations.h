@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "util/text_spool.h"
 #include "data/connection.h"
 
@@ -40,6 +42,9 @@ std::string CreatePreSale(std::string_view token, std::string_view cpf, std::str
                           std::string_view telefone, std::string_view pessoa_id, std::string_view tabelapreco_id);
 std::string UpdatePreSaleCustomer(std::string_view cpf, std::string_view nome, std::string_view telefone,
                                   std::string_view pessoa_id, std::string_view prevenda_id);
+// The posted body's members as the writes take them (a missing member is empty).
+CustomerInput CustomerOf(const nlohmann::ordered_json& body);
+PetInput PetOf(const nlohmann::ordered_json& body);
 std::string SaveCustomer(const CustomerInput& customer);
 // The JSON body: "prevenda_id", "produto_id", "quantidade" (a number),
 // "vendedor_pessoa_id", "animal_id".

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "data/json_reader.h"
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "data/sequence.h"
@@ -27,6 +28,14 @@ void SetBirthDate(DataSet& pet, std::string_view text) {
 }
 
 }  // namespace
+
+PetInput PetOf(const nlohmann::ordered_json& b) {
+    return {JsonMemberText(b, "nome"),          JsonMemberText(b, "datanascimento"), JsonMemberText(b, "especie"),
+            JsonMemberText(b, "animalraca_id"), JsonMemberText(b, "flagidoso"),      JsonMemberText(b, "flaglesionado"),
+            JsonMemberText(b, "flagcardiaco"),  JsonMemberText(b, "flaghepletico"),  JsonMemberText(b, "flagalergico"),
+            JsonMemberText(b, "flagoutros"),    JsonMemberText(b, "obs"),            JsonMemberText(b, "animal_id"),
+            JsonMemberText(b, "pessoa_id"),     JsonMemberText(b, "restricao")};
+}
 
 std::string SavePet(const PetInput& input) {
     try {

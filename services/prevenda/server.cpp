@@ -23,21 +23,6 @@ using J = const nlohmann::ordered_json&;
 // of the pre-sale.
 constexpr TokenRule kWriterToken = TokenOfToday("Token Inválido");
 
-CustomerInput CustomerOf(J b) {
-    return {JsonMemberText(b, "cpf"),         JsonMemberText(b, "nome"),           JsonMemberText(b, "telefone"),
-            JsonMemberText(b, "cep"),         JsonMemberText(b, "endereco"),       JsonMemberText(b, "endereconumero"),
-            JsonMemberText(b, "complemento"), JsonMemberText(b, "bairro"),         JsonMemberText(b, "codigocidade"),
-            JsonMemberText(b, "email")};
-}
-
-PetInput PetOf(J b) {
-    return {JsonMemberText(b, "nome"),          JsonMemberText(b, "datanascimento"), JsonMemberText(b, "especie"),
-            JsonMemberText(b, "animalraca_id"), JsonMemberText(b, "flagidoso"),      JsonMemberText(b, "flaglesionado"),
-            JsonMemberText(b, "flagcardiaco"),  JsonMemberText(b, "flaghepletico"),  JsonMemberText(b, "flagalergico"),
-            JsonMemberText(b, "flagoutros"),    JsonMemberText(b, "obs"),            JsonMemberText(b, "animal_id"),
-            JsonMemberText(b, "pessoa_id"),     JsonMemberText(b, "restricao")};
-}
-
 }  // namespace
 
 const RouteTable& TPrevendaServer::Table() {

@@ -8,9 +8,7 @@
 #include "services/restaurante/reads_sql.h"
 #include "util/text.h"
 
-namespace zelto {
-
-using namespace restaurante;
+namespace zelto::restaurante {
 
 namespace {
 
@@ -125,4 +123,4 @@ std::string BuildCategoryProductsSql(std::string_view categoria_id) {
     return CategoryProductsSql(categoria_id, every_category ? std::string() : ChildIds("categoria", categoria_id));
 }
 
-}  // namespace zelto
+}  // namespace zelto::restaurante

@@ -12,9 +12,7 @@
 #include "services/restaurante/orders_sql.h"
 #include "util/rounding.h"
 
-namespace zelto {
-
-using namespace restaurante;
+namespace zelto::restaurante {
 
 namespace {
 
@@ -81,4 +79,4 @@ std::string CloseTable(std::string_view numeromesa) {
     return JsonResultMessage2(true, ticket ? *ticket : std::string());
 }
 
-}  // namespace zelto
+}  // namespace zelto::restaurante

@@ -22,7 +22,7 @@
 #include "services/restaurante/reads_sql.h"
 #include "util/text.h"
 
-namespace zelto {
+namespace zelto::restaurante {
 
 namespace {
 
@@ -39,8 +39,8 @@ constexpr GridKind kTables{"numeromesa", 240, false};
 constexpr GridKind kTabs{"numerocomanda", 999, true};
 
 const FixedStatement& GridKind::Sql() const {
-    static const FixedStatement tables_sql(restaurante::GridOrdersSql(false));
-    static const FixedStatement tabs_sql(restaurante::GridOrdersSql(true));
+    static const FixedStatement tables_sql(GridOrdersSql(false));
+    static const FixedStatement tabs_sql(GridOrdersSql(true));
     return tabs ? tabs_sql : tables_sql;
 }
 
@@ -247,4 +247,4 @@ std::string ListTables() { return BuildGrid(kTables); }
 
 std::string ListTabs() { return BuildGrid(kTabs); }
 
-}  // namespace zelto
+}  // namespace zelto::restaurante

@@ -7,13 +7,13 @@
 #include "services/restaurante/operations.h"
 #include "services/restaurante/reads_sql.h"
 
-namespace zelto {
+namespace zelto::restaurante {
 
 std::string GetRestaurantHomePage() {
     try {
         DataSet companies;
         auto connection = NewDatabaseConnection();
-        OpenQuery(companies, restaurante::CompaniesSql(), connection.get());
+        OpenQuery(companies, CompaniesSql(), connection.get());
         return DataSetToHtmlPage(companies, "Zelto - Restaurante", "");
     } catch (const std::exception& e) {
         return StartPageErrorPage("Zelto - Controle de Mesas e Comandas", e.what());
@@ -22,4 +22,4 @@ std::string GetRestaurantHomePage() {
     }
 }
 
-}  // namespace zelto
+}  // namespace zelto::restaurante

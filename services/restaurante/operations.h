@@ -16,7 +16,7 @@
 #include "data/connection.h"
 #include "util/money.h"
 
-namespace zelto {
+namespace zelto::restaurante {
 
 // ---- reads ----
 // The companies as an HTML page, or the waiter's error page (never throws).
@@ -65,4 +65,4 @@ std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id);
 // ticket without taking a second database session).
 std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id, Connection& connection);
 
-}  // namespace zelto
+}  // namespace zelto::restaurante

@@ -15,9 +15,7 @@
 #include "services/endpoint_kit/order_input.h"
 #include "services/endpoint_kit/session_token.h"
 
-namespace zelto {
-
-using namespace restaurante;
+namespace zelto::restaurante {
 
 namespace {
 
@@ -179,4 +177,4 @@ std::string AddOrderItems(std::string_view token, std::string_view body) {
     }, kDeadlockAttempts);
 }
 
-}  // namespace zelto
+}  // namespace zelto::restaurante

@@ -4,7 +4,7 @@
 #include "services/restaurante/operations.h"
 #include "services/restaurante/reads_sql.h"
 
-namespace zelto {
+namespace zelto::restaurante {
 
 namespace {
 
@@ -13,7 +13,7 @@ std::string OrderLines(bool tabs, std::string_view id) {
     DataSet lines;
     {
         auto connection = NewDatabaseConnection();
-        OpenQuery(lines, restaurante::OrderLinesSql(tabs, id), connection.get());
+        OpenQuery(lines, OrderLinesSql(tabs, id), connection.get());
     }
     return DataSetToJsonText(lines, "pedido", true, "", true, false);
 }
@@ -24,4 +24,4 @@ std::string GetTableOrder(std::string_view id) { return OrderLines(false, id); }
 
 std::string GetTabOrder(std::string_view id) { return OrderLines(true, id); }
 
-}  // namespace zelto
+}  // namespace zelto::restaurante

@@ -17,9 +17,7 @@
 #include "services/restaurante/orders_sql.h"
 #include "util/text.h"
 
-namespace zelto {
-
-using namespace restaurante;
+namespace zelto::restaurante {
 
 namespace {
 
@@ -110,4 +108,4 @@ std::string RecordOrderPayment(std::string_view body) {
     return failure.empty() ? reply : JsonResultMessage2(false, failure);
 }
 
-}  // namespace zelto
+}  // namespace zelto::restaurante

@@ -8,9 +8,7 @@
 #include "services/restaurante/operations.h"
 #include "util/text.h"
 
-namespace zelto {
-
-using namespace restaurante;
+namespace zelto::restaurante {
 
 namespace {
 
@@ -80,4 +78,4 @@ std::optional<std::string> BuildOrderReceipt(std::string_view pedido_id, Connect
     return JoinTicketLines(out);
 }
 
-}  // namespace zelto
+}  // namespace zelto::restaurante

@@ -13,6 +13,8 @@
 
 namespace zelto {
 
+using namespace restaurante;
+
 namespace {
 
 using J = const nlohmann::ordered_json&;

@@ -18,7 +18,7 @@
 #include "util/datetime.h"
 #include "util/money.h"
 
-namespace zelto {
+namespace zelto::secure {
 
 namespace {
 
@@ -77,7 +77,7 @@ Money RequiredQuantity(const Json& object, std::string_view key) {
 // that is not a number gives 0.
 int64_t UserCodeNumber(Connection& connection, std::string_view user_id) {
     DataSet users;
-    OpenQuery(users, secure_sql::UserCodeSql(user_id), &connection);
+    OpenQuery(users, UserCodeSql(user_id), &connection);
     if (!users.Active() || users.IsEmpty()) return 0;
     users.First();
     try {
@@ -117,10 +117,10 @@ Collection ReadCollection(Connection& connection, std::string_view body) {
 
 void WriteCollection(Connection& connection, const Collection& collection) {
     Transaction transaction = BeginConnectionTransaction(connection);
-    ExecuteSQL(secure_sql::InsertCollectionSql(collection.id, collection.code, collection.name, collection.device_number),
+    ExecuteSQL(InsertCollectionSql(collection.id, collection.code, collection.name, collection.device_number),
                &connection);
     for (const CollectionItem& item : collection.items)
-        ExecuteSQL(secure_sql::InsertCollectionItemSql(NewGuidKey(), collection.id, item.sku, item.value), &connection);
+        ExecuteSQL(InsertCollectionItemSql(NewGuidKey(), collection.id, item.sku, item.value), &connection);
     transaction.Commit();
 }
 
@@ -152,4 +152,4 @@ std::string SaveDataCollection(std::string_view body) {
     return JsonText(reply);
 }
 
-}  // namespace zelto
+}  // namespace zelto::secure

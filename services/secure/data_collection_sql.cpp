@@ -2,7 +2,7 @@
 
 #include "data/sql_literals.h"
 
-namespace zelto::secure_sql {
+namespace zelto::secure {
 
 std::string UserCodeSql(std::string_view usuario_id) {
     return "select codigo from usuario u where usuario_id = " + SqlQuoted(usuario_id);
@@ -25,4 +25,4 @@ std::string InsertCollectionItemSql(std::string_view coletadadositem_id, std::st
            ", " + SqlMoney(Money::FromRaw(Money::kScale)) + ", " + SqlMoney(value) + ")";
 }
 
-}  // namespace zelto::secure_sql
+}  // namespace zelto::secure

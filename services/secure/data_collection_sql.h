@@ -7,7 +7,7 @@
 
 #include "util/money.h"
 
-namespace zelto::secure_sql {
+namespace zelto::secure {
 
 // The code of the user with this id.
 std::string UserCodeSql(std::string_view usuario_id);
@@ -19,4 +19,10 @@ std::string InsertCollectionSql(std::string_view coletadados_id, std::string_vie
 std::string InsertCollectionItemSql(std::string_view coletadadositem_id, std::string_view coletadados_id,
                                     std::string_view sku, Money value);
 
-}  // namespace zelto::secure_sql
+}  // namespace zelto::secure
+
+// tests/db/app_route_sql_test.cpp still names these statements by their
+// former namespace; drop this alias when it names zelto::secure.
+namespace zelto {
+namespace secure_sql = secure;
+}  // namespace zelto

@@ -7,7 +7,15 @@
 #include <string>
 #include <string_view>
 
-namespace zelto {
+#include "web/http_types.h"
+
+namespace zelto::secure {
+
+// ---- gate (gate.cpp)
+// Every request other than GET carries a token of today, or logs in with its
+// headers: true lets the request reach the routes; false when the gate has
+// answered it ("Token inválido", "Token não informado", or the login's reply).
+bool AuthorizeRequest(web::Request& request, web::Response& response);
 
 // ---- approvals (remote_releases.cpp)
 std::string PendingRemoteReleasesJson();
@@ -40,4 +48,4 @@ std::string SalesMonitorJson(std::string_view tipo);
 // ---- data collector (data_collection.cpp)
 std::string SaveDataCollection(std::string_view body);
 
-}  // namespace zelto
+}  // namespace zelto::secure

@@ -13,7 +13,7 @@
 #include "services/endpoint_kit/session_token.h"
 #include "util/datetime.h"
 
-namespace zelto {
+namespace zelto::secure {
 
 namespace {
 
@@ -56,13 +56,13 @@ Decision Decide(DataSet& user, DataSet& release, Connection& connection) {
 Decision Answer(std::string_view token, std::string_view id, std::string_view message, bool refuse) {
     auto connection = NewDatabaseConnection();
     DataSet user, release;
-    OpenQuery(user, secure_sql::TokenUser(token), connection.get());
-    OpenQuery(release, secure_sql::ReleaseRow(id), connection.get());
+    OpenQuery(user, TokenUser(token), connection.get());
+    OpenQuery(release, ReleaseRow(id), connection.get());
     const Decision decision = Decide(user, release, *connection);
     if (!decision.request_found || !decision.granted) return decision;
 
     Transaction transaction = BeginConnectionTransaction(*connection);
-    ExecuteSQL(secure_sql::StoreAnswer(release["liberacaoremota_id"].AsString(), user["usuario_id"].AsString(), message,
+    ExecuteSQL(StoreAnswer(release["liberacaoremota_id"].AsString(), user["usuario_id"].AsString(), message,
                                        DateTime::Now(), refuse),
                connection.get());
     transaction.Commit();
@@ -81,7 +81,7 @@ int64_t QueryCount(std::string_view sql, Connection& connection) {
 std::string PendingRemoteReleasesJson() {
     auto connection = NewDatabaseConnection();
     DataSet rows;
-    OpenQuery(rows, secure_sql::PendingReleases(), connection.get());
+    OpenQuery(rows, PendingReleases(), connection.get());
     FillPictures(rows, *connection);
     return DataSetToJsonText(rows, "liberacaoremota", true, "", false, false);
 }
@@ -89,7 +89,7 @@ std::string PendingRemoteReleasesJson() {
 std::string RemoteReleaseJson(std::string_view id) {
     auto connection = NewDatabaseConnection();
     DataSet rows;
-    OpenQuery(rows, secure_sql::ReleaseById(id), connection.get());
+    OpenQuery(rows, ReleaseById(id), connection.get());
     FillPictures(rows, *connection);
     return DataSetToJsonText(rows, "liberacaoremota", true, "", true, false);
 }
@@ -128,13 +128,13 @@ std::string DashboardSummaryJson() {
     std::string out;
     JsonWriter w(out);
     w.BeginObject();
-    w.Key("solicitacoesremotas").Int(QueryCount(secure_sql::OpenRequestCountSql(), *connection));
-    w.Key("vendadia").Money(value(secure_sql::SalesOfTodaySql()));
-    w.Key("vendadiaanterior").Money(value(secure_sql::SalesOfYesterdaySql()));
-    w.Key("vendasemana").Money(value(secure_sql::SalesOfWeekSql()));
-    w.Key("vendames").Money(value(secure_sql::SalesOfMonthSql()));
+    w.Key("solicitacoesremotas").Int(QueryCount(OpenRequestCountSql(), *connection));
+    w.Key("vendadia").Money(value(SalesOfTodaySql()));
+    w.Key("vendadiaanterior").Money(value(SalesOfYesterdaySql()));
+    w.Key("vendasemana").Money(value(SalesOfWeekSql()));
+    w.Key("vendames").Money(value(SalesOfMonthSql()));
     w.EndObject();
     return out;
 }
 
-}  // namespace zelto
+}  // namespace zelto::secure

@@ -3,7 +3,7 @@
 #include "data/sql_literals.h"
 #include "services/endpoint_kit/session_token_sql.h"
 
-namespace zelto::secure_sql {
+namespace zelto::secure {
 
 std::string ReleaseColumns(std::string_view message_column) {
     return "select l.liberacaoremota_id, u.usuario_id, e.empresa_id, pe.codigo empresa_codigo, pe.nome empresa_nome, "
@@ -71,4 +71,4 @@ std::string SalesOfMonthSql() {
            "where m.data >= ADDDATE(CURDATE(),INTERVAL (DAYOFMONTH(CURDATE())-1)*(-1) day)";
 }
 
-}  // namespace zelto::secure_sql
+}  // namespace zelto::secure

@@ -7,7 +7,7 @@
 
 #include "util/datetime.h"
 
-namespace zelto::secure_sql {
+namespace zelto::secure {
 
 // The columns the app shows for a request. The picture column starts empty
 // (up to 200 characters) and is filled when the operator's picture is cached.
@@ -35,4 +35,10 @@ std::string SalesOfYesterdaySql();
 std::string SalesOfWeekSql();
 std::string SalesOfMonthSql();
 
-}  // namespace zelto::secure_sql
+}  // namespace zelto::secure
+
+// tests/db/app_route_sql_test.cpp still names these statements by their
+// former namespace; drop this alias when it names zelto::secure.
+namespace zelto {
+namespace secure_sql = secure;
+}  // namespace zelto

@@ -9,7 +9,7 @@
 #include "util/rounding.h"
 #include "util/text.h"
 
-namespace zelto {
+namespace zelto::secure {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string SalesMonitorJson(std::string_view tipo) {
     return DataSetToJsonText(summary, "monitorvendasempresas", true, period.title, true, false);
 }
 
-}  // namespace zelto
+}  // namespace zelto::secure

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace zelto {
+namespace zelto::secure {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::string SalesLiveSql(std::string_view where) {
            "e.empresa_nome";
 }
 
-}  // namespace zelto
+}  // namespace zelto::secure

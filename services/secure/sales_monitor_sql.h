@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelto {
+namespace zelto::secure {
 
 // One period the monitor can show: its title and the where clauses of the
 // summary and live queries (empty when that query does not run).
@@ -23,4 +23,13 @@ std::string SalesSummarySql(std::string_view where);
 // Totals per company from `movimentosaida` (sales only) over the period.
 std::string SalesLiveSql(std::string_view where);
 
+}  // namespace zelto::secure
+
+// tests/db/app_route_sql_test.cpp still names these statements without the
+// folder's namespace; drop these when it names zelto::secure.
+namespace zelto {
+using secure::SalesLiveSql;
+using secure::SalesMonitorPeriod;
+using secure::SalesMonitorPeriodFor;
+using secure::SalesSummarySql;
 }  // namespace zelto

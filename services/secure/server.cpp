@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "data/json_status.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/request_body.h"
 #include "services/endpoint_kit/route_table.h"
@@ -13,6 +12,8 @@
 #include "web/http/response.h"
 
 namespace zelto {
+
+using namespace secure;
 
 namespace {
 
@@ -60,24 +61,6 @@ void TSecureServer::Service(web::TServerContext& context, web::Request& request,
     };
     response.AddHeaders(kAppHeaders);
     if (AuthorizeRequest(request, response)) TRestfulComponent::Service(context, request, response);
-}
-
-bool TSecureServer::AuthorizeRequest(web::Request& request, web::Response& response) {
-    if (request.method() == "GET") return true;
-    const std::string token = AuthToken(request);
-    if (!token.empty()) {
-        if (IsSessionTokenOfToday(token)) return true;
-        ReplyUtf8(response, JsonResultMessage2(false, "Token inválido"));
-        return false;
-    }
-    // Any request other than GET with the login headers is a login, whatever its path.
-    const std::string_view user = request.header("auth-user"), password = request.header("auth-pass");
-    if (!user.empty() && !password.empty()) {
-        ReplyUtf8(response, SecureLogin(user, password));
-        return false;
-    }
-    ReplyUtf8(response, JsonResultMessage2(false, "Token não informado"));
-    return false;
 }
 
 }  // namespace zelto

@@ -14,10 +14,6 @@ public:
     void Service(web::TServerContext& context, web::Request& request, web::Response& response) override;
     // Every route of the endpoint, as it registers them.
     static const RouteTable& Table();
-
-private:
-    // The gate: true lets the request reach the routes; false when it has answered it.
-    bool AuthorizeRequest(web::Request& request, web::Response& response);
 };
 
 }  // namespace zelto

@@ -1,7 +1,7 @@
 // scripts/db.sh's choice of the private server's port, run on a data folder
 // of its own with no server: a port another program holds is refused at once
 // when asked for by name, and passed over otherwise, and the port taken is
-// the one every later command reports.
+// the one every later command reports; `pid` names only a running server.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -116,6 +116,16 @@ TEST_F(DbScript, FreeRememberedPortIsKeptAndASettingReplacesIt) {
     EXPECT_EQ(r.output, std::to_string(other_free) + "\n");
     r = Db("env");
     EXPECT_TRUE(Contains(r.output, " ZELTO_DB_PORT=" + std::to_string(other_free) + " ")) << r.output;
+}
+
+// The benchmarks pin the server `pid` names: a pid file left in a folder whose
+// server is not running names no server.
+TEST_F(DbScript, PidOfAFolderWhoseServerIsNotRunningFails) {
+    dir.Write("mysqld.pid", "12345\n");
+    ProcessResult r = Db("pid");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(Contains(r.output, "db: the private MariaDB in " + dir.Path())) << r.output;
+    EXPECT_FALSE(Contains(r.output, "12345")) << r.output;
 }
 
 }  // namespace

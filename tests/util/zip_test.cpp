@@ -10,6 +10,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "tests/support/zip_entries.h"
+
 namespace zelto {
 namespace {
 namespace fs = std::filesystem;
@@ -34,20 +36,8 @@ protected:
     }
     // Entry name -> content, read with libzip itself.
     static std::map<std::string, std::string> Entries(const std::string& archive_path) {
-        int code = 0;
-        zip_t* archive = zip_open(archive_path.c_str(), ZIP_RDONLY, &code);
-        if (!archive) throw std::runtime_error("cannot open " + archive_path);
         std::map<std::string, std::string> entries;
-        for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-            zip_stat_t st;
-            zip_stat_index(archive, i, 0, &st);
-            std::string content(st.size, '\0');
-            zip_file_t* file = zip_fopen_index(archive, i, 0);
-            zip_fread(file, content.data(), st.size);
-            zip_fclose(file);
-            entries[st.name] = content;
-        }
-        zip_discard(archive);
+        for (auto& [name, content] : test::ZipEntries(archive_path)) entries[name] = std::move(content);
         return entries;
     }
     // An archive with entries stored under exactly the given names.

@@ -4,8 +4,6 @@
 // table names that are not plain names. Each test brings its own company,
 // definition and rows (ids "GL-...") and puts `cargatabela` and
 // `produtoresumo` back as it found them.
-#include <zip.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,6 +15,7 @@
 #include "services/bridge/load_tables.h"
 #include "services/bridge/loads.h"
 #include "tests/services/bridge/bridge_test_support.h"
+#include "tests/support/zip_entries.h"
 
 namespace zelto::test {
 namespace {
@@ -62,25 +61,6 @@ delete from marca where marca_id like 'GL-%';
 delete from cargahistorico where empresa_id like 'GL-%';
 delete from cargapdv where empresa_id like 'GL-%';
 )SQL";
-
-// Entry names and contents in the archive's own order.
-std::vector<std::pair<std::string, std::string>> ZipEntries(const std::string& path) {
-    int code = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (!archive) throw std::runtime_error("cannot open " + path);
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(archive, i, 0, &st);
-        std::string content(st.size, '\0');
-        zip_file_t* file = zip_fopen_index(archive, i, 0);
-        zip_fread(file, content.data(), st.size);
-        zip_fclose(file);
-        entries.emplace_back(st.name, content);
-    }
-    zip_discard(archive);
-    return entries;
-}
 
 // A load file split into its header names and its rows' values.
 struct PdvTable {

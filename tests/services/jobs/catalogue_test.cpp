@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/services/jobs/jobs_test_support.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 namespace {
@@ -66,9 +67,7 @@ protected:
             " values ('JCAT-E', 'P-EMP', '77', 'JCAT LTDA', 'JCAT-EST', '0')");
         Sql("insert into usuario (usuario_id, pessoa_id, empresa_id, nome, login, senha, flagexcluido) values"
             " ('JCAT-U', 'P-ANA', 'JCAT-E', 'Estoquista', 'jcat', 'x', '0')");
-        Sql("insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login, maquina,"
-            " conn_id, datahoralogin, flagwebservice, flagpersistente) values"
-            " ('JCAT-TOK', 'JCAT-U', 'ZeltoWeb', '0', 'Estoquista', '', 0, '2020-01-01', '1', '1')");
+        Sql(SessionTokenRowsSql({{"JCAT-TOK", "JCAT-U", "Estoquista", "ZeltoWeb", "'2020-01-01'"}}));
         Sql("insert into tabelapreco (tabelapreco_id, codigo, nome, flagexcluido) values"
             " ('JCAT-TP', 'J1', 'JCAT VAREJO', '0'), ('JCAT-TPX', 'J2', 'JCAT ANTIGA', '1')");
         Sql("insert into produtotabelapreco (produtotabelapreco_id, produto_id, tabelapreco_id, precofinal) values"

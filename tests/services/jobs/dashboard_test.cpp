@@ -13,6 +13,7 @@
 #include "data/shared_connection.h"
 #include "tests/services/jobs/jobs_test_support.h"
 #include "tests/services/support/refusals.h"
+#include "tests/services/support/session_token_rows.h"
 #include "util/datetime.h"
 
 namespace zelto::test {
@@ -88,13 +89,11 @@ protected:
             " ('DASH-U-COMUM', 'P-ANA', 'DASH-E1', 'Vendedor', 'dashcomum', 'x', '0', '0'),"
             " ('DASH-U-NULO', 'P-ANA', 'DASH-E1', 'Sem flag', 'dashnulo', 'x', null, '0'),"
             " ('DASH-U-DEL', 'P-ANA', 'DASH-E1', 'Antigo gerente', 'dashdel', 'x', '1', '1')");
-        Sql("insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login, maquina,"
-            " conn_id, datahoralogin, flagwebservice, flagpersistente) values"
-            " ('DASH-TOK-GER', 'DASH-U-GER', 'ZeltoWeb', '0', 'Gerente', '', 0, '2020-01-01', '1', '1'),"
-            " ('DASH-TOK-TODAS', 'DASH-U-TODAS', 'ZeltoWeb', '0', 'Diretor', '', 0, now(), '1', '1'),"
-            " ('DASH-TOK-COMUM', 'DASH-U-COMUM', 'ZeltoWeb', '0', 'Vendedor', '', 0, now(), '1', '1'),"
-            " ('DASH-TOK-NULO', 'DASH-U-NULO', 'ZeltoWeb', '0', 'Sem flag', '', 0, now(), '1', '1'),"
-            " ('DASH-TOK-DEL', 'DASH-U-DEL', 'ZeltoWeb', '0', 'Antigo', '', 0, now(), '1', '1')");
+        Sql(SessionTokenRowsSql({{"DASH-TOK-GER", "DASH-U-GER", "Gerente", "ZeltoWeb", "'2020-01-01'"},
+                                 {"DASH-TOK-TODAS", "DASH-U-TODAS", "Diretor"},
+                                 {"DASH-TOK-COMUM", "DASH-U-COMUM", "Vendedor"},
+                                 {"DASH-TOK-NULO", "DASH-U-NULO", "Sem flag"},
+                                 {"DASH-TOK-DEL", "DASH-U-DEL", "Antigo"}}));
         Sql("insert into naturezaoperacao (naturezaoperacao_id, codigo, nome, flagtipooperacao) values"
             " ('DASH-NAT-DEV', 'D3', 'DEVOLUCAO DASH', '3'), ('DASH-NAT-COMPRA', 'D2', 'COMPRA DASH', '2')");
     }

@@ -16,6 +16,7 @@
 
 #include "tests/services/jobs/jobs_test_support.h"
 #include "tests/services/support/refusals.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 namespace {
@@ -49,8 +50,7 @@ protected:
             " ('JF-EP5', 'JF-ESC3', 'JF-P2', 'JF-T2', 2, '0')");  // off on Monday
         Sql("insert into usuario (usuario_id, pessoa_id, empresa_id, nome, login, flagexcluido) values"
             " ('JF-U-SEMEMP', 'P-ANA', null, 'Sem empresa', 'jfsememp', '0')");
-        Sql("insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, datahoralogin) values"
-            " ('JF-TOK-SEMEMP', 'JF-U-SEMEMP', now())");
+        Sql(SessionTokenRowsSql({{"JF-TOK-SEMEMP", "JF-U-SEMEMP"}}));
     }
     void TearDown() override {
         Sql("delete from escalaservicopessoa where escalaservicopessoa_id like 'JF-%'");

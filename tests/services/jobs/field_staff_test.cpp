@@ -13,6 +13,7 @@
 
 #include "tests/services/jobs/jobs_test_support.h"
 #include "tests/services/support/refusals.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 namespace {
@@ -31,8 +32,7 @@ protected:
         Sql("insert into usuario (usuario_id, pessoa_id, empresa_id, nome, login, flagprivilegiado, flagexcluido)"
             " values ('JF-U-GER', 'P-ANA', 'E1', 'Gerente', 'jfgerente', '1', '0'),"
             " ('JF-U-EXGER', 'P-ANA', 'E1', 'Ex-gerente', 'jfexgerente', '1', '1')");
-        Sql("insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, datahoralogin) values"
-            " ('JF-TOK-GER', 'JF-U-GER', now()), ('JF-TOK-EXGER', 'JF-U-EXGER', now())");
+        Sql(SessionTokenRowsSql({{"JF-TOK-GER", "JF-U-GER"}, {"JF-TOK-EXGER", "JF-U-EXGER"}}));
     }
     void TearDown() override {
         Sql("delete from deviceextrainfo where deviceextrainfo_id like 'JF-%'");

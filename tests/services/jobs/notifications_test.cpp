@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/services/jobs/jobs_test_support.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 namespace {
@@ -96,8 +97,7 @@ TEST_F(JobsNotificationsTest, AlertsListTheFiveNewestUnreadMessages) {
 TEST_F(JobsNotificationsTest, AUserWithoutUnreadMessagesIsAnsweredNoData) {
     Sql("insert into usuario (usuario_id, pessoa_id, nome, login, flagexcluido) values"
         " ('JN-U2', 'JN-P1', 'Quieto', 'quieto', '0')");
-    Sql("insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, datahoralogin) values"
-        " ('JN-TOK2', 'JN-U2', 'ZeltoWeb', curdate() - interval 30 day)");
+    Sql(SessionTokenRowsSql({{"JN-TOK2", "JN-U2", "", "ZeltoWeb", "curdate() - interval 30 day"}}));
     for (const char* route : {"getnotificacaochat", "getnotificacaoalert"}) {
         SCOPED_TRACE(route);
         EXPECT_EQ(List(route, "JN-TOK2").body, "{\"success\":0,\"message\":\"Nenhum dado encontrado\"}");

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/services/jobs/jobs_test_support.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 namespace {
@@ -34,11 +35,8 @@ protected:
             " ('JCPC-U1', 'P-ANA', 'JCPC-E1', 'Um', 'jcpc1', 'x', '0'),"
             " ('JCPC-U2', 'P-ANA', null, 'Todas', 'jcpc2', 'x', '0'),"
             " ('JCPC-U3', 'P-ANA', 'JCPC-E3', 'Tres', 'jcpc3', 'x', '0')");
-        Sql("insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login, maquina,"
-            " conn_id, datahoralogin, flagwebservice, flagpersistente) values"
-            " ('JCPC-T1', 'JCPC-U1', 'ZeltoWeb', '0', 'Um', '', 0, now(), '1', '1'),"
-            " ('JCPC-T2', 'JCPC-U2', 'ZeltoWeb', '0', 'Todas', '', 0, now(), '1', '1'),"
-            " ('JCPC-T3', 'JCPC-U3', 'ZeltoWeb', '0', 'Tres', '', 0, now(), '1', '1')");
+        Sql(SessionTokenRowsSql(
+            {{"JCPC-T1", "JCPC-U1", "Um"}, {"JCPC-T2", "JCPC-U2", "Todas"}, {"JCPC-T3", "JCPC-U3", "Tres"}}));
         Sql("insert into produto (produto_id, codigo, nome, imagem_id, categoria_id, flagexcluido) values"
             " ('JCPC-P1', 'PC01', 'Arroz 5kg', null, 'C-LAN', '0'),"
             " ('JCPC-P2', 'PC02', 'Feijão', 'JCPC-IMG', null, '0'),"

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/services/jobs/jobs_test_support.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 
@@ -89,13 +90,11 @@ protected:
             " ('JR-U-DIR', null, null, 'JR Diretor', 'jrdiretor', 'x', '1', '0'),"
             " ('JR-U-SUL', 'JR-PEVA', 'JR-E2', 'JR Sul', 'jrsul', 'x', '1', '0'),"
             " ('JR-U-DEL', 'JR-PANA', 'JR-E1', 'JR Antigo', 'jrantigo', 'x', '1', '1')");
-        Sql("insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login, maquina,"
-            " conn_id, datahoralogin, flagwebservice, flagpersistente) values"
-            " ('JR-TOK-GER', 'JR-U-GER', 'ZeltoWeb', '0', 'g', '', 0, '2020-01-01', '1', '1'),"
-            " ('JR-TOK-VEN', 'JR-U-VEN', 'ZeltoWeb', '0', 'v', '', 0, now(), '1', '1'),"
-            " ('JR-TOK-DIR', 'JR-U-DIR', 'ZeltoWeb', '0', 'd', '', 0, now(), '1', '1'),"
-            " ('JR-TOK-SUL', 'JR-U-SUL', 'ZeltoWeb', '0', 's', '', 0, now(), '1', '1'),"
-            " ('JR-TOK-DEL', 'JR-U-DEL', 'ZeltoWeb', '0', 'x', '', 0, now(), '1', '1')");
+        Sql(SessionTokenRowsSql({{"JR-TOK-GER", "JR-U-GER", "g", "ZeltoWeb", "'2020-01-01'"},
+                                 {"JR-TOK-VEN", "JR-U-VEN", "v"},
+                                 {"JR-TOK-DIR", "JR-U-DIR", "d"},
+                                 {"JR-TOK-SUL", "JR-U-SUL", "s"},
+                                 {"JR-TOK-DEL", "JR-U-DEL", "x"}}));
         Sql("insert into naturezaoperacao (naturezaoperacao_id, codigo, nome, flagtipooperacao) values"
             " ('JR-NAT-V', 'J5102', 'JR VENDA', '1'), ('JR-NAT-D', 'J1202', 'JR DEVOLUCAO', '3')");
     }

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/services/jobs/jobs_test_support.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 namespace {
@@ -144,7 +145,7 @@ protected:
 using Ids = std::vector<std::string>;
 
 TEST_F(JobsSupplierTest, OnlyADesktopSessionOfAUserOpensTheRoutes) {
-    Sql("insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id) values ('JSUP-TOK', 'JSUP-FORN')");
+    Sql(SessionTokenRowsSql({{"JSUP-TOK", "JSUP-FORN"}}));
     const struct {
         const char* token;
         const char* why;

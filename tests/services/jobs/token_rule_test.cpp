@@ -8,6 +8,7 @@
 
 #include "tests/services/jobs/jobs_test_support.h"
 #include "tests/services/support/refusals.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 namespace {
@@ -25,9 +26,7 @@ struct GatedRoute {
 class JobsTokenRuleTest : public JobsTest {
 protected:
     void SetUp() override {
-        Sql("insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login, maquina,"
-            " conn_id, datahoralogin, flagwebservice, flagpersistente) values"
-            " ('JL-TOK-2019', 'U-BRU', 'ZeltoWeb', '0', 'Bruno', '', 0, '2019-01-01', '1', '1')");
+        Sql(SessionTokenRowsSql({{"JL-TOK-2019", "U-BRU", "Bruno", "ZeltoWeb", "'2019-01-01'"}}));
     }
     void TearDown() override { Sql("delete from usuariosessaotoken where usuariosessaotoken_id like 'JL-%'"); }
 

@@ -12,6 +12,7 @@
 #include "data/sql_literals.h"
 #include "services/endpoint_kit/person_columns.h"
 #include "tests/services/prevenda/prevenda_test_support.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 namespace {
@@ -37,9 +38,6 @@ insert into permissao (permissao_id, usuario_id, modulo, compname, ukey, formnam
  ('RD-PERM-1', 'RD-U-PERM', 'kestrova2', 'actAcessarPedidosUsuarios', 'PV.actAcessarPedidosUsuarios', '4002', '1'),
  ('RD-PERM-2', 'RD-PERFIL', 'kestrova2', 'actAcessarPedidosUsuarios', 'PV.actAcessarPedidosUsuarios', '4002', '1'),
  ('RD-PERM-3', 'U-OBR', 'kestrova2', 'actAcessarPedidosUsuarios', 'PV.actAcessarPedidosUsuarios', '4002', '0');
-insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, datahoralogin) values
- ('RD-TOK-PERM', 'RD-U-PERM', 'ZeltoWeb', now()), ('RD-TOK-PERF', 'RD-U-PERF', 'ZeltoWeb', now()),
- ('RD-TOK-PRIV', 'RD-U-PRIV', 'ZeltoWeb', now());
 insert into prevenda (prevenda_id, numero, datahora, empresa_id, pessoa_id, usuario_id, nomepessoa, cpf, cnpj,
                       telefone, valortotal, flagpermitefaturar, flagprocessado, flagcancelado, flagexcluido) values
  ('RD-PV1', 'RD0001', '2025-03-10 09:00:00', 'E1', 'RD-P1', 'U-ANA', null, null, null, null, 28.5, null, null, null, '0'),
@@ -64,6 +62,8 @@ insert into produtoresumo (produtoresumo_id, produto_id, codigo, codigoean, nome
 insert into tabelapreco (tabelapreco_id, codigo, nome, flagexcluido) values
  ('RD-TP1', 'Z1', 'Promoção', null), ('RD-TP2', '00', 'Balcão', '0'), ('RD-TP3', '04', 'Velha', '1')
 )SQL");
+        Sql(SessionTokenRowsSql(
+            {{"RD-TOK-PERM", "RD-U-PERM"}, {"RD-TOK-PERF", "RD-U-PERF"}, {"RD-TOK-PRIV", "RD-U-PRIV"}}));
     }
     void TearDown() override {
         Sql("delete from pessoa where pessoa_id like 'RD-%'; delete from animal where animal_id like 'RD-%';"

@@ -11,12 +11,16 @@
 #include "data/json_status.h"
 #include "services/secure/operations.h"
 #include "tests/services/secure/manager_test_support.h"
+#include "tests/services/support/session_token_rows.h"
 #include "util/text.h"
 
 namespace zelto::test {
 namespace {
 
 using nlohmann::ordered_json;
+using secure::AnswerRemoteRelease;
+using secure::ReleaseAnswer;
+using secure::ResolveRemoteRelease;
 
 // Users: limits of 15 and 14.99, a profile allowed to cancel items (its own
 // row says no), a privileged user, a deleted privileged user. Requests of
@@ -30,13 +34,6 @@ insert into usuario (usuario_id, pessoa_id, empresa_id, perfil_id, codigo, nome,
  ('J1A-PERF', 'P-BRU', 'E1', 'J1A-PF', '0103', 'Perfil', 'j1aperf', 'x', null, '0', '0'),
  ('J1A-PRIV', 'P-BRU', 'E1', null, '0104', 'Gerente', 'j1apriv', 'x', 0, '1', '0'),
  ('J1A-DEL', 'P-BRU', 'E1', null, '0105', 'Apagado', 'j1adel', 'x', 100.0000, '1', '1');
-insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login, maquina, conn_id,
-                                datahoralogin, flagwebservice, flagpersistente) values
- ('J1A-T-L15', 'J1A-L15', 'ZeltoWeb', '0', 'x', '', 0, now(), '1', '1'),
- ('J1A-T-L1499', 'J1A-L1499', 'ZeltoWeb', '0', 'x', '', 0, now(), '1', '1'),
- ('J1A-T-PERF', 'J1A-PERF', 'ZeltoWeb', '0', 'x', '', 0, now(), '1', '1'),
- ('J1A-T-PRIV', 'J1A-PRIV', 'ZeltoWeb', '0', 'x', '', 0, now(), '1', '1'),
- ('J1A-T-DEL', 'J1A-DEL', 'ZeltoWeb', '0', 'x', '', 0, now(), '1', '1');
 insert into permissaosistema (permissaosistema_id, formname, compname, numero, categoria, caption) values
  ('J1A-PS1', 'frmJ1APdv', 'actJ1ACancelarItem', 1, 'PDV', 'Cancelar item');
 insert into permissao (permissao_id, usuario_id, modulo, compname, formname, flag) values
@@ -59,6 +56,11 @@ protected:
     void SetUp() override {
         TearDown();
         Sql(kRows);
+        Sql(SessionTokenRowsSql({{"J1A-T-L15", "J1A-L15", "x"},
+                                 {"J1A-T-L1499", "J1A-L1499", "x"},
+                                 {"J1A-T-PERF", "J1A-PERF", "x"},
+                                 {"J1A-T-PRIV", "J1A-PRIV", "x"},
+                                 {"J1A-T-DEL", "J1A-DEL", "x"}}));
     }
     void TearDown() override {
         for (const char* table : {"liberacaoremota", "permissao", "permissaosistema", "usuariosessaotoken", "usuario"})

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/services/secure/manager_test_support.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 namespace {
@@ -30,9 +31,7 @@ protected:
         Sql("delete from usuariosessaotoken where usuariosessaotoken_id = "
             "'J2-COL-TOKEN'");
         // Posts pass the gate with a token of today.
-        Sql("insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, "
-            "datahoralogin) values"
-            " ('J2-COL-TOKEN', 'J2-COL-45', CURDATE())");
+        Sql(SessionTokenRowsSql({{"J2-COL-TOKEN", "J2-COL-45"}}));
     }
     static void TearDownTestSuite() {
         Sql("delete from usuariosessaotoken where usuariosessaotoken_id = "

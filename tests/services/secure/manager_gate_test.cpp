@@ -10,6 +10,7 @@
 
 #include "data/json_status.h"
 #include "tests/services/secure/manager_test_support.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 namespace {
@@ -21,9 +22,6 @@ using nlohmann::json;
 constexpr const char* kRows = R"SQL(
 insert into usuario (usuario_id, pessoa_id, empresa_id, nome, login, senha, flagprivilegiado, flagexcluido) values
  ('J1G-U1', 'P-ANA', 'E1', 'Gerente J1', 'gerentej1', 'S3nh@J1g', '1', '0');
-insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login, maquina, conn_id,
-                                datahoralogin, flagwebservice, flagpersistente) values
- ('J1G-TOK-ONTEM', 'J1G-U1', 'ZeltoWebToken', '0', 'Gerente J1', '', 0, curdate() - interval 1 day, '1', '1');
 )SQL";
 
 class ManagerGateTest : public ManagerAppTest {
@@ -31,6 +29,8 @@ protected:
     void SetUp() override {
         TearDown();
         Sql(kRows);
+        Sql(SessionTokenRowsSql(
+            {{"J1G-TOK-ONTEM", "J1G-U1", "Gerente J1", "ZeltoWebToken", "curdate() - interval 1 day"}}));
     }
     void TearDown() override {
         Sql("delete from usuariosessaotoken where usuario_id like 'J1G-%'");

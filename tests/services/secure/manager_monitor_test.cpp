@@ -24,11 +24,13 @@
 
 #include "services/secure/operations.h"
 #include "tests/services/secure/manager_test_support.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 namespace {
 
 using json = nlohmann::ordered_json;
+using secure::SalesMonitorJson;
 
 constexpr const char* kRows = R"SQL(
 insert into empresa (empresa_id, empresa_codigo, empresa_nome, flagexcluido) values
@@ -48,8 +50,6 @@ insert into movimentosaida_resumo_dia (movimentosaida_resumo_dia_id, empresa_id,
   ('J2-RD-3', 'J2-EMP-C', DATE_FORMAT(ADDDATE(CURDATE(), INTERVAL -1 MONTH), '%Y-%m-01'), 33, 0, 3, 0, 11, null);
 insert into usuario (usuario_id, codigo, nome, login, flagprivilegiado, flagexcluido) values
   ('J2-USR-P', '9201', 'GERENTE J2', 'j2gerente', '1', '0'), ('J2-USR-N', '9202', 'OPERADOR J2', 'j2operador', '0', '0');
-insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, datahoralogin) values
-  ('J2-TOKEN-P', 'J2-USR-P', CURDATE()), ('J2-TOKEN-N', 'J2-USR-N', CURDATE());
 )SQL";
 
 // One company's figures as the monitor answers them; a null member reads as
@@ -62,6 +62,7 @@ protected:
         ManagerAppTest::SetUpTestSuite();
         TearDownTestSuite();
         Sql(kRows);
+        Sql(SessionTokenRowsSql({{"J2-TOKEN-P", "J2-USR-P"}, {"J2-TOKEN-N", "J2-USR-N"}}));
     }
     static void TearDownTestSuite() {
         Sql("delete from usuariosessaotoken where usuariosessaotoken_id like "

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/services/support/app_test_env.h"
+#include "tests/services/support/session_token_rows.h"
 
 namespace zelto::test {
 
@@ -41,14 +42,15 @@ insert into usuario (usuario_id, pessoa_id, empresa_id, nome, login, senha, emai
  ('U-BRU', 'P-BRU', 'E2', 'Bruno', 'bruno', '900150983cd24fb0d6963f7d28e17f72', 'bruno@usuario.com', null),
  ('U-OBR', 'P-CAI', 'E9', 'Caio O''Brien', 'o''brien', 'it''s', null, '0'),
  ('U-DEL', 'P-ANA', 'E1', 'Antigo', 'antigo', 'segredo', null, '1');
-insert into usuariosessaotoken (usuariosessaotoken_id, usuario_id, aplicativo, versao, login, maquina, conn_id,
-                                datahoralogin, flagwebservice, flagpersistente) values
- ('TOK-ANA', 'U-ANA', 'ZeltoWeb', '0', 'Ana', '', 0, now(), '1', '1'),
- ('TOK-BRU', 'U-BRU', 'ZeltoWeb', '0', 'Bruno', '', 0, now(), '1', '1'),
- ('TOK-ONTEM', 'U-ANA', 'ZeltoWebToken', '0', 'Ana', '', 0, curdate() - interval 1 day, '1', '1'),
- ('TOK-DEL', 'U-DEL', 'ZeltoWeb', '0', 'Antigo', '', 0, now(), '1', '1'),
- ('TOK-SEMUSUARIO', 'U-NADA', 'ZeltoWeb', '0', 'Nada', '', 0, now(), '1', '1'),
- ('TOK-OBR', 'U-OBR', 'ZeltoWeb', '0', 'Caio', '', 0, now(), '1', '1');
+)SQL" +
+                                   SessionTokenRowsSql({{"TOK-ANA", "U-ANA", "Ana"},
+                                                        {"TOK-BRU", "U-BRU", "Bruno"},
+                                                        {"TOK-ONTEM", "U-ANA", "Ana", "ZeltoWebToken",
+                                                         "curdate() - interval 1 day"},
+                                                        {"TOK-DEL", "U-DEL", "Antigo"},
+                                                        {"TOK-SEMUSUARIO", "U-NADA", "Nada"},
+                                                        {"TOK-OBR", "U-OBR", "Caio"}}) +
+                                   R"SQL(
 insert into categoria (categoria_id, codigo, nome, parent_id, hierarquia_codigo, hierarquia_nivel, hierarquia_nome,
                        flagexcluido) values
  ('C-BEB', '01', 'Bebidas', null, '01', 1, 'Bebidas', '0'),

@@ -20,10 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "raw_client.h"
+#include "server_fixture.h"
 #include "web/http/connection.h"
 #include "web/http/file_serving.h"
-#include "web/http/server.h"
 
 namespace zelto::http {
 namespace {
@@ -33,6 +32,8 @@ using Clock = std::chrono::steady_clock;
 using test::Eventually;
 using test::Exchange;
 using test::Get;
+using test::kMesasBytes;
+using test::kSmallReceiveBuffer;
 using test::RawClient;
 using test::StatusOf;
 
@@ -56,10 +57,7 @@ size_t ThreadsNamed(const std::string& name = "") {
     return count;
 }
 
-constexpr size_t kMesasBytes = 42 * 1024;  // about what the restaurant's table grid answers
-constexpr int kSmallReceiveBuffer = 4096;
-
-class SlowClientsTest : public ::testing::Test {
+class SlowClientsTest : public test::ServerFixture {
 protected:
     ~SlowClientsTest() override {
         release.set_value();
@@ -67,9 +65,7 @@ protected:
     }
 
     void Start() {
-        server.AddBinding("127.0.0.1", 0);
-        server.SetLog([this](std::string_view line) { log.Add(line); });
-        server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
+        Serve([this](ConnectionContext&, Request& request, Response& response) {
             ++handled;
             if (request.path() == "/mesas") return response.set_content(std::string(kMesasBytes, 'm'));
             if (request.path() == "/big") return response.set_content(std::string(32u << 20, 'b'));
@@ -98,12 +94,7 @@ protected:
             }
             response.set_content(std::to_string(request.body().size()));
         });
-        server.Activate();
-        port = server.bound_port();
     }
-
-    size_t Count(const std::string& text) { return log.Count(text); }
-    bool Logged(const std::string& text) { return log.Contains(text); }
 
     // The longest of `count` exchanges of "/mesas" by other clients.
     Clock::duration SlowestOtherAnswer(int count) {
@@ -117,17 +108,13 @@ protected:
         return slowest;
     }
 
-    HttpServer server;
-    uint16_t port = 0;
     test::TempFile file{"slow_clients", std::string(8u << 20, 'f')};
-    std::atomic<int> handled = 0;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> stuck_entered = false, stuck_returned = false;
     std::atomic<int> napping = 0, nap_peak = 0;
     std::atomic<bool> quick_hold = false;
     std::atomic<int> answered_on_io_thread = 0, held_inside = 0;
-    test::LogLines log;
 };
 
 struct NonReaderCase {

@@ -16,9 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "raw_client.h"
+#include "server_fixture.h"
 #include "web/http/file_serving.h"
-#include "web/http/server.h"
 
 namespace zelto::http {
 namespace {
@@ -29,6 +28,8 @@ using test::BodyOf;
 using test::Eventually;
 using test::Exchange;
 using test::Get;
+using test::kMesasBytes;
+using test::kSmallReceiveBuffer;
 using test::RawClient;
 using test::StatusOf;
 
@@ -43,12 +44,10 @@ std::string Pattern(size_t size, int seed) {
     return text;
 }
 
-constexpr size_t kMesasBytes = 42 * 1024;
 constexpr size_t kFileBytes = 1u << 20;      // sent from its descriptor, by the I/O thread
 constexpr size_t kLargeBytes = 8u << 20;     // more than the socket takes at once
-constexpr int kSmallReceiveBuffer = 4096;
 
-class WorkerAnswersTest : public ::testing::Test {
+class WorkerAnswersTest : public test::ServerFixture {
 protected:
     ~WorkerAnswersTest() override {
         releases = 1 << 30;
@@ -56,9 +55,7 @@ protected:
     }
 
     void Start() {
-        server.AddBinding("127.0.0.1", 0);
-        server.SetLog([this](std::string_view line) { log.Add(line); });
-        server.SetCommandHandler([this](ConnectionContext&, Request& request, Response& response) {
+        Serve([this](ConnectionContext&, Request& request, Response& response) {
             ++handled;
             const std::string n = request.param("n");
             if (request.path() == "/text") return response.set_content("answer " + n);
@@ -74,17 +71,10 @@ protected:
             }
             response.set_content("done " + request.path());
         });
-        server.Activate();
-        port = server.bound_port();
     }
 
-    bool Logged(const std::string& text) { return log.Contains(text); }
-
-    HttpServer server;
-    uint16_t port = 0;
     test::TempFile file{"worker_answers", Pattern(kFileBytes, 3)};
-    std::atomic<int> handled = 0, held_inside = 0, held_returned = 0, releases = 0;
-    test::LogLines log;
+    std::atomic<int> held_inside = 0, held_returned = 0, releases = 0;
 };
 
 struct KeepAliveCase {
