@@ -20,9 +20,3 @@ std::string InsertCollectionItemSql(std::string_view coletadadositem_id, std::st
                                     std::string_view sku, Money value);
 
 }  // namespace zelto::secure
-
-// tests/db/app_route_sql_test.cpp still names these statements by their
-// former namespace; drop this alias when it names zelto::secure.
-namespace zelto {
-namespace secure_sql = secure;
-}  // namespace zelto

@@ -36,9 +36,3 @@ std::string SalesOfWeekSql();
 std::string SalesOfMonthSql();
 
 }  // namespace zelto::secure
-
-// tests/db/app_route_sql_test.cpp still names these statements by their
-// former namespace; drop this alias when it names zelto::secure.
-namespace zelto {
-namespace secure_sql = secure;
-}  // namespace zelto

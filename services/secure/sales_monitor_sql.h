@@ -24,12 +24,3 @@ std::string SalesSummarySql(std::string_view where);
 std::string SalesLiveSql(std::string_view where);
 
 }  // namespace zelto::secure
-
-// tests/db/app_route_sql_test.cpp still names these statements without the
-// folder's namespace; drop these when it names zelto::secure.
-namespace zelto {
-using secure::SalesLiveSql;
-using secure::SalesMonitorPeriod;
-using secure::SalesMonitorPeriodFor;
-using secure::SalesSummarySql;
-}  // namespace zelto

@@ -40,8 +40,8 @@ namespace {
 
 // The session tokens every app endpoint checks, and the manager app's routes.
 std::vector<RouteSql> ManagerAppCases() {
-    const SalesMonitorPeriod& last_month = SalesMonitorPeriodFor("MESANT");
-    const SalesMonitorPeriod& today = SalesMonitorPeriodFor("HOJE");
+    const secure::SalesMonitorPeriod& last_month = secure::SalesMonitorPeriodFor("MESANT");
+    const secure::SalesMonitorPeriod& today = secure::SalesMonitorPeriodFor("HOJE");
     return {
         {"sessions: token of today", TokenOfTodaySql("{TK1}"), 1},
         {"sessions: token of yesterday is not of today", TokenOfTodaySql("{TK3}"), 0},
@@ -57,25 +57,25 @@ std::vector<RouteSql> ManagerAppCases() {
          1, std::string("2")},
         {"manager app: picture cache of a person", PictureSql("{IMG3}"), 1},
         {"manager app and pre-sales: record open on another device", RecordLockSql("prevenda", "{PV4}"), 1},
-        {"manager app: pending remote approvals of today", secure_sql::PendingReleases(), 4},
-        {"manager app: one remote approval", secure_sql::ReleaseById("{LR1}"), 1},
+        {"manager app: pending remote approvals of today", secure::PendingReleases(), 4},
+        {"manager app: one remote approval", secure::ReleaseById("{LR1}"), 1},
         {"manager app: answer a remote approval",
-         Statements({secure_sql::TokenUser("{TK2}"), secure_sql::ReleaseRow("{LR1}"),
-                     secure_sql::StoreAnswer("{LR1}", "{U2}", "Pode dar", DateTime::Now(), false),
+         Statements({secure::TokenUser("{TK2}"), secure::ReleaseRow("{LR1}"),
+                     secure::StoreAnswer("{LR1}", "{U2}", "Pode dar", DateTime::Now(), false),
                      "select descontosolicitado <= 15 from liberacaoremota where liberacaoremota_id = '{LR1}'"
                      " and flagliberado = '1'"}),
          1, std::string("1")},
         {"manager app: dashboard counters",
-         Statements({secure_sql::OpenRequestCountSql(), secure_sql::SalesOfYesterdaySql(), secure_sql::SalesOfWeekSql(),
-                     secure_sql::SalesOfMonthSql(), secure_sql::SalesOfTodaySql()}),
+         Statements({secure::OpenRequestCountSql(), secure::SalesOfYesterdaySql(), secure::SalesOfWeekSql(),
+                     secure::SalesOfMonthSql(), secure::SalesOfTodaySql()}),
          1, std::string("165.0000")},
-        {"manager app: sales monitor from the daily totals", SalesSummarySql(last_month.summary_where), 1,
+        {"manager app: sales monitor from the daily totals", secure::SalesSummarySql(last_month.summary_where), 1,
          std::string("01")},
-        {"manager app: sales monitor live", SalesLiveSql(today.live_where), 2, std::string("01")},
+        {"manager app: sales monitor live", secure::SalesLiveSql(today.live_where), 2, std::string("01")},
         {"manager app: data collection of a device",
-         Statements({secure_sql::UserCodeSql("{U2}"),
-                     secure_sql::InsertCollectionSql("COLETA-1", "1245140309", "GONDOLA 2", 12),
-                     secure_sql::InsertCollectionItemSql("COLETA-1-1", "COLETA-1", "000001", *Money::Parse("3")),
+         Statements({secure::UserCodeSql("{U2}"),
+                     secure::InsertCollectionSql("COLETA-1", "1245140309", "GONDOLA 2", 12),
+                     secure::InsertCollectionItemSql("COLETA-1-1", "COLETA-1", "000001", *Money::Parse("3")),
                      "select flagexcluido from coletadados where coletadados_id = 'COLETA-1'"}),
          1, std::string("0")},
     };
