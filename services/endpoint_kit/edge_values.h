@@ -81,9 +81,13 @@ public:
 };
 
 // True when a key (an id, a terminal name, a CNPJ, a till number) fits its
-// column of `width` characters. Cut, a key would name another record.
+// column of `width` characters. Cut, a key would name another record. Blanks
+// at its end are not counted: the columns compare keys padded with blanks,
+// so "001 " names the record "001" does, and the server drops them past the
+// width without loss.
 bool KeyFits(std::string_view key, size_t width);
-// The clear refusal: "\"terminal\" tem 58 caracteres; a coluna guarda 50".
+// The clear refusal: "\"terminal\" tem 58 caracteres; a coluna guarda 50",
+// counted as KeyFits counts.
 std::string KeyTooWideText(std::string_view name, std::string_view key, size_t width);
 // Raises EdgeValueError with that text when the key does not fit.
 void RequireKeyFits(std::string_view name, std::string_view key, size_t width);

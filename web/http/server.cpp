@@ -14,6 +14,10 @@
 #include "web/http/io_thread.h"
 #include "web/http/server_core.h"
 
+// LeakSanitizer's, present only in a sanitized build: a server abandoned on
+// purpose is not reported as a leak there.
+extern "C" void __lsan_ignore_object(const void* object) __attribute__((weak));
+
 namespace zelto::http {
 
 namespace {
@@ -185,7 +189,8 @@ void HttpServer::Deactivate() {
         for (auto& io : impl.io_threads) io->Stop(std::chrono::milliseconds(100));
         core.log.Write("HTTP server stopped with " + std::to_string(core.handlers_out.load()) +
                        " handler(s) still running: abandoned");
-        impl_.release();  // deliberately left allocated
+        Impl* left = impl_.release();  // deliberately left allocated
+        if (__lsan_ignore_object) __lsan_ignore_object(left);
         active_ = false;
         return;
     }

@@ -135,6 +135,10 @@ TEST_F(BridgeTerminalStatusTest, KeysPastTheirColumnsAreRefused) {
          "\"terminal\" tem 58 caracteres; a coluna guarda 50"},
         {"empresa_id=ST-E3&cnpj=99.400.000/0003-03-XYZW&numerocaixa=001&terminal=PDV01",
          "\"cnpj\" tem 23 caracteres; a coluna guarda 18"},
+        {"empresa_id=ST-E3&cnpj=99.400.000/0003-031&numerocaixa=001&terminal=PDV01",
+         "\"cnpj\" tem 19 caracteres; a coluna guarda 18"},
+        {"empresa_id=ST-E3&cnpj=99.400.000/0003-031%20&numerocaixa=001&terminal=PDV01",
+         "\"cnpj\" tem 19 caracteres; a coluna guarda 18"},
         {"empresa_id=ST-E3&cnpj=99400000000303&numerocaixa=00000000001&terminal=PDV01",
          "\"numerocaixa\" tem 11 caracteres; a coluna guarda 10"},
         {"empresa_id=ST-E3" + std::string(34, 'X') + "&cnpj=99400000000303&numerocaixa=001&terminal=PDV01",
@@ -155,6 +159,39 @@ TEST_F(BridgeTerminalStatusTest, KeysPastTheirColumnsAreRefused) {
     EXPECT_EQ(Scalar("select count(*) from statusterminalpdv where terminal = '" + terminal +
                      "' and cnpj = '99.400.000/0003-0' and numerocaixa = '0000000001'"),
               "1");
+    EXPECT_FALSE(SharedConnectionInTransaction());
+}
+
+// The columns compare keys padded with blanks, as the terminal's lock does:
+// a key at its column's width with blanks after it names the same terminal,
+// and its report replaces the one sent without them.
+TEST_F(BridgeTerminalStatusTest, BlanksAfterAKeyNameTheSameTerminal) {
+    const std::pair<std::string, std::string> keys[] = {{"empresa_id", "ST-E5" + std::string(31, 'X')},
+                                                        {"cnpj", "99.400.000/0005-05"},
+                                                        {"numerocaixa", "0000000005"},
+                                                        {"terminal", std::string(50, 'T')}};
+    // Every key at its width, the one named `padded` followed by `blanks`.
+    const auto report = [&](std::string_view padded, const std::string& blanks, const std::string& versao) {
+        std::string form = "versao=" + versao;
+        for (const auto& [name, value] : keys) form += "&" + name + "=" + value + (name == padded ? blanks : "");
+        return Report(form);
+    };
+    const std::string stored =
+        keys[0].second + "|" + keys[1].second + "|" + keys[2].second + "|" + keys[3].second + "|||||";
+    ASSERT_EQ(report("", "", "0").body, "Y");
+    const struct {
+        std::string key;
+        std::string blanks;
+        std::string versao;
+    } cases[] = {
+        {"cnpj", "%20", "1"}, {"empresa_id", "+", "2"}, {"numerocaixa", "%20%20", "3"}, {"terminal", "%20", "4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const HttpAnswer answer = report(c.key, c.blanks, c.versao);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.body, "Y");
+        EXPECT_EQ(Rows(), stored + c.versao + "|1");
+    }
     EXPECT_FALSE(SharedConnectionInTransaction());
 }
 

@@ -312,20 +312,57 @@ TEST_F(OnlinePreSalesTest, InvoiceKeysPastTheirColumnsAreRefused) {
 
 // A key wider than its column is refused with a clear error, never cut (the
 // report would delete by the full key and insert the cut one, a row more
-// with every report).
+// with every report). Blanks after it are not counted.
 TEST_F(OnlinePreSalesTest, ATerminalKeyPastItsColumnIsRefused) {
-    const std::string common = "empresa_id=H1-EMP&cnpj=11222333000199&numerocaixa=001&terminal=";
-    for (int i = 0; i < 2; ++i) {
-        const HttpAnswer refused = Post("/zelto/core/statusterminalpdv", common + std::string(58, 'T') + "&versao=1");
-        EXPECT_EQ(refused.status, 500);
-        EXPECT_NE(refused.body.find("\"terminal\" tem 58 caracteres; a coluna guarda 50"), std::string::npos)
-            << refused.body;
+    const struct {
+        std::string form;
+        std::string error;
+    } cases[] = {
+        {"empresa_id=H1-EMP&cnpj=11222333000199&numerocaixa=001&terminal=" + std::string(58, 'T') + "&versao=1",
+         "\"terminal\" tem 58 caracteres; a coluna guarda 50"},
+        {"empresa_id=H1-EMP&cnpj=11222333000199&numerocaixa=00000000001&terminal=PDV01",
+         "\"numerocaixa\" tem 11 caracteres; a coluna guarda 10"},
+        {"empresa_id=H1-EMP&cnpj=11.222.333/0001-991&numerocaixa=001&terminal=PDV01",
+         "\"cnpj\" tem 19 caracteres; a coluna guarda 18"},
+        {"empresa_id=H1-EMP&cnpj=11.222.333/0001-991%20&numerocaixa=001&terminal=PDV01",
+         "\"cnpj\" tem 19 caracteres; a coluna guarda 18"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        for (int i = 0; i < 2; ++i) {
+            const HttpAnswer refused = Post("/zelto/core/statusterminalpdv", c.form);
+            EXPECT_EQ(refused.status, 500);
+            EXPECT_NE(refused.body.find(c.error), std::string::npos) << refused.body;
+        }
     }
-    const HttpAnswer refused = Post("/zelto/core/statusterminalpdv",
-                                    "empresa_id=H1-EMP&cnpj=11222333000199&numerocaixa=00000000001&terminal=PDV01");
-    EXPECT_EQ(refused.status, 500);
-    EXPECT_NE(refused.body.find("\"numerocaixa\" tem 11 caracteres; a coluna guarda 10"), std::string::npos);
-    EXPECT_EQ(Scalar("select count(*) from statusterminalpdv where cnpj = '11222333000199'"), "0");
+    EXPECT_EQ(Scalar("select count(*) from statusterminalpdv where cnpj in ('11222333000199', '11.222.333/0001-99')"),
+              "0");
+}
+
+// The column compares keys padded with blanks, as the terminal's lock does:
+// a CNPJ or till number at its width with blanks after it names the same
+// terminal, and its report replaces the one sent without them.
+TEST_F(OnlinePreSalesTest, BlanksAfterATerminalKeyNameTheSameTerminal) {
+    Sql("delete from statusterminalpdv where empresa_id = 'H1-EMP'");
+    const struct {
+        std::string keys;
+        std::string versao;
+    } reports[] = {
+        {"cnpj=11.222.333/0001-81&numerocaixa=0000000007", "1"},
+        {"cnpj=11.222.333/0001-81%20&numerocaixa=0000000007", "2"},  // 18 characters and a blank
+        {"cnpj=11.222.333/0001-81&numerocaixa=0000000007+", "3"},
+        {"cnpj=11.222.333/0001-81%20%20&numerocaixa=0000000007%20", "4"},
+    };
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.keys);
+        const HttpAnswer answer =
+            Post("/zelto/core/statusterminalpdv", "empresa_id=H1-EMP&" + r.keys + "&terminal=PDV07&versao=" + r.versao);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.body, "Y");
+        EXPECT_EQ(Scalar("select group_concat(concat_ws('|', cnpj, numerocaixa, terminal, versao)) from"
+                         " statusterminalpdv where empresa_id = 'H1-EMP'"),
+                  "11.222.333/0001-81|0000000007|PDV07|" + r.versao);
+    }
 }
 
 }  // namespace

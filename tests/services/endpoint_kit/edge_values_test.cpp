@@ -126,6 +126,10 @@ TEST(EdgeValues, KeysWiderThanTheirColumnAreRefused) {
         {std::string(58, 'T'), 50, false},
         {"12.345.678/0001-90", 18, true},    // a punctuated CNPJ
         {"12.345.678/0001-90-XX", 18, false},
+        {"12.345.678/0001-90  ", 18, true},   // blanks at the end: the column compares padded
+        {"12.345.678/0001-901 ", 18, false},
+        {"12.345.678/0001-90\t", 18, false},  // a tab is no padding
+        {"          ", 5, true},
         {"1234567890", 10, true},            // a till number
         {"12345678901", 10, false},
         {"Ação-ÇÃO-Ê", 10, true},            // characters count, not UTF-8 bytes
@@ -143,6 +147,7 @@ TEST(EdgeValues, KeysWiderThanTheirColumnAreRefused) {
     }
     EXPECT_EQ(KeyTooWideText("terminal", std::string(58, 'T'), 50),
               "\"terminal\" tem 58 caracteres; a coluna guarda 50");
+    EXPECT_EQ(KeyTooWideText("cnpj", "12.345.678/0001-901  ", 18), "\"cnpj\" tem 19 caracteres; a coluna guarda 18");
 }
 
 // A key with "\" is put in the form the SQL text rule stores, once, so its
