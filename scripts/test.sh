@@ -23,11 +23,12 @@ cmake --build "$fuzz" -j"${ZELTO_BUILD_JOBS:-$(nproc)}" --target request_reader_
 (cd "$fuzz" && ctest --output-on-failure -j4 -R '_fuzz$')
 
 # The tests of the HTTP server, the data layer and the waiter again under
-# AddressSanitizer and UBSan, in a build of their own: a use-after-free, a
-# leak or undefined behaviour fails the run. A test binary joins by adding its
-# target name to the list.
+# AddressSanitizer and UBSan, with the database fault tests (the whole service
+# under load while its database stops, kills, renames and locks), in a build
+# of their own: a use-after-free, a leak or undefined behaviour fails the run.
+# A test binary joins by adding its target name to the list.
 asan=${ZELTO_ASAN_BUILD_DIR:-$repo/build-asan}
-asan_tests="http_tests web_tests data_tests json_tests pdv_tests saver_tests restaurante_tests"
+asan_tests="http_tests web_tests data_tests json_tests pdv_tests saver_tests restaurante_tests fault_tests"
 ZELTO_BUILD_DIR=$asan ZELTO_BUILD_TARGETS=$asan_tests bash scripts/build.sh -DZELTO_SANITIZE=ON
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$(nproc)" -R "^(${asan_tests// /|})\$")
