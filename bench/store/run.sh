@@ -39,8 +39,8 @@ ST1=00000008-0000-0000-0000-000000000001
 TOKEN=STORE-BENCH-ADMIN   # admin: privileged, LOJA CENTRO
 EAN=7895000123452         # store product 12345
 BOX=17895000000050        # the box of store product 5
-month_start=$(date +%Y-%m-01)
-today=$(date +%Y-%m-%d)
+month_start=$(date +%Y%m01)  # the report routes take yyyymmdd
+today=$(date +%Y%m%d)
 
 # label|method|path|form body|auth-token header (1 = the bench token)
 routes=(
