@@ -41,7 +41,8 @@ std::string Exchange(int port, const std::string& head, const std::string& body)
         size_t end = answer.find("\r\n\r\n");
         if (end != std::string::npos) {
             size_t at = answer.find("Content-Length: ");
-            size_t length = at != std::string::npos && at < end ? std::strtoul(answer.c_str() + at + 16, nullptr, 10) : 0;
+            size_t length = 0;
+            if (at != std::string::npos && at < end) length = std::strtoul(answer.c_str() + at + 16, nullptr, 10);
             if (answer.size() >= end + 4 + length) break;
         }
         ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
