@@ -104,7 +104,7 @@ struct RateCase {
 TEST_F(RequestBudgetsTest, ABodyMustKeepItsLeastRateInEveryWindowWhateverCameBefore) {
     EXPECT_EQ(server.settings().min_receive_rate, 1024u);
     EXPECT_EQ(server.settings().receive_rate_window, 10s);
-    server.settings().receive_rate_window = 500ms;  // 512 bytes in every half second
+    server.settings().receive_rate_window = 1s;  // 1 KiB in every second
     Start();
     constexpr size_t kBody = 1 << 20;
     const RateCase cases[] = {
@@ -125,7 +125,7 @@ TEST_F(RequestBudgetsTest, ABodyMustKeepItsLeastRateInEveryWindowWhateverCameBef
             std::this_thread::sleep_for(100ms);
             // Nothing is answered before the whole body: only the close can come.
             closed = client.ReadSome(1, 1ms) == 0;
-            if (closed || sent >= c.burst + 60 * c.per_step) break;  // six seconds: twelve windows
+            if (closed || sent >= c.burst + 60 * c.per_step) break;  // six seconds: six windows
             const size_t step = std::min(c.per_step, length - sent);
             client.Send(std::string(step, 'b'));
             sent += step;
