@@ -5,13 +5,16 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "data/connection_pool.h"
 #include "data/dataset.h"
 #include "data/filled_statement.h"
 #include "data/result_loader.h"
+#include "data/table_sql.h"
 #include "util/text.h"
+#include "util/windows1252.h"
 
 namespace zelto {
 
@@ -94,6 +97,11 @@ bool QueryMayChangeSession(std::string_view sql, const SessionLook* look) {
     return look ? look->with_rows : QueryMayChangeSession(sql);
 }
 
+// Statements up to this long go out without asking the server what it takes
+// (its max_allowed_packet is 16 MiB unless set lower, and no server the
+// service runs against is set below this).
+constexpr size_t kAlwaysFits = 16 * 1024;
+
 }  // namespace
 
 SessionLook SessionLook::Of(std::string_view text) {
@@ -175,9 +183,38 @@ void Connection::Fail(PooledSession& s, std::string_view sql) {
     throw DatabaseError(code, message);
 }
 
+// ASCII is the same text in the session's character set: sent as it is,
+// without a copy.
 uint64_t Connection::Execute(std::string_view sql) {
+    if (IsAscii(sql)) return Run(sql, sql, nullptr);
     const std::string text = ToSessionText(sql);
     return Run(sql, text, nullptr);
+}
+
+uint64_t Connection::ExecuteOwned(std::string& sql) {
+    // The words a statement is looked at for are ASCII: the look at the
+    // converted text finds what a look at the UTF-8 one would.
+    if (!IsAscii(sql)) Utf8ToWindows1252InPlace(sql);
+    return Run(sql, sql, nullptr);
+}
+
+void Connection::RequireFits(PooledSession& s, std::string_view text) {
+    if (text.size() <= kAlwaysFits) return;
+    if (s.max_statement_bytes == 0) {
+        // The session's value is the server's when the session began, and
+        // fixed for it.
+        if (mysql_query(s.mysql, ServerPacketLimitSql()) != 0) Fail(s, ServerPacketLimitSql());
+        MYSQL_RES* r = mysql_store_result(s.mysql);
+        if (!r) Fail(s, ServerPacketLimitSql());
+        MYSQL_ROW row = mysql_fetch_row(r);
+        uint64_t limit = row && row[0] ? std::strtoull(row[0], nullptr, 10) : 0;
+        mysql_free_result(r);
+        s.max_statement_bytes = limit > 0 ? limit : UINT64_MAX;
+    }
+    // The statement goes in one packet behind its command byte; a longer
+    // one makes the server drop the session.
+    if (text.size() + 1 > s.max_statement_bytes)
+        throw DatabaseError(kStatementTooLarge, "Dados grandes demais para o banco de dados");
 }
 
 uint64_t Connection::Execute(const FixedStatement& statement) {
@@ -185,6 +222,7 @@ uint64_t Connection::Execute(const FixedStatement& statement) {
 }
 
 void Connection::Query(std::string_view sql, DataSet& into) {
+    if (IsAscii(sql)) return Load(sql, sql, nullptr, into);
     const std::string text = ToSessionText(sql);
     Load(sql, text, nullptr, into);
 }
@@ -199,6 +237,7 @@ void Connection::Query(const FilledStatement& statement, DataSet& into) {
 
 uint64_t Connection::Run(std::string_view sql, std::string_view text, const SessionLook* look) {
     PooledSession& s = LiveSession();
+    RequireFits(s, text);
     if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
     uint64_t affected = 0;
     if (mysql_field_count(s.mysql) != 0) {
@@ -217,6 +256,7 @@ uint64_t Connection::Run(std::string_view sql, std::string_view text, const Sess
 
 void Connection::Load(std::string_view sql, std::string_view text, const SessionLook* look, DataSet& into) {
     PooledSession& s = LiveSession();
+    RequireFits(s, text);
     if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
     if (mysql_field_count(s.mysql) == 0) {
         if (StatementChangedSession(s, sql, look)) s.needs_reset = true;

@@ -13,6 +13,7 @@
 // NO_BACKSLASH_ESCAPES a backslash in a quoted literal is just a character.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -99,7 +100,19 @@ public:
     bool Connected() const { return connected_; }
 
     // Runs one statement that returns no rows; the number of affected rows.
+    // A statement longer than the session's server takes (its
+    // max_allowed_packet) is refused before it is sent, and the session goes
+    // on: DatabaseError kStatementTooLarge, "Dados grandes demais para o banco
+    // de dados" (so do Query and the statements of transactions).
     uint64_t Execute(std::string_view sql);
+    // The same for a text the caller gives up (a temporary): converted to the
+    // session's character set within its own bytes, so that a statement built
+    // around a large value is never held twice.
+    template <typename Text>
+        requires std::same_as<Text, std::string>
+    uint64_t Execute(Text&& sql) {
+        return ExecuteOwned(sql);
+    }
     uint64_t Execute(const FixedStatement& statement);
     // Runs a query and loads all its rows into `into`, replacing its fields
     // and rows. A statement without a result leaves `into` closed.
@@ -127,7 +140,16 @@ public:
     // bound parameters. Valid until the next Disconnect.
     PooledSession& LiveSession();
 
+    // The error number of a statement refused for its length (the server's
+    // own for a packet past max_allowed_packet).
+    static constexpr unsigned kStatementTooLarge = 1153;
+
 private:
+    uint64_t ExecuteOwned(std::string& sql);
+    // Refuses (kStatementTooLarge) a session text longer than the session's
+    // server takes; the limit is asked once per session, at its first long
+    // statement.
+    void RequireFits(PooledSession& session, std::string_view text);
     // `look` is what a look at the text found when it was made, nullptr
     // when the text is to be looked at now.
     uint64_t Run(std::string_view sql, std::string_view session_text, const SessionLook* look);

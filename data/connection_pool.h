@@ -39,6 +39,9 @@ struct PooledSession {
     // (SessionLooksAlive) by the lease. A session comes out of the pool
     // unchecked; its first use checks it.
     bool checked = false;
+    // The longest statement the server takes (its max_allowed_packet), asked
+    // at the session's first long statement; 0 = not asked yet.
+    uint64_t max_statement_bytes = 0;
 };
 
 // How many sessions the process may hold open at once, how long a lease

@@ -1,5 +1,7 @@
 #include "data/query.h"
 
+#include <utility>
+
 #include "data/shared_connection.h"
 #include "data/table_sql.h"
 
@@ -56,7 +58,10 @@ std::string QueryFieldValue(std::string_view sql, std::string_view field) {
     return f.AsString();
 }
 
-void ExecuteSQL(std::string_view sql, Connection* connection, SqlTrace trace) {
+namespace {
+
+template <typename Text>
+void RunStatement(Text&& sql, Connection* connection, SqlTrace trace) {
     TraceSql(sql, trace, false);
     SharedConnectionLease lease;
     if (!connection) {
@@ -64,7 +69,15 @@ void ExecuteSQL(std::string_view sql, Connection* connection, SqlTrace trace) {
         connection = lease.get();
     }
     if (!connection->Connected()) connection->Connect();
-    connection->Execute(sql);
+    connection->Execute(std::forward<Text>(sql));
+}
+
+}  // namespace
+
+void ExecuteSQL(std::string_view sql, Connection* connection, SqlTrace trace) { RunStatement(sql, connection, trace); }
+
+void ExecuteOwnedSQL(std::string& sql, Connection* connection, SqlTrace trace) {
+    RunStatement(std::move(sql), connection, trace);
 }
 
 void OpenEmptyTable(DataSet& dataset, std::string_view table, Connection* connection) {

@@ -4,6 +4,7 @@
 // (or the one the calling thread's shared transaction holds).
 #pragma once
 
+#include <concepts>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,14 @@ std::string QueryFieldValue(std::string_view sql, std::string_view field);
 // Runs one statement that returns no rows; a connection that is not connected
 // is connected first with the settings it holds. Raises DatabaseError.
 void ExecuteSQL(std::string_view sql, Connection* connection = nullptr, SqlTrace trace = SqlTrace::kPlain);
+// The same for a text the caller gives up (a statement built for the call):
+// converted in place, never held twice (Connection::Execute).
+void ExecuteOwnedSQL(std::string& sql, Connection* connection, SqlTrace trace);
+template <typename Text>
+    requires std::same_as<Text, std::string>
+void ExecuteSQL(Text&& sql, Connection* connection = nullptr, SqlTrace trace = SqlTrace::kPlain) {
+    ExecuteOwnedSQL(sql, connection, trace);
+}
 // The table's columns behind a first column myflagoperacao ('N'), no rows.
 void OpenEmptyTable(DataSet& dataset, std::string_view table, Connection* connection = nullptr);
 

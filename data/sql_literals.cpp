@@ -1,5 +1,6 @@
 #include "data/sql_literals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,9 +11,13 @@ namespace zelto {
 
 std::string SqlQuoted(std::string_view text) {
     std::string out;
-    out.reserve(text.size() + 2);
+    out.reserve(SqlQuotedSize(text));
     AppendSqlQuoted(out, text);
     return out;
+}
+
+size_t SqlQuotedSize(std::string_view text) {
+    return text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\'')) + 2;
 }
 
 void AppendSqlQuoted(std::string& out, std::string_view text) {

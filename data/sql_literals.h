@@ -5,6 +5,7 @@
 // the number builders, so no outside text ever lands unquoted in a statement.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ namespace zelto {
 std::string SqlQuoted(std::string_view text);
 // The same appended to `out`.
 void AppendSqlQuoted(std::string& out, std::string_view text);
+// The length of SqlQuoted(text): a statement built around a large value
+// reserves its whole length once.
+size_t SqlQuotedSize(std::string_view text);
 
 // null when the text is empty or holds only blanks and control characters;
 // otherwise the text with every "\" turned into "/", quoted.

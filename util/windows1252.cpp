@@ -45,9 +45,31 @@ std::string Utf8ToWindows1252(std::string_view utf8) {
     return out;
 }
 
+void Utf8ToWindows1252InPlace(std::string& text) {
+    // Each character read takes at least the one byte written for it: what
+    // is written never reaches what is still to be read.
+    const std::string_view utf8 = text;
+    size_t pos = 0;
+    size_t written = 0;
+    while (pos < utf8.size()) {
+        const unsigned char c = static_cast<unsigned char>(utf8[pos]);
+        if (c < 0x80) {
+            text[written++] = static_cast<char>(c);
+            ++pos;
+            continue;
+        }
+        const char byte = ByteOf(NextCodePoint(utf8, pos));
+        text[written++] = byte;
+    }
+    text.resize(written);
+}
+
 std::string Windows1252ToUtf8(std::string_view windows1252) {
+    // Its exact length first: a large body converted is never regrown.
+    size_t length = 0;
+    for (unsigned char c : windows1252) length += c < 0x80 ? 1 : c < 0xA0 && kHighControls[c - 0x80] >= 0x800 ? 3 : 2;
     std::string out;
-    out.reserve(windows1252.size() + windows1252.size() / 8);
+    out.reserve(length);
     for (unsigned char c : windows1252) {
         if (c < 0x80) out.push_back(static_cast<char>(c));
         else if (c < 0xA0) AppendUtf8(out, kHighControls[c - 0x80]);

@@ -18,6 +18,9 @@ namespace zelto {
 // UTF-8 -> Windows-1252. A character the code page cannot hold, and a byte
 // that is not valid UTF-8, becomes "?".
 std::string Utf8ToWindows1252(std::string_view utf8);
+// The same within the text's own bytes (Windows-1252 is never longer than
+// the UTF-8 it comes from): a long text is not held twice.
+void Utf8ToWindows1252InPlace(std::string& text);
 // Windows-1252 -> UTF-8; every byte has a character.
 std::string Windows1252ToUtf8(std::string_view windows1252);
 

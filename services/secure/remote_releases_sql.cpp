@@ -39,11 +39,20 @@ std::string ReleaseRow(std::string_view id) {
     return "select * from liberacaoremota l where l.liberacaoremota_id = " + SqlQuoted(id);
 }
 
+// The message is the client's whole body: the statement is built in one text
+// of its final length, never copied whole on the way.
 std::string StoreAnswer(std::string_view id, std::string_view user_id, std::string_view message,
                         DateTime answered_at, bool refuse) {
-    return "update liberacaoremota set datahoraliberacao = " + SqlDateTime(answered_at) +
-           ", liberacao_usuario_id = " + SqlQuoted(user_id) + ", mensagemresposta = " + SqlQuoted(message) +
-           (refuse ? ", flagliberado = '-1'" : ", flagliberado = '1'") + " where liberacaoremota_id = " + SqlQuoted(id);
+    const std::string head = "update liberacaoremota set datahoraliberacao = " + SqlDateTime(answered_at) +
+                             ", liberacao_usuario_id = " + SqlQuoted(user_id) + ", mensagemresposta = ";
+    const std::string tail = std::string(refuse ? ", flagliberado = '-1'" : ", flagliberado = '1'") +
+                             " where liberacaoremota_id = " + SqlQuoted(id);
+    std::string sql;
+    sql.reserve(head.size() + SqlQuotedSize(message) + tail.size());
+    sql += head;
+    AppendSqlQuoted(sql, message);
+    sql += tail;
+    return sql;
 }
 
 std::string OpenRequestCountSql() {

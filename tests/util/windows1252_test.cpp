@@ -9,6 +9,13 @@
 namespace zelto {
 namespace {
 
+// The conversion within the text's own bytes (a statement given up to the
+// database layer).
+std::string InPlace(std::string text) {
+    Utf8ToWindows1252InPlace(text);
+    return text;
+}
+
 // Every byte of the code page reads as one character and writes back as the
 // same byte: whatever the store's programs stored survives the service.
 TEST(Windows1252, EveryByteRoundTrips) {
@@ -23,6 +30,7 @@ TEST(Windows1252, EveryByteRoundTrips) {
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
     EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(all)), all);
+    EXPECT_EQ(InPlace(Windows1252ToUtf8(all)), all);
 }
 
 TEST(Windows1252, CharactersLatin1DoesNotHave) {
@@ -41,6 +49,7 @@ TEST(Windows1252, CharactersLatin1DoesNotHave) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.bytes);
+        EXPECT_EQ(InPlace(c.utf8), c.bytes);
         EXPECT_EQ(Windows1252ToUtf8(c.bytes), c.utf8);
     }
 }
@@ -72,6 +81,7 @@ TEST(Windows1252, WhatTheCodePageCannotHoldBecomesAQuestionMark) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.bytes);
+        EXPECT_EQ(InPlace(c.utf8), c.bytes);
     }
 }
 

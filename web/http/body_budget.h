@@ -7,6 +7,10 @@
 // needs, never the length a header announces). The share goes back once the
 // handler is done with the body (BodyShare frees it on every path out: the
 // request ends, is refused, or the connection drops).
+//
+// A second budget of the same kind counts the bytes connections keep between
+// reads (unfinished headers: kept_bytes.h), so that many clients that each
+// hold the start of a large header cannot either.
 #pragma once
 
 #include <algorithm>

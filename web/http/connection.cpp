@@ -34,6 +34,14 @@ char* ReadBuffer() {
     return buffer.get();
 }
 
+// The bytes a body must grow by within each window of its least rate (0:
+// no least rate).
+uint64_t BytesPerWindow(const ServerSettings& settings) {
+    auto window = static_cast<uint64_t>(std::max<int64_t>(settings.receive_rate_window.count(), 0));
+    uint64_t rate = std::min<uint64_t>(settings.min_receive_rate, uint64_t{1} << 32);
+    return std::min<uint64_t>(window, uint64_t{1} << 30) * rate / 1000;
+}
+
 // The time `bytes` take at `rate` bytes a second (none without a rate).
 std::chrono::milliseconds TimeFor(uint64_t bytes, uint64_t rate) {
     if (rate == 0) return std::chrono::milliseconds::max() / 4;
@@ -53,7 +61,8 @@ Connection::Connection(ServerCore& core, ConnectionOwner& owner, boost::asio::io
       fd_(fd),
       peer_(core.owner, binding, local, local_port, remote, remote_port),
       reader_(core.settings, &core.body_budget),
-      watch_(context) {
+      watch_(context),
+      in_(&core.header_budget, core.settings.max_header_bytes + kReadChunk) {
     request_.SetRemote(remote, remote_port);
     request_.SetLocal(local, local_port);
 }
@@ -180,9 +189,9 @@ void Connection::ReceiveRequest() {
         if (n <= 0) return Close();  // the client left, or the connection failed
         RequestReader::State state = Offer(std::string_view(buffer, static_cast<size_t>(n)));
         if (state == RequestReader::State::kDone) return HandOver();
-        if (state == RequestReader::State::kFailed) return Refuse(reader_.failure_status());
+        if (state == RequestReader::State::kFailed) return Refuse(refusal_);
         // The reader refuses long before a header outgrows this.
-        if (in_.size() - in_begin_ > settings_.max_header_bytes + kReadChunk) return Close();
+        if (in_.size() > settings_.max_header_bytes + kReadChunk) return Close();
         if (static_cast<size_t>(n) < kReadChunk) break;
     }
     WaitForMore();
@@ -199,12 +208,8 @@ RequestReader::State Connection::Offer(std::string_view fresh) {
     std::string_view bytes = fresh;
     bool kept = has_unread();
     if (kept) {
-        if (!fresh.empty()) {
-            in_.erase(0, in_begin_);
-            in_begin_ = 0;
-            in_.append(fresh);
-        }
-        bytes = std::string_view(in_).substr(in_begin_);
+        if (!in_.Append(fresh)) return RefuseKeeping();
+        bytes = in_.view();
     }
     size_t total = 0;
     RequestReader::State state;
@@ -218,17 +223,22 @@ RequestReader::State Connection::Offer(std::string_view fresh) {
             break;
         }
     }
+    // An idle connection holds no buffer: the room goes with the last byte.
     if (kept) {
-        in_begin_ += total;
-    } else if (total < bytes.size()) {
-        in_.assign(bytes.substr(total));
-        in_begin_ = 0;
+        in_.Consume(total);
+    } else if (total < bytes.size() && state != RequestReader::State::kFailed && !in_.Append(bytes.substr(total))) {
+        return RefuseKeeping();
     }
-    if (!has_unread()) {
-        std::string().swap(in_);  // an idle connection holds no buffer
-        in_begin_ = 0;
-    }
+    refusal_ = reader_.failure_status();
     return state;
+}
+
+RequestReader::State Connection::RefuseKeeping() {
+    core_.log.Write("HTTP client " + peer_.remote_address() + ":" + std::to_string(peer_.remote_port()) +
+                    " refused (503): the unfinished request headers of all clients hold max_total_header_bytes");
+    in_.Clear();
+    refusal_ = 503;
+    return RequestReader::State::kFailed;
 }
 
 void Connection::WaitForMore() {
@@ -254,16 +264,21 @@ void Connection::WaitForMore() {
             answer_started_ = now;
             return Flush();
         }
-        // Each read within its time-out, and the body as a whole at the
-        // least rate, so that a trickle cannot stretch it.
-        if (!body_started_set_) {
-            body_started_ = now;
+        // Each read within its time-out, and the body at the least rate in
+        // every window, counted anew each time it reached it: what came
+        // before earns no credit, so a trickle cannot stretch it.
+        const uint64_t received = request_.body().size();
+        const uint64_t per_window = BytesPerWindow(settings_);
+        if (!body_started_set_ || received >= rate_target_) {
             body_started_set_ = true;
+            rate_target_ = received + per_window;
+            rate_deadline_ = now + settings_.receive_rate_window;
         }
-        Clock::time_point whole = body_started_ + settings_.body_read_timeout +
-                                  TimeFor(request_.body().size(), settings_.min_receive_rate);
-        if (whole <= now) return Close("sent its request body too slowly");
-        deadline = std::min(now + settings_.body_read_timeout, whole);
+        deadline = now + settings_.body_read_timeout;
+        if (per_window > 0) {
+            if (rate_deadline_ <= now) return Close("sent its request body too slowly");
+            deadline = std::min(deadline, rate_deadline_);
+        }
     }
     Wait(false, deadline);
 }
@@ -384,7 +399,7 @@ void Connection::NextRequest() {
     if (!has_unread()) return WaitForMore();
     // The client sent the next request already.
     RequestReader::State state = Offer({});
-    if (state == RequestReader::State::kFailed) return Refuse(reader_.failure_status());
+    if (state == RequestReader::State::kFailed) return Refuse(refusal_);
     if (state == RequestReader::State::kNeedMore) return WaitForMore();
     HandOver();
 }
@@ -442,6 +457,7 @@ void Connection::Close(std::string_view why) {
         return;
     }
     CloseSocket();
+    in_.Clear();
     if (!worker_has_it) {
         // The body's share of the budget and the unsent answer go now; while
         // a worker has them, it gives them back itself.

@@ -63,6 +63,7 @@
 #include <utility>
 
 #include "web/http/connection_context.h"
+#include "web/http/kept_bytes.h"
 #include "web/http/outbox.h"
 #include "web/http/readiness_watch.h"
 #include "web/http/request.h"
@@ -168,8 +169,11 @@ private:
     void ReceiveRequest();
     // One non-blocking read into `buffer` (kReadChunk bytes), as recv().
     ssize_t Read(char* buffer);
-    // Offers `fresh` bytes (and those kept from before) to the reader.
+    // Offers `fresh` bytes (and those kept from before) to the reader. On
+    // kFailed, `refusal_` is the status to answer.
     RequestReader::State Offer(std::string_view fresh);
+    // The bytes to keep do not fit the server's budget for them: logged, 503.
+    RequestReader::State RefuseKeeping();
     // Waits for more of the current request, with the deadline of its stage.
     void WaitForMore();
     void Refuse(int status);
@@ -204,7 +208,7 @@ private:
     // Closes the socket; `why` (when not empty) is logged with the peer.
     void Close(std::string_view why = {});
     void CloseSocket();
-    bool has_unread() const { return in_begin_ < in_.size(); }
+    bool has_unread() const { return !in_.empty(); }
 
     // --- Answering (worker; connection_answer.cpp) ----------------------------
     static void RunOnWorker(void* connection);
@@ -234,10 +238,11 @@ private:
     // Registered with the reactor only once it must wait: a request that
     // arrives with its connection is answered without.
     ReadinessWatch watch_;
-    // Received bytes not consumed yet: [in_begin_, in_.size()). Usually empty:
-    // a request that arrives in one read is offered straight from the read.
-    std::string in_;
-    size_t in_begin_ = 0;
+    // Received bytes not consumed yet, counted against the server's budget
+    // for them. Usually empty: a request that arrives in one read is offered
+    // straight from the read.
+    KeptBytes in_;
+    int refusal_ = 0;  // the status of the last refused Offer
 
     Phase phase_ = Phase::kReading;
     AfterWrite after_write_ = AfterWrite::kClose;
@@ -252,7 +257,10 @@ private:
     bool posted_ = false;        // OnAnswered came while the wait armed at the hand-over was queued
     Clock::rep deadline_ = 0;    // of the wait in progress
     Clock::time_point header_deadline_;
-    Clock::time_point body_started_;
+    // The body's least rate (server_settings.h): by `rate_deadline_` it must
+    // have reached `rate_target_` bytes.
+    Clock::time_point rate_deadline_;
+    uint64_t rate_target_ = 0;
     Clock::time_point answer_started_;
     Clock::time_point closing_deadline_;
     size_t drained_ = 0;

@@ -84,6 +84,8 @@ uint16_t HttpServer::bound_port(size_t index) const {
 
 size_t HttpServer::connection_count() const { return impl_ ? impl_->core->live_connections.load() : 0; }
 
+uint64_t HttpServer::header_bytes_held() const { return impl_ ? impl_->core->header_budget.held() : 0; }
+
 size_t HttpServer::worker_count() const { return impl_ ? impl_->core->workers.worker_count() : 0; }
 
 size_t HttpServer::idle_worker_count() const { return impl_ ? impl_->core->workers.idle_count() : 0; }

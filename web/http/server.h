@@ -37,7 +37,9 @@
 //  501  a transfer coding other than "chunked"
 //  503  a connection beyond max_connections, or past the process's descriptor
 //       limit (turned away at once rather than left waiting); a body that would
-//       take the bodies held at once past max_total_body_bytes
+//       take the bodies held at once past max_total_body_bytes; an unfinished
+//       header that would take the bytes kept between reads past
+//       max_total_header_bytes (logged)
 //  505  an HTTP version other than 1.0 and 1.1
 // A client that stays silent past the time-outs, or sends or reads slower
 // than the least rates, is disconnected without answer.
@@ -117,6 +119,9 @@ public:
     SessionStore& sessions() { return *sessions_; }
     // Client connections open at this moment.
     size_t connection_count() const;
+    // The memory the connections keep between reads at this moment
+    // (unfinished headers), as counted against max_total_header_bytes.
+    uint64_t header_bytes_held() const;
     // Worker threads alive at this moment (running a handler or idle), and of
     // them the idle ones.
     size_t worker_count() const;

@@ -29,6 +29,7 @@ struct ServerCore {
           inline_routes(std::move(inline_routes)),
           sessions(sessions),
           body_budget(settings.max_total_body_bytes),
+          header_budget(settings.max_total_header_bytes),
           workers(std::move(pool)),
           log(std::move(log)) {}
     ServerCore(const ServerCore&) = delete;
@@ -44,6 +45,7 @@ struct ServerCore {
     SessionStore* const sessions;  // null when the server keeps no sessions
 
     BodyBudget body_budget;
+    BodyBudget header_budget;  // the bytes connections keep between reads (kept_bytes.h)
     WorkerPool workers;
     DescriptorReserve reserve;
     EventLog log;

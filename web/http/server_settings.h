@@ -26,18 +26,30 @@ struct ServerSettings {
     // announces), until its handler returns. A body announced larger than the
     // whole of it is refused at once.
     uint64_t max_total_body_bytes = 256ull << 20;
+    // The memory the bytes connections keep between reads may hold at once
+    // across the server: unfinished request headers (and chunk lines, and
+    // the start of a request sent behind another). A request that arrives in
+    // one read keeps nothing; a client whose header would take this past its
+    // limit is answered 503 and closed. 10,000 clients that each hold an
+    // unfinished header of nearly max_header_bytes cost this much, not
+    // 10,000 times max_header_bytes (bench/web-http/README.md).
+    uint64_t max_total_header_bytes = 64ull << 20;
     size_t max_connections = 10000;
 
     // For the whole header of a request, from its first byte (from the
     // connection's start for the first request).
     std::chrono::milliseconds header_timeout{30000};
-    // For each read of a body; and the allowance of the body's whole deadline.
+    // For each read of a body.
     std::chrono::milliseconds body_read_timeout{30000};
-    // The body as a whole must arrive within body_read_timeout plus one second
-    // for every min_receive_rate bytes received: a client that trickles a byte
-    // now and then cannot hold its connection and its share of the body memory
-    // for long.
-    uint64_t min_receive_rate = 1024;  // bytes per second
+    // The body must keep arriving at the least rate: within each
+    // receive_rate_window it must grow by min_receive_rate bytes a second of
+    // that window (10 KiB in 10 s), counted from the body's start and then
+    // from each time it did. What arrived before earns no credit: a client
+    // that sent much quickly and then trickles a byte now and then is cut off
+    // one window after its last good stretch, and cannot hold its connection
+    // and its share of the body memory for long.
+    uint64_t min_receive_rate = 1024;  // bytes per second; 0 = no least rate
+    std::chrono::milliseconds receive_rate_window{10000};
     // Between two requests of a kept-alive connection.
     std::chrono::milliseconds idle_timeout{60000};
     // For each wait to write an answer to a client that does not read; and

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/connection_pool.h"
 #include "data/json_status.h"
 #include "services/secure/operations.h"
 #include "tests/services/secure/manager_test_support.h"
@@ -167,6 +168,26 @@ TEST_F(ManagerApprovalsTest, TheLaterAnswerWinsAndTheMessageIsStoredVerbatim) {
     EXPECT_EQ(Scalar("select concat_ws('|', flagliberado, mensagemresposta) from liberacaoremota "
                      "where liberacaoremota_id = 'J1A-R-RECUS'"),
               "-1|");
+}
+
+// A message whose statement the database server cannot take (every quote
+// doubled, it is longer than the server's max_allowed_packet) is refused with
+// a clear text through the route's failure answer before it is sent: the
+// session, which the server would have dropped, stores the next answer.
+TEST_F(ManagerApprovalsTest, AMessageTooLargeForTheDatabaseIsRefusedClearlyAndTheSessionGoesOn) {
+    const size_t packet = std::stoull(Scalar("select @@max_allowed_packet"));
+    const std::string before = AnswerState();
+    const uint64_t dropped = GetPoolStatistics().dropped;
+    const auto refused = Answer("confirmaction", "J1A-T-PRIV", "J1A-R-ACT", std::string(packet / 2 + 1, '\''));
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_NE(refused.body.find("Dados grandes demais para o banco de dados"), std::string::npos)
+        << refused.body.substr(0, 300);
+    EXPECT_EQ(AnswerState(), before);
+    EXPECT_EQ(Answer("confirmaction", "J1A-T-PRIV", "J1A-R-ACT", "Resposta J1A").body,
+              Latin1Reply(true, "Ação efetuada com sucesso"));
+    EXPECT_EQ(Scalar("select mensagemresposta from liberacaoremota where liberacaoremota_id = 'J1A-R-ACT'"),
+              "Resposta J1A");
+    EXPECT_EQ(GetPoolStatistics().dropped, dropped);
 }
 
 TEST_F(ManagerApprovalsTest, TheMonitorRoutesNeverAnswerARequest) {

@@ -180,7 +180,7 @@ TEST_F(SlowClientsTest, EveryClientOfAnAcceptBatchIsServedWhileAnotherDoesNotRea
 
 TEST_F(SlowClientsTest, ASmallBodyIsNotRefusedWhileHugeAnnouncedOnesTrickleAndTheTricklersAreCutOff) {
     EXPECT_EQ(server.settings().min_receive_rate, 1024u);
-    server.settings().body_read_timeout = 2s;  // the allowance; each byte still comes within it
+    server.settings().receive_rate_window = 2s;  // each byte still comes within body_read_timeout
     Start();
     // Four bodies announced at the per-body limit fill the whole body budget
     // by their announced lengths.
