@@ -3,10 +3,8 @@
 #include <errmsg.h>
 #include <mysql.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "data/connection_pool.h"
 #include "data/dataset.h"
@@ -25,76 +23,18 @@ bool IsLostConnection(unsigned code) {
            code == CR_CONN_HOST_ERROR || code == 1927 /* connection killed */ || code == 1053 /* shutdown */;
 }
 
-// Words a statement is searched for (lower-case ASCII, matched without regard
-// to case, no two starting with the same letter), and "@". For every byte
-// the table says which word may start there: 0 none, 1 "@", 2 + n word n.
-struct ScanWords {
-    std::array<std::string_view, 6> words{};
-    std::array<uint8_t, 256> start{};
-
-    constexpr explicit ScanWords(std::initializer_list<std::string_view> list) {
-        size_t n = 0;
-        for (std::string_view word : list) {
-            // Two words with one first letter would hide one of them.
-            if (start[static_cast<unsigned char>(word[0])] != 0) throw "two scan words share a first letter";
-            words[n] = word;
-            start[static_cast<unsigned char>(word[0])] = static_cast<uint8_t>(2 + n);
-            start[static_cast<unsigned char>(word[0] - 32)] = static_cast<uint8_t>(2 + n);
-            ++n;
-        }
-        start['@'] = 1;
-    }
-};
-
-constexpr ScanWords kUntrackedWords{"lock", "call", "handler"};
-constexpr ScanWords kWordsWithRows{"lock", "call", "handler", "temporary", "prepare", "set "};
-
-// Whether the text holds "@" or any of the words, in one pass that looks
-// once at each byte: every statement that is not a fixed text is searched.
-bool ContainsAtOrWord(std::string_view text, const ScanWords& scan) {
-    const size_t n = text.size();
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t hit = scan.start[static_cast<unsigned char>(text[i])];
-        if (hit == 0) continue;
-        if (hit == 1) return true;
-        const std::string_view word = scan.words[hit - 2];
-        if (n - i < word.size()) continue;
-        size_t k = 1;
-        while (k < word.size()) {
-            char d = text[i + k];
-            if (d >= 'A' && d <= 'Z') d = static_cast<char>(d + 32);
-            if (d != word[k]) break;
-            ++k;
-        }
-        if (k == word.size()) return true;
-    }
-    return false;
-}
-
-// What the server's state tracker leaves out even for statements without
-// rows, judged by the text: user variables assigned outside SET ("select ...
-// into @v", "do @v := 1"), named locks (GET_LOCK), table locks, open handlers,
-// and whatever a procedure does.
-bool MayChangeSessionUntracked(std::string_view sql) { return ContainsAtOrWord(sql, kUntrackedWords); }
-
-// The tracker does not report on statements that return rows at all, so
-// those are judged by their text alone.
-bool QueryMayChangeSession(std::string_view sql) {
-    return ContainsAtOrWord(sql, kWordsWithRows);
-}
-
 // Statements without rows: the OK packet says whether session state changed,
 // short of what the tracker leaves out.
 bool StatementChangedSession(PooledSession& s, std::string_view sql, const SessionLook* look) {
     if (!s.state_tracked) return true;
-    if (look ? look->untracked : MayChangeSessionUntracked(sql)) return true;
+    if (look ? look->untracked : SessionLook::Untracked(sql)) return true;
     const char* data = nullptr;
     size_t length = 0;
     return mysql_session_track_get_first(s.mysql, SESSION_TRACK_STATE_CHANGE, &data, &length) == 0;
 }
 
 bool QueryMayChangeSession(std::string_view sql, const SessionLook* look) {
-    return look ? look->with_rows : QueryMayChangeSession(sql);
+    return look ? look->with_rows : SessionLook::WithRows(sql);
 }
 
 // Statements up to this long go out without asking the server what it takes
@@ -103,13 +43,6 @@ bool QueryMayChangeSession(std::string_view sql, const SessionLook* look) {
 constexpr size_t kAlwaysFits = 16 * 1024;
 
 }  // namespace
-
-SessionLook SessionLook::Of(std::string_view text) {
-    SessionLook look;
-    look.with_rows = QueryMayChangeSession(text);
-    look.untracked = MayChangeSessionUntracked(text);
-    return look;
-}
 
 FixedStatement::FixedStatement(std::string text)
     : text_(std::move(text)), session_text_(ToSessionText(text_)), look_(SessionLook::Of(text_)) {}

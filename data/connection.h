@@ -16,46 +16,19 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "data/connection_settings.h"
+#include "data/database_error.h"
+#include "data/session_look.h"
 
 namespace zelto {
 
 class DataSet;
 struct PooledSession;
 
-// A failure reported by the MySQL client or server (connect, statement, lost
-// connection). Code() is the MySQL error number (0 when the layer itself failed).
-class DatabaseError : public std::runtime_error {
-public:
-    DatabaseError(unsigned code, const std::string& message) : std::runtime_error(message), code_(code) {}
-    unsigned Code() const { return code_; }
-
-private:
-    unsigned code_;
-};
-
 enum class IsolationLevel : uint8_t { kReadCommitted, kReadUncommitted };
-
-// What a look at a statement's text found it may leave in the session (user
-// variables, locks, temporary tables...): as a statement that returns rows,
-// and what the server's state tracker cannot report for one that does not.
-struct SessionLook {
-    bool with_rows = true;
-    bool untracked = true;
-
-    static SessionLook Of(std::string_view text);
-    // The look of two texts one after the other, when no word looked for can
-    // run across their edge (filled_statement.h).
-    SessionLook& operator|=(const SessionLook& other) {
-        with_rows = with_rows || other.with_rows;
-        untracked = untracked || other.untracked;
-        return *this;
-    }
-};
 
 // A statement whose text the program holds fixed (no value from outside in
 // it). Every other statement is looked at on each run for what it may leave

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data/connection.h"
+#include "data/database_error.h"
 #include "data/session_settings_sql.h"
 #include "util/text.h"
 #include "util/windows1252.h"

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/field_kind.h"
 #include "data/text_arena.h"
 #include "util/datetime.h"
 #include "util/money.h"
@@ -32,25 +33,6 @@ namespace zelto {
 class DataSetError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-enum class FieldKind : uint8_t {
-    kInt8,
-    kInt16,
-    kInt32,
-    kAutoInc,    // 32-bit auto-increment column
-    kInt64,
-    kDecimal,    // exact decimal (DECIMAL/NUMERIC columns)
-    kMoney,      // currency: four-decimal fixed point
-    kFloat,      // double precision floating point
-    kDate,
-    kTime,
-    kDateTime,
-    kTimeStamp,
-    kText,       // character column of a given size
-    kMemo,       // text large object
-    kBlob,       // binary large object
-    kBoolean,
 };
 
 struct FieldDef {

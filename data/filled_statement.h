@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/connection.h"
+#include "data/session_look.h"
 
 namespace zelto {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/dataset.h"
+#include "data/field_kind.h"
 #include "util/datetime.h"
 
 namespace zelto {
