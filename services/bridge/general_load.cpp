@@ -12,7 +12,7 @@
 #include "services/bridge/load_package.h"
 #include "services/bridge/load_tables.h"
 #include "services/bridge/loads_sql.h"
-#include "services/bridge/route_sql.h"
+#include "services/bridge/load_generation_sql.h"
 #include "services/bridge/loads.h"
 #include "util/datetime.h"
 #include "util/files.h"
