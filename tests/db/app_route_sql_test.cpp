@@ -12,14 +12,18 @@
 #include "data/table_sql.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "services/endpoint_kit/session_token_sql.h"
+#include "services/jobs/cash_withdrawal_sql.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/dashboard_sql.h"
-#include "services/jobs/field_sql.h"
+#include "services/jobs/delivery_manifests_sql.h"
+#include "services/jobs/label_queues_sql.h"
 #include "services/jobs/notifications_sql.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/records_sql.h"
 #include "services/jobs/results_sql.h"
 #include "services/jobs/session_sql.h"
+#include "services/jobs/shift_calendar_sql.h"
+#include "services/jobs/staff_positions_sql.h"
 #include "services/jobs/supplier_queries_sql.h"
 #include "services/prevenda/closing_sql.h"
 #include "services/prevenda/reads_sql.h"
@@ -180,7 +184,6 @@ std::vector<RouteSql> PreSaleCases() {
 // The employee app's routes.
 std::vector<RouteSql> EmployeeAppCases() {
     using namespace jobs;
-    using namespace jobs::field;
     const std::string device = "356938035643809";
     DevicePoll poll{device, "-23.55", "-46.63", "gps", "10", "0", "85", "1", "12", "0"};
     return {

@@ -9,8 +9,8 @@
 // goals; openings at midnight and a second before; prices tied on their date,
 // without a date, deleted or without a price.
 #include "services/jobs/catalogue_sql.h"
-#include "services/jobs/field_sql.h"
 #include "services/jobs/results_sql.h"
+#include "services/jobs/staff_positions_sql.h"
 #include "tests/db/demo_ids_support.h"
 #include "tests/db/sql_session_support.h"
 #include "tests/support/test_database.h"
@@ -244,7 +244,7 @@ protected:
 };
 
 TEST_F(JobsReadsMeaning, NewestPositionOfEachRegisteredDevice) {
-    using namespace jobs::field;
+    using namespace jobs;
     Expect({{"positions, whole rows in their order", CollaboratorPositionsSql(), PositionsReference(), 7}});
     // The cases the rows above decide, spelled out.
     SqlSession session(*db_);
