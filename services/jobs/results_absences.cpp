@@ -4,7 +4,7 @@
 #include "data/dataset.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/results_common.h"
-#include "services/jobs/results_sql.h"
+#include "services/jobs/results_absences_sql.h"
 
 namespace zelto::jobs {
 

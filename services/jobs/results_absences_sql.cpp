@@ -1,4 +1,5 @@
-#include "services/jobs/results_sql.h"
+#include "services/jobs/results_absences_sql.h"
+
 #include "services/jobs/results_terms_sql.h"
 
 namespace zelto::jobs::results {

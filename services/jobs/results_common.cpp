@@ -4,7 +4,6 @@
 #include "data/json_status.h"
 #include "data/query.h"
 #include "data/sql_literals.h"
-#include "services/jobs/results_sql.h"
 #include "services/jobs/results_terms_sql.h"
 
 namespace zelto::jobs::results {

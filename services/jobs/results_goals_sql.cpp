@@ -1,7 +1,8 @@
 // The goal screens' SQL: the champion of the previous month, this month's
 // performance, the six-month history, every company's goal and the weeks.
+#include "services/jobs/results_goals_sql.h"
+
 #include "data/sql_literals.h"
-#include "services/jobs/results_sql.h"
 #include "services/jobs/results_terms_sql.h"
 
 namespace zelto::jobs::results {

@@ -1,7 +1,8 @@
 // The cash-register screens' SQL: a cash bag by its seal, today's opening
 // and closing times, and the registers open now with their cash.
+#include "services/jobs/results_registers_sql.h"
+
 #include "data/sql_literals.h"
-#include "services/jobs/results_sql.h"
 #include "services/jobs/results_terms_sql.h"
 
 namespace zelto::jobs::results {

@@ -1,6 +1,7 @@
 // The sales screens' SQL: the product mix, items per sale, the largest sales
 // and the daily series of the month.
-#include "services/jobs/results_sql.h"
+#include "services/jobs/results_sales_sql.h"
+
 #include "services/jobs/results_terms_sql.h"
 
 namespace zelto::jobs::results {

@@ -9,7 +9,9 @@
 // goals; openings at midnight and a second before; prices tied on their date,
 // without a date, deleted or without a price.
 #include "services/jobs/catalogue_sql.h"
-#include "services/jobs/results_sql.h"
+#include "services/jobs/results_goals_sql.h"
+#include "services/jobs/results_registers_sql.h"
+#include "services/jobs/results_sales_sql.h"
 #include "services/jobs/staff_positions_sql.h"
 #include "tests/db/demo_ids_support.h"
 #include "tests/db/sql_session_support.h"
