@@ -8,8 +8,6 @@
 
 namespace zelto::jobs {
 
-using namespace results;
-
 std::string GetMonthAbsences(std::string_view /*token*/) {
     auto connection = NewDatabaseConnection();
     DataSet companies = QueryRows(*connection, MonthAbsencesSql());

@@ -2,7 +2,7 @@
 
 #include "services/jobs/results_terms_sql.h"
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 namespace {
 
@@ -35,4 +35,4 @@ std::string TopAbsencesSql() {
            " where " + AbsenceOfMonth() + " GROUP BY o.pessoa_id ORDER BY qtd DESC, nome_empresa limit 10";
 }
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

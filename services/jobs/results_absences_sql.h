@@ -4,11 +4,11 @@
 
 #include <string>
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 // Each live company that has staff, with its absences this month; only those with any.
 std::string MonthAbsencesSql();
 // The ten people with the most absences this month (the screen's title says five).
 std::string TopAbsencesSql();
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

@@ -9,8 +9,6 @@
 
 namespace zelto::jobs {
 
-using namespace results;
-
 std::string GetGoalChampion(std::string_view /*empresa_id*/) {
     auto connection = NewDatabaseConnection();
     DataSet champion = QueryRows(*connection, GoalChampionSql());

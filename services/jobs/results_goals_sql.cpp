@@ -5,7 +5,7 @@
 #include "data/sql_literals.h"
 #include "services/jobs/results_terms_sql.h"
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 namespace {
 
@@ -151,4 +151,4 @@ std::string WeekGoalsSql(std::string_view empresa_id) {
            " GROUP BY WEEK(mt.data), v.venda_total) s order by s.semana";
 }
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

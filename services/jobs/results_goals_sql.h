@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 // The company whose net realised sales beat its goal by the most in the
 // previous month (one row, none without goals then).
@@ -25,4 +25,4 @@ std::string StoreGoalsSql(bool privileged);
 // One row per week of this month that has a goal, in week order.
 std::string WeekGoalsSql(std::string_view empresa_id);
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

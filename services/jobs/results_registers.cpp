@@ -8,8 +8,6 @@
 
 namespace zelto::jobs {
 
-using namespace results;
-
 std::string GetCashBag(std::string_view numerolacre) {
     if (numerolacre.empty()) return "";
     auto connection = NewDatabaseConnection();

@@ -5,7 +5,7 @@
 #include "data/sql_literals.h"
 #include "services/jobs/results_terms_sql.h"
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::string DayCashStatusSql() {
            " and " + IsGoalCompany("a.empresa_id") + " group by 1,2,3 order by 11 desc";
 }
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 // The closings sealed in one cash bag, summed into one row.
 std::string CashBagSql(std::string_view numerolacre);
@@ -19,4 +19,4 @@ std::string RegisterOpeningStatusSql();
 // against the company's maximum, fullest first.
 std::string DayCashStatusSql();
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

@@ -8,8 +8,6 @@
 
 namespace zelto::jobs {
 
-using namespace results;
-
 std::string GetProductMix() {
     auto connection = NewDatabaseConnection();
     DataSet mix = QueryRows(*connection, ProductMixSql());

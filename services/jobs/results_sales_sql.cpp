@@ -4,7 +4,7 @@
 
 #include "services/jobs/results_terms_sql.h"
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::string DailySalesSql(std::string_view empresa_id) {
            CompanyFilter("m.empresa_id", empresa_id) + " GROUP BY m.data order by m.data";
 }
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

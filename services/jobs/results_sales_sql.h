@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 // This month's product mix: distinct goods sold against the products there
 // are (one row).
@@ -19,4 +19,4 @@ std::string LargestSalesSql();
 // This month's valid sales per day ("dia", "valor" in units of ten thousand).
 std::string DailySalesSql(std::string_view empresa_id);
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

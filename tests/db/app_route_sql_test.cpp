@@ -259,7 +259,6 @@ std::vector<RouteSql> EmployeeAppCases() {
 // The employee app's results screens, the supplier's views and the mobile dashboard.
 std::vector<RouteSql> ResultsCases() {
     using namespace jobs;
-    using namespace jobs::results;
     const DateTime today = DateTime::Now().DatePart();
     const DateParts parts = today.Decode();
     // The dashboard's history starts on the first day of the month thirteen months back.

@@ -257,7 +257,7 @@ TEST_F(JobsReadsMeaning, NewestPositionOfEachRegisteredDevice) {
 }
 
 TEST_F(JobsReadsMeaning, GoalScreensSumTheirMonthsAndWeeks) {
-    using namespace jobs::results;
+    using namespace jobs;
     const std::string e1 = WithDemoIds("{E1}"), e2 = WithDemoIds("{E2}");
     const std::string six = "b.mes, b.valor_meta, b.valor_venda, b.valortroca";
     Expect({
