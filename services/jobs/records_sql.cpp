@@ -10,6 +10,12 @@ namespace {
 
 constexpr std::string_view kNotDeleted = "coalesce(flagexcluido,'0')='0'";
 
+// The pet of the pre-sale `p` as `a` and its breed as `r`, both required: a
+// pre-sale without a pet of a known breed answers no row.
+constexpr std::string_view kPetOfPreSale =
+    " inner join animal a on (a.animal_id = p.animal_id)"
+    " inner join animalraca r on (r.animalraca_id = a.animalraca_id)";
+
 std::string WholeTable(std::string_view table) {
     return "select * from " + std::string(table) + " where " + std::string(kNotDeleted) + " order by nome";
 }
@@ -71,9 +77,8 @@ std::string LookupTableSql(std::string_view tabela) {
 
 std::string PreSaleHeaderSql(std::string_view id) {
     return "select p.integracao_id id, pe.codigo codigoempresa, pv.cpf cpf_vendedor, p.valortotal"
-           " from prevenda p"
-           " inner join animal a on (a.animal_id = p.animal_id)"
-           " inner join animalraca r on (r.animalraca_id = a.animalraca_id)"
+           " from prevenda p" +
+           std::string(kPetOfPreSale) +
            " inner join empresa e on (e.empresa_id = p.empresa_id)"
            " inner join pessoa pe on (pe.pessoa_id = e.pessoa_id)"
            " inner join pessoa pv on (pv.pessoa_id = p.vendedor_pessoa_id)"
@@ -86,9 +91,8 @@ std::string PreSaleCustomerSql(std::string_view id) {
            " a.nome nomeanimal, r.nome nomeraca, r.especie codigoespecie, a.flagexcluido animal_excluido"
            " from prevenda p"
            " inner join pessoa c on (c.pessoa_id = p.pessoa_id)"
-           " left join cidade cd on (cd.cidade_id = c.cidade_id)"
-           " inner join animal a on (a.animal_id = p.animal_id)"
-           " inner join animalraca r on (r.animalraca_id = a.animalraca_id)"
+           " left join cidade cd on (cd.cidade_id = c.cidade_id)" +
+           std::string(kPetOfPreSale) +
            " where p.integracao_id = " + SqlQuoted(id);
 }
 
