@@ -10,7 +10,7 @@
 #include "services/bridge/load_generation_sql.h"
 #include "services/bridge/loads_sql.h"
 #include "services/bridge/pdv_load_sql.h"
-#include "services/bridge/plu_sql.h"
+#include "services/bridge/plu_file_sql.h"
 #include "services/bridge/status_and_clock_sql.h"
 #include "services/core/credit_sql.h"
 #include "services/core/online_presales_sql.h"
