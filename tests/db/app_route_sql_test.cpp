@@ -31,7 +31,7 @@
 #include "services/jobs/staff_positions_sql.h"
 #include "services/jobs/supplier_queries_sql.h"
 #include "services/prevenda/closing_sql.h"
-#include "services/prevenda/reads_sql.h"
+#include "services/prevenda/presale_reads_sql.h"
 #include "services/prevenda/writes_sql.h"
 #include "services/restaurante/orders_sql.h"
 #include "services/restaurante/reads_sql.h"
