@@ -11,7 +11,6 @@
 #include "services/bridge/general_load_sql.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/load_tables.h"
-#include "services/bridge/loads_sql.h"
 #include "services/bridge/load_generation_sql.h"
 #include "services/bridge/loads.h"
 #include "util/datetime.h"

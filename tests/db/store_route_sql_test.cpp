@@ -8,7 +8,6 @@
 #include "services/bridge/home_pages_sql.h"
 #include "services/bridge/load_downloads_sql.h"
 #include "services/bridge/load_generation_sql.h"
-#include "services/bridge/loads_sql.h"
 #include "services/bridge/pdv_load_sql.h"
 #include "services/bridge/plu_file_sql.h"
 #include "services/bridge/status_and_clock_sql.h"
