@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/support/raw_mysql.h"
-#include "services/prevenda/reads_sql.h"
+#include "services/prevenda/presale_reads_sql.h"
 #include "util/text.h"
 
 using namespace zelto;

@@ -14,7 +14,7 @@
 #include "data/shared_connection.h"
 #include "services/bridge/operations.h"
 #include "services/bridge/load_lock.h"
-#include "services/bridge/route_sql.h"
+#include "services/bridge/home_pages_sql.h"
 #include "services/endpoint_kit/replies.h"
 #include "util/files.h"
 #include "util/program_folder.h"

@@ -18,7 +18,7 @@
 #include "services/bridge/general_load_sql.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/load_tables.h"
-#include "services/bridge/loads_sql.h"
+#include "services/bridge/load_generation_sql.h"
 #include "services/bridge/loads.h"
 #include "util/atomic_file.h"
 #include "util/files.h"

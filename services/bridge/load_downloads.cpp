@@ -12,7 +12,7 @@
 #include "data/query.h"
 #include "services/bridge/operations.h"
 #include "services/bridge/load_package.h"
-#include "services/bridge/route_sql.h"
+#include "services/bridge/load_downloads_sql.h"
 #include "util/file_descriptor.h"
 #include "web/http/response.h"
 

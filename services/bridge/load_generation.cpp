@@ -11,7 +11,7 @@
 #include "services/bridge/operations.h"
 #include "services/bridge/load_lock.h"
 #include "services/bridge/loads.h"
-#include "services/bridge/route_sql.h"
+#include "services/bridge/load_generation_sql.h"
 #include "util/datetime.h"
 #include "util/log.h"
 

@@ -8,7 +8,7 @@
 #include "data/query.h"
 #include "data/sequence.h"
 #include "data/streamed_query.h"
-#include "services/bridge/loads_sql.h"
+#include "services/bridge/load_generation_sql.h"
 #include "util/program_folder.h"
 #include "web/http/file_serving.h"
 

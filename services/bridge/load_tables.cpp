@@ -7,7 +7,7 @@
 #include "data/row_state_saver.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/loads.h"
-#include "services/bridge/loads_sql.h"
+#include "services/bridge/load_generation_sql.h"
 #include "util/files.h"
 #include "util/text.h"
 #include "util/zip.h"

@@ -13,7 +13,7 @@
 #include "data/dataset.h"
 #include "data/query.h"
 #include "services/bridge/loads.h"
-#include "services/bridge/plu_sql.h"
+#include "services/bridge/plu_file_sql.h"
 #include "util/atomic_file.h"
 #include "util/log.h"
 #include "util/program_folder.h"

@@ -5,7 +5,7 @@
 
 #include "data/query.h"
 #include "services/bridge/loads.h"
-#include "services/bridge/loads_sql.h"
+#include "services/bridge/load_generation_sql.h"
 
 namespace zelto::bridge {
 namespace {

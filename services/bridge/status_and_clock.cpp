@@ -4,7 +4,7 @@
 #include "data/json_reader.h"
 #include "data/query.h"
 #include "services/bridge/operations.h"
-#include "services/bridge/route_sql.h"
+#include "services/bridge/status_and_clock_sql.h"
 
 namespace zelto::bridge {
 

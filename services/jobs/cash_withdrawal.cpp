@@ -3,12 +3,11 @@
 #include "data/query.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/operations.h"
-#include "services/jobs/field_sql.h"
+#include "services/jobs/cash_withdrawal_sql.h"
+#include "services/jobs/token_user.h"
 #include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
-
-using namespace field;
 
 std::string ListCashWithdrawalSettings() {
     return CatalogueEnvelope(CashWithdrawalSettingsSql(), "empresasaque", true);

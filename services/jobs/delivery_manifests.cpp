@@ -7,11 +7,10 @@
 #include "data/query.h"
 #include "data/row_state_saver.h"
 #include "services/jobs/operations.h"
-#include "services/jobs/field_sql.h"
+#include "services/jobs/delivery_manifests_sql.h"
+#include "services/jobs/token_user.h"
 
 namespace zelto::jobs {
-
-using namespace field;
 
 namespace {
 

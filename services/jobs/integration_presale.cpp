@@ -5,7 +5,7 @@
 #include "data/query.h"
 #include "data/sql_literals.h"
 #include "services/jobs/operations.h"
-#include "services/jobs/records_sql.h"
+#include "services/jobs/integration_presale_sql.h"
 
 namespace zelto::jobs {
 

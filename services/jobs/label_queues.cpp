@@ -8,12 +8,11 @@
 #include "data/query.h"
 #include "data/shared_connection.h"
 #include "services/jobs/operations.h"
-#include "services/jobs/field_sql.h"
+#include "services/jobs/label_queues_sql.h"
+#include "services/jobs/token_user.h"
 #include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
-
-using namespace field;
 
 namespace {
 

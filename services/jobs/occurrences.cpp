@@ -12,7 +12,7 @@
 #include "data/sql_literals.h"
 #include "services/endpoint_kit/edge_row_keys.h"
 #include "services/jobs/operations.h"
-#include "services/jobs/records_sql.h"
+#include "services/jobs/occurrences_sql.h"
 #include "services/jobs/session_sql.h"
 
 namespace zelto::jobs {

@@ -1,5 +1,5 @@
-// The SQL texts behind the employee app's record routes and the integration
-// pre-sale. Every value from a request enters them as a quoted literal.
+// The SQL texts behind the employee app's record routes (records.cpp). Every
+// value from a request enters them as a quoted literal.
 #pragma once
 
 #include <string>
@@ -18,13 +18,5 @@ std::string TableOrdersSql();
 // The list that the app's forms pick from for `tabela` (matched exactly, case
 // included); empty for any other name.
 std::string LookupTableSql(std::string_view tabela);
-// A row when an occurrence with this id exists.
-std::string OccurrenceExistsSql(std::string_view ocorrenciaproduto_id);
-
-// The pre-sales whose integration id is `id`: header (company, seller,
-// total), customer with pet, and lines.
-std::string PreSaleHeaderSql(std::string_view id);
-std::string PreSaleCustomerSql(std::string_view id);
-std::string PreSaleLinesSql(std::string_view id);
 
 }  // namespace zelto::jobs

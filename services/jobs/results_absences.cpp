@@ -4,11 +4,9 @@
 #include "data/dataset.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/results_common.h"
-#include "services/jobs/results_sql.h"
+#include "services/jobs/results_absences_sql.h"
 
 namespace zelto::jobs {
-
-using namespace results;
 
 std::string GetMonthAbsences(std::string_view /*token*/) {
     auto connection = NewDatabaseConnection();

@@ -1,7 +1,8 @@
-#include "services/jobs/results_sql.h"
+#include "services/jobs/results_absences_sql.h"
+
 #include "services/jobs/results_terms_sql.h"
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 namespace {
 
@@ -34,4 +35,4 @@ std::string TopAbsencesSql() {
            " where " + AbsenceOfMonth() + " GROUP BY o.pessoa_id ORDER BY qtd DESC, nome_empresa limit 10";
 }
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

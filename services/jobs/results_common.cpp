@@ -4,10 +4,9 @@
 #include "data/json_status.h"
 #include "data/query.h"
 #include "data/sql_literals.h"
-#include "services/jobs/results_sql.h"
 #include "services/jobs/results_terms_sql.h"
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 DataSet QueryRows(Connection& connection, const std::string& sql) {
     DataSet rows;
@@ -30,4 +29,4 @@ std::string WithStatus(JsonValue& reply, bool found, std::string_view found_mess
     return reply.Text();
 }
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

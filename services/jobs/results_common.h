@@ -10,7 +10,7 @@
 #include "data/json_value.h"
 #include "services/jobs/token_user.h"
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 // All rows of the query on the connection.
 DataSet QueryRows(Connection& connection, const std::string& sql);
@@ -22,4 +22,4 @@ JsonValue NestedRows(DataSet& rows, std::string_view name);
 std::string WithStatus(JsonValue& reply, bool found, std::string_view found_message,
                        std::string_view missing_message);
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

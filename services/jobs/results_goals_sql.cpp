@@ -1,10 +1,11 @@
 // The goal screens' SQL: the champion of the previous month, this month's
 // performance, the six-month history, every company's goal and the weeks.
+#include "services/jobs/results_goals_sql.h"
+
 #include "data/sql_literals.h"
-#include "services/jobs/results_sql.h"
 #include "services/jobs/results_terms_sql.h"
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 namespace {
 
@@ -150,4 +151,4 @@ std::string WeekGoalsSql(std::string_view empresa_id) {
            " GROUP BY WEEK(mt.data), v.venda_total) s order by s.semana";
 }
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

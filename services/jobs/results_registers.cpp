@@ -3,12 +3,10 @@
 #include "data/dataset.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/results_common.h"
-#include "services/jobs/results_sql.h"
+#include "services/jobs/results_registers_sql.h"
 #include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
-
-using namespace results;
 
 std::string GetCashBag(std::string_view numerolacre) {
     if (numerolacre.empty()) return "";

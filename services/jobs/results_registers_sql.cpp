@@ -1,10 +1,11 @@
 // The cash-register screens' SQL: a cash bag by its seal, today's opening
 // and closing times, and the registers open now with their cash.
+#include "services/jobs/results_registers_sql.h"
+
 #include "data/sql_literals.h"
-#include "services/jobs/results_sql.h"
 #include "services/jobs/results_terms_sql.h"
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 namespace {
 
@@ -105,4 +106,4 @@ std::string DayCashStatusSql() {
            " and " + IsGoalCompany("a.empresa_id") + " group by 1,2,3 order by 11 desc";
 }
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

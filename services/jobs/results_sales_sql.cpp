@@ -1,9 +1,10 @@
 // The sales screens' SQL: the product mix, items per sale, the largest sales
 // and the daily series of the month.
-#include "services/jobs/results_sql.h"
+#include "services/jobs/results_sales_sql.h"
+
 #include "services/jobs/results_terms_sql.h"
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 namespace {
 
@@ -67,4 +68,4 @@ std::string DailySalesSql(std::string_view empresa_id) {
            CompanyFilter("m.empresa_id", empresa_id) + " GROUP BY m.data order by m.data";
 }
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

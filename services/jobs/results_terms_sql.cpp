@@ -2,7 +2,7 @@
 
 #include "data/sql_literals.h"
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::string ReturnsByCompany(std::string_view window) {
     return "select ms.empresa_id, sum(mp.valor) valortroca" + ReturnsSource(window) + " GROUP BY ms.empresa_id";
 }
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

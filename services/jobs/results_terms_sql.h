@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelto::jobs::results {
+namespace zelto::jobs {
 
 // `x`, a DATE column, in the current month. The column is compared as it is,
 // so its index serves the range; a DATETIME column would lose the last day's
@@ -49,4 +49,4 @@ std::string ReturnsSum(std::string_view window, std::string_view extra);
 // valortroca; a company without any has no row.
 std::string ReturnsByCompany(std::string_view window);
 
-}  // namespace zelto::jobs::results
+}  // namespace zelto::jobs

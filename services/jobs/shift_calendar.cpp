@@ -5,7 +5,8 @@
 #include "data/envelope.h"
 #include "data/query.h"
 #include "services/jobs/operations.h"
-#include "services/jobs/field_sql.h"
+#include "services/jobs/shift_calendar_sql.h"
+#include "services/jobs/token_user.h"
 #include "services/endpoint_kit/session_token.h"
 #include "util/datetime.h"
 #include "util/files.h"
@@ -13,8 +14,6 @@
 #include "util/program_folder.h"
 
 namespace zelto::jobs {
-
-using namespace field;
 
 namespace {
 

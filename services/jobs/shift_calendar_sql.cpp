@@ -4,9 +4,9 @@
 #include <string>
 
 #include "data/sql_literals.h"
-#include "services/jobs/field_sql.h"
+#include "services/jobs/shift_calendar_sql.h"
 
-namespace zelto::jobs::field {
+namespace zelto::jobs {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::string ShiftCalendarSql(std::string_view empresa_id) {
     return sql;
 }
 
-}  // namespace zelto::jobs::field
+}  // namespace zelto::jobs

@@ -5,12 +5,11 @@
 #include "data/query.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/operations.h"
-#include "services/jobs/field_sql.h"
+#include "services/jobs/staff_positions_sql.h"
+#include "services/jobs/token_user.h"
 #include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
-
-using namespace field;
 
 std::string ListCollaboratorPositions() {
     return CatalogueEnvelope(CollaboratorPositionsSql(), "colaborador", true);

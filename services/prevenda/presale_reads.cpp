@@ -10,7 +10,7 @@
 #include "data/record_helpers.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "services/prevenda/operations.h"
-#include "services/prevenda/reads_sql.h"
+#include "services/prevenda/presale_reads_sql.h"
 
 namespace zelto::prevenda {
 

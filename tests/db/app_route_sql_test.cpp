@@ -12,17 +12,26 @@
 #include "data/table_sql.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "services/endpoint_kit/session_token_sql.h"
+#include "services/jobs/cash_withdrawal_sql.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/dashboard_sql.h"
-#include "services/jobs/field_sql.h"
+#include "services/jobs/delivery_manifests_sql.h"
+#include "services/jobs/integration_presale_sql.h"
+#include "services/jobs/label_queues_sql.h"
 #include "services/jobs/notifications_sql.h"
+#include "services/jobs/occurrences_sql.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/records_sql.h"
-#include "services/jobs/results_sql.h"
+#include "services/jobs/results_absences_sql.h"
+#include "services/jobs/results_goals_sql.h"
+#include "services/jobs/results_registers_sql.h"
+#include "services/jobs/results_sales_sql.h"
 #include "services/jobs/session_sql.h"
+#include "services/jobs/shift_calendar_sql.h"
+#include "services/jobs/staff_positions_sql.h"
 #include "services/jobs/supplier_queries_sql.h"
 #include "services/prevenda/closing_sql.h"
-#include "services/prevenda/reads_sql.h"
+#include "services/prevenda/presale_reads_sql.h"
 #include "services/prevenda/writes_sql.h"
 #include "services/restaurante/orders_sql.h"
 #include "services/restaurante/reads_sql.h"
@@ -180,7 +189,6 @@ std::vector<RouteSql> PreSaleCases() {
 // The employee app's routes.
 std::vector<RouteSql> EmployeeAppCases() {
     using namespace jobs;
-    using namespace jobs::field;
     const std::string device = "356938035643809";
     DevicePoll poll{device, "-23.55", "-46.63", "gps", "10", "0", "85", "1", "12", "0"};
     return {
@@ -253,7 +261,6 @@ std::vector<RouteSql> EmployeeAppCases() {
 // The employee app's results screens, the supplier's views and the mobile dashboard.
 std::vector<RouteSql> ResultsCases() {
     using namespace jobs;
-    using namespace jobs::results;
     const DateTime today = DateTime::Now().DatePart();
     const DateParts parts = today.Decode();
     // The dashboard's history starts on the first day of the month thirteen months back.

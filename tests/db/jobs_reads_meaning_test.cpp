@@ -9,8 +9,10 @@
 // goals; openings at midnight and a second before; prices tied on their date,
 // without a date, deleted or without a price.
 #include "services/jobs/catalogue_sql.h"
-#include "services/jobs/field_sql.h"
-#include "services/jobs/results_sql.h"
+#include "services/jobs/results_goals_sql.h"
+#include "services/jobs/results_registers_sql.h"
+#include "services/jobs/results_sales_sql.h"
+#include "services/jobs/staff_positions_sql.h"
 #include "tests/db/demo_ids_support.h"
 #include "tests/db/sql_session_support.h"
 #include "tests/support/test_database.h"
@@ -244,7 +246,7 @@ protected:
 };
 
 TEST_F(JobsReadsMeaning, NewestPositionOfEachRegisteredDevice) {
-    using namespace jobs::field;
+    using namespace jobs;
     Expect({{"positions, whole rows in their order", CollaboratorPositionsSql(), PositionsReference(), 7}});
     // The cases the rows above decide, spelled out.
     SqlSession session(*db_);
@@ -255,7 +257,7 @@ TEST_F(JobsReadsMeaning, NewestPositionOfEachRegisteredDevice) {
 }
 
 TEST_F(JobsReadsMeaning, GoalScreensSumTheirMonthsAndWeeks) {
-    using namespace jobs::results;
+    using namespace jobs;
     const std::string e1 = WithDemoIds("{E1}"), e2 = WithDemoIds("{E2}");
     const std::string six = "b.mes, b.valor_meta, b.valor_venda, b.valortroca";
     Expect({

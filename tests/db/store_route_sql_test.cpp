@@ -5,10 +5,12 @@
 // join ambiguous, a type that breaks a comparison), of the demo data or of a
 // builder.
 #include "services/bridge/general_load_sql.h"
-#include "services/bridge/loads_sql.h"
+#include "services/bridge/home_pages_sql.h"
+#include "services/bridge/load_downloads_sql.h"
+#include "services/bridge/load_generation_sql.h"
 #include "services/bridge/pdv_load_sql.h"
-#include "services/bridge/plu_sql.h"
-#include "services/bridge/route_sql.h"
+#include "services/bridge/plu_file_sql.h"
+#include "services/bridge/status_and_clock_sql.h"
 #include "services/core/credit_sql.h"
 #include "services/core/online_presales_sql.h"
 #include "services/core/promotions_sql.h"

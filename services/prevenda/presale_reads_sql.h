@@ -1,7 +1,8 @@
-// The statements behind the pre-sale app's reads: whose token it is, the
-// open pre-sales and one pre-sale with its items, the product and service
-// search, the price tables and the customer lookup. Every value from outside
-// is quoted here; the operations only run what these builders return.
+// The statements behind the pre-sale app's reads (presale_reads.cpp): whose
+// token it is, the open pre-sales and one pre-sale with its items, the product
+// and service search, the price tables and the customer lookup. Every value
+// from outside is quoted here; the operations only run what these builders
+// return.
 #pragma once
 
 #include <string>

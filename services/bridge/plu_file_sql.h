@@ -1,7 +1,7 @@
-// The product query behind the scale file "PLU.txt": one row per product and
-// one per packaging of a product, already in file order, with the 25 columns
-// the file is made of (named as the scale's import layout names them) and
-// `ordenador` (1 product, 2 packaging) for the order only.
+// The product query behind the scale file "PLU.txt" (plu_file.cpp): one row
+// per product and one per packaging of a product, already in file order, with
+// the 25 columns the file is made of (named as the scale's import layout names
+// them) and `ordenador` (1 product, 2 packaging) for the order only.
 #pragma once
 
 #include <string>

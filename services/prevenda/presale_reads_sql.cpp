@@ -1,4 +1,4 @@
-#include "services/prevenda/reads_sql.h"
+#include "services/prevenda/presale_reads_sql.h"
 
 #include "data/sql_literals.h"
 #include "services/endpoint_kit/person_columns.h"

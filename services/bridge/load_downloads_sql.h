@@ -1,18 +1,13 @@
-// The SQL of the bridge's routes. Every outside value (a CNPJ, a load type, a
-// definition's id or code) is quoted here, so the tests run the very texts the
-// routes run.
+// The statements behind what the bridge program downloads
+// (load_downloads.cpp): the newest load ids and the company a load belongs
+// to. Every outside value (a CNPJ, a load type, a load id) is quoted here, so
+// the tests run the very texts the routes run.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace zelto::bridge {
-
-// The start page: one row per company and load type with its newest load id
-// (columns codigo, nome, cnpj, tipo, carga).
-std::string NewestLoadsByCompanySql();
-// The "info" page: the ten newest loads, same columns.
-std::string RecentLoadsSql();
 
 // The newest load id of the type among every company that shares a price
 // table with the company of the CNPJ (column id; null when none). The
@@ -22,11 +17,5 @@ std::string LatestLoadIdByPriceTableSql(std::string_view cnpj, std::string_view 
 std::string LatestPdvLoadIdOfCompanySql(std::string_view cnpj);
 // The CNPJ of the company that generated the load `id` (column cnpj).
 std::string LoadCompanyCnpjSql(std::string_view id);
-
-// The load definition whose id or code is `id`, with a company behind it.
-std::string LoadDefinitionSql(std::string_view id);
-
-// The database server's clock (column datetime).
-std::string ServerClockSql();
 
 }  // namespace zelto::bridge

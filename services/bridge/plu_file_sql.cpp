@@ -1,4 +1,4 @@
-#include "services/bridge/plu_sql.h"
+#include "services/bridge/plu_file_sql.h"
 
 #include "data/sql_literals.h"
 

@@ -1,9 +1,16 @@
-#include "services/bridge/loads_sql.h"
+#include "services/bridge/load_generation_sql.h"
 
 #include "data/sql_literals.h"
 #include "services/bridge/price_sql.h"
 
 namespace zelto::bridge {
+
+std::string LoadDefinitionSql(std::string_view id) {
+    const std::string quoted = SqlQuoted(id);
+    return "select c.* from cargapadrao c inner join empresa e on (e.empresa_id = c.empresa_id) where "
+           "((c.cargapadrao_id = " +
+           quoted + ") or (c.codigo = " + quoted + "))";
+}
 
 std::string CompanyCnpjSql(std::string_view empresa_id) {
     return "select cnpj from pessoa p inner join empresa e on (e.pessoa_id = p.pessoa_id) where e.empresa_id = " +

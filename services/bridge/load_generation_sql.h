@@ -1,13 +1,20 @@
-// The statements of load generation: the load tables, the control record,
-// the product summary and the read-only run of a JSON load's query. Every
-// value from outside is quoted here; the operations only run what these
-// builders return.
+// The statements of load generation, one route group: "gerarcarga"
+// (load_generation.cpp) and the loads it generates (loads.h: general_load.cpp,
+// json_load.cpp, load_package.cpp, load_tables.cpp, product_summary.cpp). Here
+// are the load definition, the load tables, the control record, the product
+// summary and the read-only run of a JSON load's query; the loads' own export
+// queries are in general_load_sql, pdv_load_sql and plu_file_sql. Every value
+// from outside is quoted here; the operations only run what these builders
+// return.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace zelto::bridge {
+
+// The load definition whose id or code is `id`, with a company behind it.
+std::string LoadDefinitionSql(std::string_view id);
 
 // The CNPJ of a company's person (column cnpj).
 std::string CompanyCnpjSql(std::string_view empresa_id);
