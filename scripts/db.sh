@@ -36,7 +36,7 @@ cnf=$dir/my.cnf
 log=$dir/mysqld.log
 user=zelto
 pass=zelto
-# The mode every session of the service sets (data/session_mode.h).
+# The mode every session of the service sets (data/session/session_mode.h).
 session_mode=NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION
 
 client() { mariadb --defaults-file="$cnf" --protocol=socket -uroot "$@"; }
@@ -46,7 +46,7 @@ write_config() {
   # The ERP's SQL relies on these: table names without regard to case (as on
   # the stores' Windows servers) and English month names. The server keeps
   # MariaDB's default sql_mode, strict as a store's stock server is: every
-  # session sets the whole mode it needs (data/session_mode.h), so the tests
+  # session sets the whole mode it needs (data/session/session_mode.h), so the tests
   # show the service behaving the same whatever mode the server has.
   cat > "$cnf" <<CNF
 [client]

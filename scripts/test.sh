@@ -28,7 +28,7 @@ cmake --build "$fuzz" -j"${ZELTO_BUILD_JOBS:-$(nproc)}" --target request_reader_
 # of their own: a use-after-free, a leak or undefined behaviour fails the run.
 # A test binary joins by adding its target name to the list.
 asan=${ZELTO_ASAN_BUILD_DIR:-$repo/build-asan}
-asan_tests="http_tests web_tests data_tests json_tests pdv_tests saver_tests restaurante_tests fault_tests"
+asan_tests="http_tests web_tests session_tests dataset_tests json_tests saver_tests store_files_tests restaurante_tests fault_tests"
 ZELTO_BUILD_DIR=$asan ZELTO_BUILD_TARGETS=$asan_tests bash scripts/build.sh -DZELTO_SANITIZE=ON
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$(nproc)" -R "^(${asan_tests// /|})\$")

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "data/config_ini.h"
+#include "data/session/config_ini.h"
 #include "service/process_runner.h"
 #include "util/text.h"
 

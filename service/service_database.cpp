@@ -1,6 +1,6 @@
 #include "service/service_database.h"
 
-#include "data/shared_connection.h"
+#include "data/session/shared_connection.h"
 
 namespace zelto {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/config_ini.h"
+#include "data/session/config_ini.h"
 
 namespace zelto {
 

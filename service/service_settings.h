@@ -1,6 +1,6 @@
 // The settings of section WEBSERVER of Config.ini that the service host reads.
 // A missing file, section or key gives the default; the file is read again at
-// every call (data/config_ini.h reads it).
+// every call (data/session/config_ini.h reads it).
 #pragma once
 
 #include <string>

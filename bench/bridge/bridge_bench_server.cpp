@@ -14,8 +14,8 @@
 
 #include "bench/bridge/bridge_bench_store.h"
 #include "bench/support/bench_program_folder.h"
-#include "data/connection_pool.h"
-#include "data/pdv_lines.h"
+#include "data/session/connection_pool.h"
+#include "data/store_files/pdv_lines.h"
 #include "services/bridge/operations.h"
 #include "services/bridge/loads.h"
 #include "services/bridge/server.h"

@@ -19,9 +19,9 @@
 #include "bench/support/bench_program_folder.h"
 #include "bench/bridge/load_stages.h"
 #include "bench/support/raw_mysql.h"
-#include "data/connection.h"
-#include "data/connection_pool.h"
-#include "data/pdv_lines.h"
+#include "data/session/connection.h"
+#include "data/session/connection_pool.h"
+#include "data/store_files/pdv_lines.h"
 #include "services/bridge/loads.h"
 
 using namespace zelto;

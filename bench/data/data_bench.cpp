@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/connection_pool.h"
-#include "data/connection_settings.h"
-#include "data/query.h"
+#include "data/session/connection.h"
+#include "data/session/connection_pool.h"
+#include "data/session/connection_settings.h"
+#include "data/session/query.h"
 
 #include "bench/support/bench_program_folder.h"
 #include "bench/support/raw_mysql.h"

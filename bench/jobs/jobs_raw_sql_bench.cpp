@@ -11,7 +11,7 @@
 
 #include "bench/jobs/jobs_bench_data.h"
 #include "bench/support/raw_mysql.h"
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/notifications_sql.h"

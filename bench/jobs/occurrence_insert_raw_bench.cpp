@@ -18,7 +18,7 @@
 #include "bench/support/occurrence_envelope.h"
 #include "bench/support/occurrence_raw_insert.h"
 #include "bench/support/raw_mysql.h"
-#include "data/sequence.h"
+#include "data/saver/sequence.h"
 #include "tests/support/test_database.h"
 
 using namespace zelto;

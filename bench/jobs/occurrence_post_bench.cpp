@@ -25,7 +25,7 @@
 #include "bench/support/occurrence_envelope.h"
 #include "bench/support/occurrence_raw_insert.h"
 #include "bench/support/raw_mysql.h"
-#include "data/sequence.h"
+#include "data/saver/sequence.h"
 #include "services/jobs/server.h"
 #include "tests/services/support/app_test_env.h"
 #include "util/allocator_settings.h"

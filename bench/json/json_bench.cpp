@@ -14,9 +14,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "data/dataset.h"
-#include "data/envelope.h"
-#include "data/json_writer.h"
+#include "data/dataset/dataset.h"
+#include "data/json/envelope.h"
+#include "data/json/json_writer.h"
 
 using namespace zelto;
 

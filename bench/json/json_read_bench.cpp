@@ -28,8 +28,8 @@
 #endif
 
 #include "bench/support/occurrence_envelope.h"
-#include "data/envelope.h"
-#include "data/json_reader.h"
+#include "data/json/envelope.h"
+#include "data/json/json_reader.h"
 
 using namespace zelto;
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/connection_pool.h"
-#include "data/dataset.h"
-#include "data/pdv_lines.h"
-#include "data/query.h"
-#include "data/table_export.h"
+#include "data/dataset/dataset.h"
+#include "data/session/connection.h"
+#include "data/session/connection_pool.h"
+#include "data/session/query.h"
+#include "data/store_files/pdv_lines.h"
+#include "data/store_files/table_export.h"
 #include "util/zip.h"
 
 #include "bench/support/bench_program_folder.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/support/raw_mysql.h"
-#include "data/connection_settings.h"
+#include "data/session/connection_settings.h"
 #include "util/program_folder.h"
 
 namespace zelto::bench {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "data/sequence.h"
+#include "data/saver/sequence.h"
 
 namespace zelto::bench {
 

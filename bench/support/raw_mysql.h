@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "data/session_mode.h"
+#include "data/session/session_mode.h"
 
 namespace zelto::bench {
 

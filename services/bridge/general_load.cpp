@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/query.h"
-#include "data/row_state_saver.h"
+#include "data/session/query.h"
+#include "data/saver/row_state_saver.h"
 #include "services/bridge/general_load_sql.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/load_tables.h"

@@ -1,6 +1,6 @@
 #include "services/bridge/general_load_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/bridge/price_sql.h"
 #include "services/endpoint_kit/person_columns.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "data/html_page.h"
-#include "data/query.h"
-#include "data/record_helpers.h"
-#include "data/shared_connection.h"
+#include "data/json/html_page.h"
+#include "data/session/query.h"
+#include "data/saver/record_helpers.h"
+#include "data/session/shared_connection.h"
 #include "services/bridge/operations.h"
 #include "services/bridge/load_lock.h"
 #include "services/bridge/home_pages_sql.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "data/envelope.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
-#include "data/sequence.h"
+#include "data/json/envelope.h"
+#include "data/session/query.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sequence.h"
 #include "services/bridge/general_load_sql.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/load_tables.h"

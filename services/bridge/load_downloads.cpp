@@ -9,7 +9,7 @@
 #include <optional>
 #include <system_error>
 
-#include "data/query.h"
+#include "data/session/query.h"
 #include "services/bridge/operations.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/load_downloads_sql.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "data/query.h"
+#include "data/session/query.h"
 #include "services/bridge/operations.h"
 #include "services/bridge/load_lock.h"
 #include "services/bridge/loads.h"

@@ -1,6 +1,6 @@
 #include "services/bridge/load_generation_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/bridge/price_sql.h"
 
 namespace zelto::bridge {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "data/record_helpers.h"
+#include "data/saver/record_helpers.h"
 #include "services/bridge/operations.h"
 #include "util/atomic_file.h"
 #include "util/datetime.h"

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "data/pdv_lines.h"
-#include "data/query.h"
-#include "data/sequence.h"
-#include "data/streamed_query.h"
+#include "data/saver/sequence.h"
+#include "data/session/query.h"
+#include "data/session/streamed_query.h"
+#include "data/store_files/pdv_lines.h"
 #include "services/bridge/load_generation_sql.h"
 #include "util/program_folder.h"
 #include "web/http/file_serving.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/connection.h"
-#include "data/dataset.h"
+#include "data/dataset/dataset.h"
+#include "data/session/connection.h"
 #include "util/datetime.h"
 
 namespace zelto::bridge {

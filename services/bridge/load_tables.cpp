@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "data/query.h"
-#include "data/row_state_saver.h"
+#include "data/session/query.h"
+#include "data/saver/row_state_saver.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/loads.h"
 #include "services/bridge/load_generation_sql.h"

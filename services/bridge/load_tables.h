@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/dataset.h"
+#include "data/dataset/dataset.h"
+#include "data/session/connection.h"
 
 namespace zelto::bridge {
 

@@ -13,10 +13,10 @@
 #include <system_error>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/dataset.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
+#include "data/dataset/dataset.h"
+#include "data/saver/row_state_saver.h"
+#include "data/session/connection.h"
+#include "data/session/query.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/loads.h"
 #include "services/bridge/pdv_load_sql.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/dataset.h"
-#include "data/query.h"
+#include "data/dataset/dataset.h"
+#include "data/session/query.h"
 #include "services/bridge/loads.h"
 #include "services/bridge/plu_file_sql.h"
 #include "util/atomic_file.h"

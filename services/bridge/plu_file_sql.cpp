@@ -1,6 +1,6 @@
 #include "services/bridge/plu_file_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 
 namespace zelto::bridge {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 
 namespace zelto::bridge {
 

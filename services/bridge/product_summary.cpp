@@ -3,7 +3,7 @@
 // the sale screens search by name, code and barcode.
 #include <string>
 
-#include "data/query.h"
+#include "data/session/query.h"
 #include "services/bridge/loads.h"
 #include "services/bridge/load_generation_sql.h"
 

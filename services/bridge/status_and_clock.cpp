@@ -1,8 +1,8 @@
 // The database clock the bridge program sets the tills by.
-#include "data/connection.h"
-#include "data/envelope.h"
-#include "data/json_reader.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/json/json_reader.h"
+#include "data/session/connection.h"
+#include "data/session/query.h"
 #include "services/bridge/operations.h"
 #include "services/bridge/status_and_clock_sql.h"
 

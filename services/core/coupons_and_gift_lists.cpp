@@ -4,9 +4,9 @@
 // JSON nulls.
 #include <string>
 
-#include "data/connection.h"
-#include "data/envelope.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/session/connection.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/promotions_sql.h"
 

@@ -2,9 +2,9 @@
 // the balance of a gift voucher or of a customer's store credit.
 #include <string>
 
-#include "data/envelope.h"
-#include "data/query.h"
-#include "data/sql_literals.h"
+#include "data/json/envelope.h"
+#include "data/session/query.h"
+#include "data/dataset/sql_literals.h"
 #include "services/core/operations.h"
 #include "services/core/credit_sql.h"
 #include "services/core/credit_titles.h"

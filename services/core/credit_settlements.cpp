@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "data/query.h"
-#include "data/table_export.h"
+#include "data/session/query.h"
+#include "data/store_files/table_export.h"
 #include "services/core/operations.h"
 #include "services/core/credit_sql.h"
 #include "services/core/credit_titles.h"

@@ -1,6 +1,6 @@
 #include "services/core/credit_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 
 namespace zelto::core {
 

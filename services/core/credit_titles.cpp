@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "data/query.h"
-#include "data/record_helpers.h"
-#include "data/row_state_saver.h"
-#include "data/sequence.h"
+#include "data/saver/record_helpers.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sequence.h"
+#include "data/session/query.h"
 #include "services/core/credit_sql.h"
 
 namespace zelto::core {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/envelope.h"
-#include "data/json_status.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/json/json_status.h"
+#include "data/session/connection.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/promotions_sql.h"
 #include "util/datetime.h"

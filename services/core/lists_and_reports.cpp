@@ -4,11 +4,11 @@
 // numbers, and documents received).
 #include <exception>
 
-#include "data/envelope_spool.h"
-#include "data/connection.h"
-#include "data/envelope.h"
-#include "data/json_status.h"
-#include "data/query.h"
+#include "data/json/envelope_spool.h"
+#include "data/session/connection.h"
+#include "data/json/envelope.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/supplier_files_sql.h"
 

@@ -1,8 +1,8 @@
 // An occurrence as a web page: its number, purpose and person as headings
 // and its items by product name. Every value is escaped: names and notes are
 // typed in by people and must never become markup.
-#include "data/html_page.h"
-#include "data/query.h"
+#include "data/json/html_page.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/stock_counts_sql.h"
 

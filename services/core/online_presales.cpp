@@ -2,9 +2,9 @@
 // pre-sales ready to be invoiced and one pre-sale with its delivery address.
 #include <utility>
 
-#include "data/envelope.h"
-#include "data/json_value.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/json/json_value.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/online_presales_sql.h"
 #include "util/text_format.h"

@@ -1,9 +1,9 @@
 // People: a person by id or tax number, a person's company data, the users
 // changed lately (the tills refresh their user lists from it) and the
 // service rosters.
-#include "data/envelope.h"
-#include "data/json_status.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/store_pages_sql.h"
 #include "util/text_format.h"

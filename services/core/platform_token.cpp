@@ -7,10 +7,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "data/json_reader.h"
-#include "data/json_status.h"
-#include "data/json_value.h"
-#include "data/query.h"
+#include "data/json/json_reader.h"
+#include "data/json/json_status.h"
+#include "data/json/json_value.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/online_presales_sql.h"
 #include "util/download.h"

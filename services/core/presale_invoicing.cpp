@@ -1,6 +1,6 @@
 // Invoicing a pre-sale at the till.
-#include "data/query.h"
-#include "data/table_export.h"
+#include "data/session/query.h"
+#include "data/store_files/table_export.h"
 #include "services/core/operations.h"
 #include "services/core/online_presales_sql.h"
 #include "services/endpoint_kit/edge_values.h"

@@ -1,8 +1,8 @@
 // A product's page for a browser at the store: code and name, the picture,
 // the stock per branch, remarks and uses. Every value from the database is
 // escaped where it lands, so a name with markup shows as text.
-#include "data/html_page.h"
-#include "data/query.h"
+#include "data/json/html_page.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/store_pages_sql.h"
 #include "services/endpoint_kit/session_token.h"

@@ -1,9 +1,9 @@
 // Products for the tills and handhelds: the lookup by code or barcode (every
 // scan at a till goes through it), the data collections of the handheld
 // apps and a product's detail with its stocks and pictures.
-#include "data/envelope.h"
-#include "data/json_status.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/store_pages_sql.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "data/picture_export.h"
+#include "data/store_files/picture_export.h"
 #include "services/core/operations.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/route_table.h"

@@ -17,13 +17,13 @@
 #include <optional>
 #include <stdexcept>
 
-#include "data/envelope.h"
-#include "data/json_status.h"
-#include "data/json_value.h"
-#include "data/query.h"
-#include "data/record_helpers.h"
-#include "data/row_state_saver.h"
-#include "data/sequence.h"
+#include "data/json/envelope.h"
+#include "data/json/json_status.h"
+#include "data/json/json_value.h"
+#include "data/saver/record_helpers.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sequence.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/stock_counts_sql.h"
 

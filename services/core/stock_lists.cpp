@@ -1,10 +1,10 @@
 // The lists the store programs load: occurrences, open purchase orders, the
 // products kept at a storage location and a company's stock rows; and the
 // NF-e key of an occurrence's order.
-#include "data/envelope_spool.h"
-#include "data/envelope.h"
-#include "data/json_value.h"
-#include "data/query.h"
+#include "data/json/envelope_spool.h"
+#include "data/json/envelope.h"
+#include "data/json/json_value.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/stock_counts_sql.h"
 #include "util/text_format.h"

@@ -1,8 +1,8 @@
 // The store programs' small lookups: the banner, an app's current version,
 // addresses by CEP, print layouts, today's remote releases and the
 // pre-sales waiting at the checkout.
-#include "data/envelope.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/store_pages_sql.h"
 

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/endpoint_kit/person_columns.h"
 
 namespace zelto::core {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/endpoint_kit/person_columns.h"
 #include "services/core/store_pages_sql.h"
 

@@ -3,11 +3,11 @@
 #include <exception>
 #include <string>
 
-#include "data/connection.h"
-#include "data/envelope.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
-#include "data/sequence.h"
+#include "data/json/envelope.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sequence.h"
+#include "data/session/connection.h"
+#include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/supplier_files_sql.h"
 #include "util/datetime.h"

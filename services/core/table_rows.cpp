@@ -4,9 +4,9 @@
 // else is refused with an exception (the 500 answer).
 #include <stdexcept>
 
-#include "data/envelope.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
+#include "data/json/envelope.h"
+#include "data/session/query.h"
+#include "data/saver/row_state_saver.h"
 #include "services/core/operations.h"
 #include "services/core/online_presales_sql.h"
 #include "services/endpoint_kit/edge_row_keys.h"

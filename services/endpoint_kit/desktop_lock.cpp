@@ -1,7 +1,7 @@
 #include "services/endpoint_kit/desktop_lock.h"
 
-#include "data/dataset.h"
-#include "data/query.h"
+#include "data/dataset/dataset.h"
+#include "data/session/query.h"
 
 namespace zelto {
 

@@ -1,6 +1,6 @@
 #include "services/endpoint_kit/desktop_lock.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 
 namespace zelto {
 

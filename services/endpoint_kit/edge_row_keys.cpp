@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/table_metadata.h"
+#include "data/saver/table_metadata.h"
 #include "services/endpoint_kit/edge_values.h"
 #include "util/text.h"
 

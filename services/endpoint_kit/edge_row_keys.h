@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "data/connection.h"
-#include "data/dataset.h"
+#include "data/dataset/dataset.h"
+#include "data/session/connection.h"
 
 namespace zelto {
 

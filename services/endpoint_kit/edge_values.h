@@ -1,6 +1,6 @@
 // The one reader of values from outside (JSON members, form fields, path
 // parts) for what the database would otherwise cut or clamp in silence.
-// Sessions run without a strict SQL mode (data/session_mode.h), as the store's
+// Sessions run without a strict SQL mode (data/session/session_mode.h), as the store's
 // other programs expect, so a number past its column would be stored clamped,
 // a key wider than its column stored cut (and then match another record), a
 // zero date stored as no date. Each value is checked here against the column

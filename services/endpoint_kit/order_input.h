@@ -21,7 +21,7 @@ inline constexpr std::string_view kInvalidAmount = "Valor inválido";
 // A table or tab number as `pedido.numeromesa` / `numerocomanda` hold it:
 // blanks around it trimmed (the database ignores trailing blanks when it
 // compares, so " 8" and "8 " are table 8) and in the stored form of texts
-// ("\" stored as "/", data/sql_literals.h), so the order's lock, its lookups
+// ("\" stored as "/", data/dataset/sql_literals.h), so the order's lock, its lookups
 // and its row all name the same table. nullopt for a number with a control
 // character or longer than the column (10 characters), which the database
 // would cut or keep apart from the table it names.

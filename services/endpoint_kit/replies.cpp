@@ -1,7 +1,7 @@
 #include "services/endpoint_kit/replies.h"
 
-#include "data/html_page.h"
-#include "data/json_status.h"
+#include "data/json/html_page.h"
+#include "data/json/json_status.h"
 #include "util/version.h"
 #include "web/http/request.h"
 #include "web/http/response.h"

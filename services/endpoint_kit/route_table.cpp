@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "data/json_reader.h"
-#include "data/json_status.h"
+#include "data/json/json_reader.h"
+#include "data/json/json_status.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/request_body.h"
 #include "web/http/request.h"

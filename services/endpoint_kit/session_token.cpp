@@ -1,7 +1,7 @@
 #include "services/endpoint_kit/session_token.h"
 
-#include "data/json_status.h"
-#include "data/query.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/session_token_reply.h"
 #include "services/endpoint_kit/session_token_sql.h"
 

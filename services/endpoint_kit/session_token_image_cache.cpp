@@ -1,7 +1,7 @@
 // The picture cache under the static web root: "/zelto/public/img/<id>.jpg".
 #include <filesystem>
 
-#include "data/query.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/session_token.h"
 #include "services/endpoint_kit/session_token_sql.h"
 #include "util/atomic_file.h"

@@ -2,9 +2,9 @@
 // writes a token row.
 #include <cctype>
 
-#include "data/json_status.h"
-#include "data/query.h"
-#include "data/sequence.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
+#include "data/saver/sequence.h"
 #include "services/endpoint_kit/session_token_sql.h"
 #include "services/endpoint_kit/session_token.h"
 #include "services/endpoint_kit/session_token_reply.h"

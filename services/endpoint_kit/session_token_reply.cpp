@@ -1,6 +1,6 @@
 #include "services/endpoint_kit/session_token_reply.h"
 
-#include "data/json_writer.h"
+#include "data/json/json_writer.h"
 #include "services/endpoint_kit/session_token.h"
 
 namespace zelto {

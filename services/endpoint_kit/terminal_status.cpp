@@ -1,8 +1,8 @@
 #include "services/endpoint_kit/terminal_status.h"
 
-#include "data/named_lock.h"
-#include "data/query.h"
-#include "data/shared_connection.h"
+#include "data/session/named_lock.h"
+#include "data/session/query.h"
+#include "data/session/shared_connection.h"
 #include "web/http/request.h"
 
 namespace zelto {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "data/connection.h"
+#include "data/session/connection.h"
 #include "services/endpoint_kit/terminal_status_sql.h"
 #include "web/rest_route.h"
 

@@ -1,6 +1,6 @@
 #include "services/endpoint_kit/terminal_status_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/endpoint_kit/edge_values.h"
 
 namespace zelto {

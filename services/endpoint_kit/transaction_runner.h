@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/connection.h"
+#include "data/session/connection.h"
 
 namespace zelto {
 

@@ -15,7 +15,7 @@
 // holds one fails the request (see NamedLock). A write that would wait for a
 // lock that already has as many waiters as the process lets wait is refused
 // at once with kRecordBusy, the answer of a wait that ran out
-// (data/lock_waiters.h), so a crowd on one table keeps its workers and
+// (data/session/lock_waiters.h), so a crowd on one table keeps its workers and
 // sessions from no one else.
 #pragma once
 
@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/named_lock.h"
+#include "data/session/connection.h"
+#include "data/session/named_lock.h"
 
 namespace zelto {
 

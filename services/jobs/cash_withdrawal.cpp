@@ -1,6 +1,6 @@
 // Which companies allow cash withdrawals at their points of sale: the list
 // the managers see, and the switch a privileged user flips per company.
-#include "data/query.h"
+#include "data/session/query.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/cash_withdrawal_sql.h"

@@ -1,8 +1,8 @@
 #include "services/jobs/catalogue_sql.h"
 
-#include "data/envelope.h"
-#include "data/query.h"
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
+#include "data/json/envelope.h"
+#include "data/session/query.h"
 
 namespace zelto::jobs {
 

@@ -1,6 +1,6 @@
 // The employee app's categories: the menu the app walks down level by level,
 // and the whole list.
-#include "data/record_helpers.h"
+#include "data/saver/record_helpers.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/operations.h"
 #include "util/text.h"

@@ -3,8 +3,8 @@
 // of its own like every other route, so callers at once read side by side.
 #include "services/jobs/operations.h"
 
-#include "data/connection.h"
-#include "data/shared_connection.h"
+#include "data/session/connection.h"
+#include "data/session/shared_connection.h"
 #include "services/jobs/dashboard_dates.h"
 #include "services/jobs/dashboard_figures.h"
 #include "services/jobs/dashboard_sql.h"

@@ -3,7 +3,7 @@
 // then the figures derived from them in money arithmetic.
 #include "services/jobs/dashboard_figures.h"
 
-#include "data/query.h"
+#include "data/session/query.h"
 #include "services/jobs/dashboard_dates.h"
 #include "services/jobs/dashboard_sql.h"
 #include "util/rounding.h"

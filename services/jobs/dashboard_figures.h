@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/json_value.h"
+#include "data/json/json_value.h"
+#include "data/session/connection.h"
 #include "util/datetime.h"
 #include "util/money.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "data/json_writer.h"
-#include "data/sequence.h"
+#include "data/json/json_writer.h"
+#include "data/saver/sequence.h"
 #include "services/jobs/dashboard_figures.h"
 
 namespace zelto::jobs {

@@ -1,6 +1,6 @@
 #include "services/jobs/dashboard_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/jobs/dashboard_dates.h"
 
 namespace zelto::jobs {

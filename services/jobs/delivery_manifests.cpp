@@ -2,10 +2,10 @@
 // (a stock occurrence of the manifest kind) into a delivery row, the device's
 // open deliveries with the outcomes it may report, and the tax id of the
 // device's company.
-#include "data/envelope.h"
-#include "data/json_status.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
+#include "data/json/envelope.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
+#include "data/saver/row_state_saver.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/delivery_manifests_sql.h"
 #include "services/jobs/token_user.h"

@@ -1,10 +1,10 @@
 // A delivery report from a delivery device: the delivery row, the pictures
 // taken on delivery and the device's position and battery at that moment,
 // stored together or not at all.
-#include "data/envelope.h"
-#include "data/json_reader.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
+#include "data/json/envelope.h"
+#include "data/json/json_reader.h"
+#include "data/saver/row_state_saver.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/edge_row_keys.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/jobs/operations.h"

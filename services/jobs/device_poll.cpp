@@ -3,11 +3,11 @@
 // positions are what the geo-tracking routes read.
 #include <exception>
 
-#include "data/envelope.h"
-#include "data/json_status.h"
-#include "data/query.h"
-#include "data/sequence.h"
-#include "data/sql_literals.h"
+#include "data/json/envelope.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
+#include "data/saver/sequence.h"
+#include "data/dataset/sql_literals.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/notifications_sql.h"
 

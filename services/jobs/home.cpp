@@ -3,7 +3,7 @@
 // what a first check of a new installation needs.
 #include <array>
 
-#include "data/json_writer.h"
+#include "data/json/json_writer.h"
 #include "services/jobs/operations.h"
 
 namespace zelto::jobs {

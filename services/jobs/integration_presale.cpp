@@ -1,9 +1,9 @@
 // One pre-sale as the JSON document an outside integration reads: header,
 // customer with the pet the sale is for, and lines. The integration finds its
 // own pre-sale by the id it gave it (prevenda.integracao_id).
-#include "data/json_writer.h"
-#include "data/query.h"
-#include "data/sql_literals.h"
+#include "data/json/json_writer.h"
+#include "data/session/query.h"
+#include "data/dataset/sql_literals.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/integration_presale_sql.h"
 

@@ -3,10 +3,10 @@
 // to them, lists a company's labels and clears them once printed.
 #include <string>
 
-#include "data/envelope.h"
-#include "data/json_status.h"
-#include "data/query.h"
-#include "data/shared_connection.h"
+#include "data/json/envelope.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
+#include "data/session/shared_connection.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/label_queues_sql.h"
 #include "services/jobs/token_user.h"

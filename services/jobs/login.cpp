@@ -6,9 +6,9 @@
 // answers that row's user: the app sends the answered token back on every
 // later call, so the answer never names a token that was not stored.
 
-#include "data/envelope.h"
-#include "data/json_status.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/session_token_sql.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/session_sql.h"

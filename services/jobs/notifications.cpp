@@ -1,7 +1,7 @@
 // The employee app's messages: the chat screen (every unread message of the
 // user, oldest first) and the alert bell (the five newest).
-#include "data/envelope.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/session/query.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/notifications_sql.h"
 #include "services/jobs/token_user.h"

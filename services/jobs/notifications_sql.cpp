@@ -1,6 +1,6 @@
 #include "services/jobs/notifications_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/jobs/operations.h"
 
 namespace zelto::jobs {

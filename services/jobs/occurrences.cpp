@@ -3,13 +3,13 @@
 // at all.
 #include <string>
 
-#include "data/config_ini.h"
-#include "data/envelope.h"
-#include "data/json_status.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
-#include "data/sequence.h"
-#include "data/sql_literals.h"
+#include "data/session/config_ini.h"
+#include "data/json/envelope.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sequence.h"
+#include "data/dataset/sql_literals.h"
 #include "services/endpoint_kit/edge_row_keys.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/occurrences_sql.h"

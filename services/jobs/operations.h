@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "util/text_spool.h"
-#include "data/connection.h"
-#include "data/sql_trace.h"
+#include "data/session/connection.h"
+#include "data/session/sql_trace.h"
 #include "util/datetime.h"
 #include "web/http_types.h"
 #include "web/multipart_decoder.h"

@@ -1,8 +1,8 @@
 // The week's price changes that the app shows its user: the products whose
 // price changed from this week's Sunday to Saturday, in the price tables of
 // the user's company.
-#include "data/envelope.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/session/query.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/operations.h"
 #include "services/endpoint_kit/session_token.h"

@@ -1,11 +1,11 @@
 // The employee app's products: the list of what the warehouse holds, one
 // product, and the search by code, name or barcode.
-#include "data/envelope_spool.h"
-#include "data/config_ini.h"
-#include "data/envelope.h"
-#include "data/json_status.h"
-#include "data/query.h"
-#include "data/record_helpers.h"
+#include "data/json/envelope_spool.h"
+#include "data/session/config_ini.h"
+#include "data/json/envelope.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
+#include "data/saver/record_helpers.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/operations.h"
 #include "services/endpoint_kit/session_token.h"

@@ -2,9 +2,9 @@
 // the orders list and the lookup lists of the app's forms.
 #include <stdexcept>
 
-#include "data/envelope_spool.h"
-#include "data/envelope.h"
-#include "data/query.h"
+#include "data/json/envelope_spool.h"
+#include "data/json/envelope.h"
+#include "data/session/query.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/records_sql.h"
 #include "services/endpoint_kit/session_token.h"

@@ -1,7 +1,7 @@
 // The staff-absence screens of the employee app: absences per company and
 // the staff with the most absences this month. Both are open to any token:
 // they name people and counts, no money.
-#include "data/dataset.h"
+#include "data/dataset/dataset.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/results_common.h"
 #include "services/jobs/results_absences_sql.h"

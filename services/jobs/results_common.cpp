@@ -1,9 +1,9 @@
 #include "services/jobs/results_common.h"
 
-#include "data/envelope.h"
-#include "data/json_status.h"
-#include "data/query.h"
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
+#include "data/json/envelope.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
 #include "services/jobs/results_terms_sql.h"
 
 namespace zelto::jobs {

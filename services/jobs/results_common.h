@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "data/connection.h"
-#include "data/dataset.h"
-#include "data/json_value.h"
+#include "data/dataset/dataset.h"
+#include "data/json/json_value.h"
+#include "data/session/connection.h"
 #include "services/jobs/token_user.h"
 
 namespace zelto::jobs {

@@ -1,7 +1,7 @@
 // The goal screens of the employee app: the previous month's champion, this
 // month's performance of the user's company, the six-month history, every
 // company's goal and the weeks of the month.
-#include "data/dataset.h"
+#include "data/dataset/dataset.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/results_common.h"
 #include "services/jobs/results_goals_sql.h"

@@ -2,7 +2,7 @@
 // performance, the six-month history, every company's goal and the weeks.
 #include "services/jobs/results_goals_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/jobs/results_terms_sql.h"
 
 namespace zelto::jobs {

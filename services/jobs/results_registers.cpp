@@ -1,6 +1,6 @@
 // The cash-register screens of the employee app: a cash bag looked up by its
 // seal, the opening and closing times of the day and the registers open now.
-#include "data/dataset.h"
+#include "data/dataset/dataset.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/results_common.h"
 #include "services/jobs/results_registers_sql.h"

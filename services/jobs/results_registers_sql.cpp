@@ -2,7 +2,7 @@
 // and closing times, and the registers open now with their cash.
 #include "services/jobs/results_registers_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/jobs/results_terms_sql.h"
 
 namespace zelto::jobs {

@@ -1,6 +1,6 @@
 // The sales screens of the employee app: the product mix with items per
 // sale, the largest sales of the month and the daily sales chart.
-#include "data/dataset.h"
+#include "data/dataset/dataset.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/results_common.h"
 #include "services/jobs/results_sales_sql.h"

@@ -1,9 +1,9 @@
 // The shift calendar of the employee app: the events of the week plans of the
 // user's company (or of the company the app asks for, or of every company),
 // as the app's calendar draws them.
-#include "data/config_ini.h"
-#include "data/envelope.h"
-#include "data/query.h"
+#include "data/session/config_ini.h"
+#include "data/json/envelope.h"
+#include "data/session/query.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/shift_calendar_sql.h"
 #include "services/jobs/token_user.h"

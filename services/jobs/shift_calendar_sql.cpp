@@ -3,7 +3,7 @@
 // the plan. The app's calendar colours events by their class name.
 #include <string>
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/jobs/shift_calendar_sql.h"
 
 namespace zelto::jobs {

@@ -1,8 +1,8 @@
 // Where the collaborators' devices are: the newest position of every
 // registered device for the managers' map, and the day's track of the
 // token's own user.
-#include "data/envelope.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/session/query.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/staff_positions_sql.h"

@@ -1,7 +1,7 @@
 // The employee app's stock, price and picture lists, read whole by the app
 // to work offline.
-#include "data/connection.h"
-#include "data/envelope_spool.h"
+#include "data/session/connection.h"
+#include "data/json/envelope_spool.h"
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/operations.h"
 #include "services/endpoint_kit/session_token.h"

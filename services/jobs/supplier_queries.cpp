@@ -4,9 +4,9 @@
 // of the ERP, whose user is the supplier's person.
 #include "services/jobs/operations.h"
 
-#include "data/config_ini.h"
-#include "data/envelope.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/session/config_ini.h"
+#include "data/session/query.h"
 #include "services/jobs/supplier_queries_sql.h"
 
 namespace zelto::jobs {

@@ -1,6 +1,6 @@
 #include "services/jobs/supplier_queries_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 
 namespace zelto::jobs {
 

@@ -1,6 +1,6 @@
 #include "services/jobs/token_user.h"
 
-#include "data/query.h"
+#include "data/session/query.h"
 #include "services/jobs/session_sql.h"
 
 namespace zelto::jobs {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/connection.h"
+#include "data/session/connection.h"
 #include "services/jobs/session_sql.h"
 
 namespace zelto::jobs {

@@ -5,7 +5,7 @@
 // first line.
 #include <string>
 
-#include "data/html_page.h"
+#include "data/json/html_page.h"
 #include "services/endpoint_kit/upload_files.h"
 #include "services/jobs/operations.h"
 #include "util/program_folder.h"

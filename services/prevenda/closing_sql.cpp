@@ -1,6 +1,6 @@
 #include "services/prevenda/closing_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 
 namespace zelto::prevenda {
 

@@ -3,11 +3,11 @@
 // whose records belong to the back office.
 #include <optional>
 
-#include "data/json_reader.h"
-#include "data/named_lock.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
-#include "data/sequence.h"
+#include "data/json/json_reader.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sequence.h"
+#include "data/session/named_lock.h"
+#include "data/session/query.h"
 #include "services/prevenda/operations.h"
 #include "services/prevenda/write_transaction.h"
 #include "services/prevenda/writes_sql.h"

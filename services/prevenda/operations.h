@@ -10,7 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "util/text_spool.h"
-#include "data/connection.h"
+#include "data/session/connection.h"
 
 namespace zelto::prevenda {
 

@@ -3,11 +3,11 @@
 #include <exception>
 #include <stdexcept>
 
-#include "data/json_reader.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
-#include "data/sequence.h"
-#include "data/value_text.h"
+#include "data/dataset/value_text.h"
+#include "data/json/json_reader.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sequence.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/edge_values.h"
 #include "services/prevenda/operations.h"
 #include "services/prevenda/write_transaction.h"

@@ -1,8 +1,8 @@
 // Closing a pre-sale: it is released to the checkout (`flagpermitefaturar`
 // '1'), where the point of sale picks it up, and the app receives its
 // receipt. A closed pre-sale takes no further close and no order copy.
-#include "data/json_status.h"
-#include "data/query.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/prevenda/closing.h"
 #include "services/prevenda/closing_sql.h"

@@ -4,10 +4,10 @@
 #include <optional>
 #include <stdexcept>
 
-#include "data/json_reader.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
-#include "data/sequence.h"
+#include "data/json/json_reader.h"
+#include "data/session/query.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sequence.h"
 #include "services/endpoint_kit/edge_values.h"
 #include "services/prevenda/operations.h"
 #include "services/prevenda/presale_lock.h"

@@ -1,6 +1,6 @@
 #include "services/prevenda/presale_lock.h"
 
-#include "data/query.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "services/prevenda/writes_sql.h"
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "data/connection.h"
-#include "data/dataset.h"
-#include "data/named_lock.h"
+#include "data/dataset/dataset.h"
+#include "data/session/connection.h"
+#include "data/session/named_lock.h"
 
 namespace zelto::prevenda {
 

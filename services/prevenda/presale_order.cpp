@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "data/json_status.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
+#include "data/json/json_status.h"
+#include "data/saver/row_state_saver.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/prevenda/closing.h"
 #include "services/prevenda/closing_sql.h"

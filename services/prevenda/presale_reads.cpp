@@ -4,10 +4,10 @@
 // up while filling one (products and services, price tables, customers).
 #include <exception>
 
-#include "data/envelope_spool.h"
-#include "data/envelope.h"
-#include "data/query.h"
-#include "data/record_helpers.h"
+#include "data/json/envelope_spool.h"
+#include "data/json/envelope.h"
+#include "data/session/query.h"
+#include "data/saver/record_helpers.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "services/prevenda/operations.h"
 #include "services/prevenda/presale_reads_sql.h"

@@ -1,6 +1,6 @@
 #include "services/prevenda/presale_reads_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/endpoint_kit/person_columns.h"
 #include "services/prevenda/writes_sql.h"
 

@@ -2,7 +2,7 @@
 // request in the document print queue.
 #include <vector>
 
-#include "data/query.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/ticket_lines.h"
 #include "services/prevenda/closing.h"
 #include "services/prevenda/closing_sql.h"

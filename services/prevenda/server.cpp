@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "data/json_reader.h"
-#include "data/json_status.h"
+#include "data/json/json_reader.h"
+#include "data/json/json_status.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/request_body.h"
 #include "services/endpoint_kit/route_table.h"

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "data/connection.h"
-#include "data/dataset.h"
-#include "data/row_state_saver.h"
-#include "data/sequence.h"
+#include "data/dataset/dataset.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sequence.h"
+#include "data/session/connection.h"
 #include "services/endpoint_kit/transaction_runner.h"
 
 namespace zelto::prevenda {

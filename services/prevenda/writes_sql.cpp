@@ -1,6 +1,6 @@
 #include "services/prevenda/writes_sql.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/endpoint_kit/person_columns.h"
 
 namespace zelto::prevenda {

@@ -1,9 +1,9 @@
 // The category browser of the waiter app: a category's children, the
 // breadcrumb up to the root, and the in-stock products below it.
-#include "data/envelope.h"
-#include "data/json_writer.h"
-#include "data/query.h"
-#include "data/record_helpers.h"
+#include "data/json/envelope.h"
+#include "data/json/json_writer.h"
+#include "data/saver/record_helpers.h"
+#include "data/session/query.h"
 #include "services/restaurante/operations.h"
 #include "services/restaurante/reads_sql.h"
 #include "util/text.h"

@@ -2,8 +2,8 @@
 // of sale picks up, and the bill's print request.
 #include <exception>
 
-#include "data/json_status.h"
-#include "data/query.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/endpoint_kit/write_locks.h"
 #include "services/restaurante/operations.h"

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/envelope.h"
-#include "data/json_writer.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/json/json_writer.h"
+#include "data/session/query.h"
 #include "services/restaurante/operations.h"
 #include "services/restaurante/reads_sql.h"
 #include "util/text.h"

@@ -1,8 +1,8 @@
 // The waiter endpoint's start page: the companies, read in a browser.
 #include <exception>
 
-#include "data/html_page.h"
-#include "data/query.h"
+#include "data/json/html_page.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/restaurante/operations.h"
 #include "services/restaurante/reads_sql.h"

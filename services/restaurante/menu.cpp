@@ -1,6 +1,6 @@
 // The product list of the waiter app.
-#include "data/connection.h"
-#include "data/envelope_spool.h"
+#include "data/json/envelope_spool.h"
+#include "data/session/connection.h"
 #include "services/restaurante/operations.h"
 #include "services/restaurante/reads_sql.h"
 

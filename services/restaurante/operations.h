@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "util/text_spool.h"
-#include "data/connection.h"
+#include "data/session/connection.h"
 #include "util/money.h"
 
 namespace zelto::restaurante {

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "data/json_reader.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
+#include "data/json/json_reader.h"
+#include "data/session/query.h"
+#include "data/saver/row_state_saver.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/endpoint_kit/write_locks.h"
 #include "services/restaurante/operations.h"

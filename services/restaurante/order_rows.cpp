@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "data/query.h"
-#include "data/row_state_saver.h"
-#include "data/sequence.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sequence.h"
+#include "data/session/query.h"
 #include "services/restaurante/orders_sql.h"
 
 namespace zelto::restaurante {

@@ -1,6 +1,6 @@
 // The lines of the open order of a table or tab.
-#include "data/envelope.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/session/query.h"
 #include "services/restaurante/operations.h"
 #include "services/restaurante/reads_sql.h"
 

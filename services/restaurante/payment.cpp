@@ -3,12 +3,12 @@
 #include <exception>
 #include <functional>
 
-#include "data/envelope.h"
-#include "data/json_reader.h"
-#include "data/json_status.h"
-#include "data/query.h"
-#include "data/row_state_saver.h"
-#include "data/sequence.h"
+#include "data/json/envelope.h"
+#include "data/json/json_reader.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sequence.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/endpoint_kit/write_locks.h"
 #include "services/restaurante/operations.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/filled_statement.h"
+#include "data/session/filled_statement.h"
 
 namespace zelto::restaurante {
 

@@ -1,8 +1,8 @@
 // The order's ticket, printed by the waiter app: 32 columns, CR LF lines.
 #include <vector>
 
-#include "data/json_status.h"
-#include "data/query.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
 #include "services/restaurante/orders_sql.h"
 #include "services/endpoint_kit/ticket_lines.h"
 #include "services/restaurante/operations.h"

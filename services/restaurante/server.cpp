@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "data/json_reader.h"
+#include "data/json/json_reader.h"
 #include "services/endpoint_kit/order_input.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/request_body.h"

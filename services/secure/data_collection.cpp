@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/json_reader.h"
-#include "data/json_status.h"
-#include "data/query.h"
-#include "data/sequence.h"
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
+#include "data/json/json_reader.h"
+#include "data/json/json_status.h"
+#include "data/saver/sequence.h"
+#include "data/session/connection.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/edge_values.h"
 #include "services/secure/data_collection_sql.h"
 #include "services/secure/operations.h"

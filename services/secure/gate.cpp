@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/json_status.h"
+#include "data/json/json_status.h"
 #include "services/endpoint_kit/replies.h"
 #include "services/endpoint_kit/session_token.h"
 #include "services/secure/operations.h"

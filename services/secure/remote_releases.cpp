@@ -2,12 +2,12 @@
 // the manager's answer, and the dashboard counters.
 #include <string>
 
-#include "data/connection.h"
-#include "data/envelope.h"
-#include "data/json_writer.h"
-#include "data/json_status.h"
-#include "data/query.h"
-#include "data/record_helpers.h"
+#include "data/session/connection.h"
+#include "data/json/envelope.h"
+#include "data/json/json_writer.h"
+#include "data/json/json_status.h"
+#include "data/session/query.h"
+#include "data/saver/record_helpers.h"
 #include "services/secure/operations.h"
 #include "services/secure/remote_releases_sql.h"
 #include "services/endpoint_kit/session_token.h"

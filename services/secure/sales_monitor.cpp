@@ -1,9 +1,9 @@
 // The sales monitor: sales per company for a period. Whole past days come
 // from the per-day summary table; the current day, which the summary does not
 // hold yet, comes from the sales themselves and is added to the summary rows.
-#include "data/connection.h"
-#include "data/envelope.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/session/connection.h"
+#include "data/session/query.h"
 #include "services/secure/operations.h"
 #include "services/secure/sales_monitor_sql.h"
 #include "util/rounding.h"

@@ -3,13 +3,13 @@
 // per app. Every route's statement is the text its builder returns, so the
 // cases follow the SQL the routes run; a failure names a gap of the schema,
 // of the demo data or of a builder.
-#include "data/dataset.h"
-#include "data/permission_sql.h"
-#include "data/picture_export_sql.h"
-#include "data/saver_statements.h"
-#include "data/sequence_sql.h"
-#include "data/session_settings_sql.h"
-#include "data/table_sql.h"
+#include "data/dataset/dataset.h"
+#include "data/saver/permission_sql.h"
+#include "data/saver/saver_statements.h"
+#include "data/saver/sequence_sql.h"
+#include "data/session/session_settings_sql.h"
+#include "data/session/table_sql.h"
+#include "data/store_files/picture_export_sql.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "services/endpoint_kit/session_token_sql.h"
 #include "services/jobs/cash_withdrawal_sql.h"

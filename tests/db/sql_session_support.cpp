@@ -1,6 +1,6 @@
 #include "tests/db/sql_session_support.h"
 
-#include "data/session_mode.h"
+#include "data/session/session_mode.h"
 #include "tests/support/test_database.h"
 
 #include <fstream>

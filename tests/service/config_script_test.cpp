@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "data/config_ini.h"
+#include "data/session/config_ini.h"
 #include "service/process_runner.h"
 #include "tests/support/temp_folder.h"
 #include "util/cipher.h"

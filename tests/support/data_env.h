@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "data/connection_pool.h"
-#include "data/shared_connection.h"
+#include "data/session/connection_pool.h"
+#include "data/session/shared_connection.h"
 #include "tests/support/test_database.h"
 #include "util/program_folder.h"
 

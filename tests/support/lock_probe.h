@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "data/connection.h"
-#include "data/named_lock.h"
+#include "data/session/connection.h"
+#include "data/session/named_lock.h"
 
 namespace zelto::test {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "data/session_mode.h"
+#include "data/session/session_mode.h"
 
 namespace zelto::test {
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "data/session_mode.h"
+#include "data/session/session_mode.h"
 #include "util/cipher.h"
 
 namespace zelto::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/envelope.h"
+#include "data/json/envelope.h"
 
 namespace zelto {
 namespace {

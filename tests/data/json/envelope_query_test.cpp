@@ -2,9 +2,9 @@
 // text read back into a dataset.
 #include <gtest/gtest.h>
 
-#include "data/connection.h"
-#include "data/envelope.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/session/connection.h"
+#include "data/session/query.h"
 #include "tests/support/test_database.h"
 
 namespace zelto {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/envelope.h"
+#include "data/json/envelope.h"
 
 namespace zelto {
 namespace {

@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "data/connection.h"
-#include "data/envelope.h"
-#include "data/envelope_spool.h"
-#include "data/query.h"
+#include "data/json/envelope.h"
+#include "data/json/envelope_spool.h"
+#include "data/session/connection.h"
+#include "data/session/query.h"
 #include "tests/support/test_database.h"
 
 namespace zelto {

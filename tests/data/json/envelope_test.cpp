@@ -1,4 +1,4 @@
-#include "data/envelope.h"
+#include "data/json/envelope.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/envelope.h"
-#include "data/json_reader.h"
-#include "data/json_value.h"
+#include "data/json/envelope.h"
+#include "data/json/json_reader.h"
+#include "data/json/json_value.h"
 #include "tests/support/small_stack.h"
 
 namespace zelto {

@@ -1,4 +1,4 @@
-#include "data/json_reader.h"
+#include "data/json/json_reader.h"
 
 #include <gtest/gtest.h>
 

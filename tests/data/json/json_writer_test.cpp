@@ -1,12 +1,12 @@
-#include "data/json_writer.h"
+#include "data/json/json_writer.h"
 
 #include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "data/json_status.h"
-#include "data/json_value.h"
+#include "data/json/json_status.h"
+#include "data/json/json_value.h"
 
 namespace zelto {
 namespace {

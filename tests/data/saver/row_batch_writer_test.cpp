@@ -1,7 +1,7 @@
 // New rows saved many to a statement: the same rows, stamps and flags as the
 // row-by-row save, statements split by size, and all or nothing when one of
 // them fails, with the dataset back as it was for a retry.
-#include "data/row_batch_writer.h"
+#include "data/saver/row_batch_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "data/query.h"
-#include "data/row_state_saver.h"
-#include "data/sql_controller.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sql_controller.h"
+#include "data/session/query.h"
 #include "tests/data/saver/saver_env.h"
 
 namespace zelto {

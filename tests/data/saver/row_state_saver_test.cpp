@@ -1,5 +1,5 @@
 // Saving datasets to tables by row state, against the real database.
-#include "data/row_state_saver.h"
+#include "data/saver/row_state_saver.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <random>
 #include <utility>
 
-#include "data/query.h"
-#include "data/sql_controller.h"
+#include "data/saver/sql_controller.h"
+#include "data/session/query.h"
 #include "tests/data/saver/saver_env.h"
 
 namespace zelto {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "data/connection_pool.h"
-#include "data/query.h"
-#include "data/shared_connection.h"
-#include "data/table_metadata.h"
+#include "data/saver/table_metadata.h"
+#include "data/session/connection_pool.h"
+#include "data/session/query.h"
+#include "data/session/shared_connection.h"
 #include "tests/support/data_env.h"
 #include "tests/support/test_database.h"
 #include "util/program_folder.h"

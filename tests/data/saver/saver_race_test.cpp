@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "data/query.h"
-#include "data/row_state_saver.h"
+#include "data/saver/row_state_saver.h"
+#include "data/session/query.h"
 #include "tests/data/saver/saver_env.h"
 
 namespace zelto {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "data/query.h"
-#include "data/row_state_saver.h"
-#include "data/sql_controller.h"
+#include "data/saver/row_state_saver.h"
+#include "data/saver/sql_controller.h"
+#include "data/session/query.h"
 #include "tests/data/saver/saver_env.h"
 
 namespace zelto {

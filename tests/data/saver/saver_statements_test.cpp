@@ -1,4 +1,4 @@
-#include "data/saver_statements.h"
+#include "data/saver/saver_statements.h"
 
 #include <gtest/gtest.h>
 

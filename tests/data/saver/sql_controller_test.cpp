@@ -1,14 +1,14 @@
 // The table controller's editing side, through its SQL and its effect on the database.
-#include "data/sql_controller.h"
+#include "data/saver/sql_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "data/query.h"
-#include "data/shared_connection.h"
-#include "data/sql_controller_prompt.h"
+#include "data/saver/sql_controller_prompt.h"
+#include "data/session/query.h"
+#include "data/session/shared_connection.h"
 #include "tests/data/saver/saver_env.h"
 #include "util/dialog_platform.h"
 

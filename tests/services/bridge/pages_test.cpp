@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "data/shared_connection.h"
+#include "data/session/shared_connection.h"
 #include "services/bridge/operations.h"
 #include "tests/services/bridge/bridge_test_support.h"
 #include "tests/support/temp_folder.h"

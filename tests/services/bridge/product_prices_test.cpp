@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/dataset.h"
-#include "data/query.h"
+#include "data/dataset/dataset.h"
+#include "data/session/connection.h"
+#include "data/session/query.h"
 #include "services/bridge/general_load_sql.h"
 #include "services/bridge/pdv_load_sql.h"
 #include "tests/services/bridge/bridge_test_support.h"

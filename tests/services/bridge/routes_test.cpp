@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "data/shared_connection.h"
+#include "data/session/shared_connection.h"
 #include "services/bridge/server.h"
 #include "services/endpoint_kit/terminal_status.h"
 #include "tests/services/support/route_table_walk.h"

@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/shared_connection.h"
+#include "data/session/shared_connection.h"
 #include "tests/services/core/core_test_support.h"
 
 namespace zelto::test {

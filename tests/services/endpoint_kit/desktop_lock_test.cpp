@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "data/connection.h"
+#include "data/session/connection.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "tests/support/data_env.h"
 

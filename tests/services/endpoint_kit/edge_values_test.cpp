@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "data/json_reader.h"
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
+#include "data/json/json_reader.h"
 
 namespace zelto {
 namespace {

@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/connection_pool.h"
-#include "data/query.h"
+#include "data/session/connection.h"
+#include "data/session/connection_pool.h"
+#include "data/session/query.h"
 #include "tests/support/data_env.h"
 
 namespace zelto {

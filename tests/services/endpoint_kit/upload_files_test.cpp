@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "data/html_page.h"
+#include "data/json/html_page.h"
 #include "services/endpoint_kit/upload_files.h"
 #include "tests/support/temp_folder.h"
 

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/lock_waiters.h"
-#include "data/named_lock.h"
+#include "data/session/connection.h"
+#include "data/session/lock_waiters.h"
+#include "data/session/named_lock.h"
 #include "services/endpoint_kit/write_locks.h"
 #include "tests/support/data_env.h"
 #include "tests/support/lock_probe.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "data/shared_connection.h"
+#include "data/session/shared_connection.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/dashboard_figures.h"
 #include "tests/services/jobs/jobs_test_support.h"

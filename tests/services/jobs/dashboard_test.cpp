@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/shared_connection.h"
+#include "data/session/shared_connection.h"
 #include "tests/services/jobs/jobs_test_support.h"
 #include "tests/services/support/refusals.h"
 #include "tests/services/support/session_token_rows.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/envelope.h"
-#include "data/json_reader.h"
-#include "data/query.h"
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
+#include "data/json/envelope.h"
+#include "data/json/json_reader.h"
+#include "data/session/connection.h"
+#include "data/session/query.h"
 #include "services/endpoint_kit/person_columns.h"
 #include "tests/services/prevenda/prevenda_test_support.h"
 #include "tests/services/support/session_token_rows.h"

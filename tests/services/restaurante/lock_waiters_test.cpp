@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/connection_pool.h"
-#include "data/lock_waiters.h"
-#include "data/named_lock.h"
+#include "data/session/connection.h"
+#include "data/session/connection_pool.h"
+#include "data/session/lock_waiters.h"
+#include "data/session/named_lock.h"
 #include "tests/services/restaurante/waiter_test_support.h"
 #include "util/text.h"
 

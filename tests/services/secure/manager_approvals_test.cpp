@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/connection_pool.h"
-#include "data/json_status.h"
+#include "data/json/json_status.h"
+#include "data/session/connection_pool.h"
 #include "services/secure/operations.h"
 #include "tests/services/secure/manager_test_support.h"
 #include "tests/services/support/session_token_rows.h"

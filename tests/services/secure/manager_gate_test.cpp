@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/json_status.h"
+#include "data/json/json_status.h"
 #include "tests/services/secure/manager_test_support.h"
 #include "tests/services/support/session_token_rows.h"
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/log_lines.h"
-#include "data/shared_connection.h"
+#include "data/session/shared_connection.h"
 #include "util/program_folder.h"
 #include "util/text.h"
 #include "util/windows1252.h"

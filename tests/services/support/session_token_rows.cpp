@@ -1,6 +1,6 @@
 #include "tests/services/support/session_token_rows.h"
 
-#include "data/sql_literals.h"
+#include "data/dataset/sql_literals.h"
 #include "services/endpoint_kit/session_token_sql.h"
 
 namespace zelto::test {

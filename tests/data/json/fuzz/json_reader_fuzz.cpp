@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/envelope.h"
-#include "data/json_reader.h"
+#include "data/json/envelope.h"
+#include "data/json/json_reader.h"
 
 namespace {
 

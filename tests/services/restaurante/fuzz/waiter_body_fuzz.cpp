@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/json_reader.h"
+#include "data/json/json_reader.h"
 #include "services/endpoint_kit/order_input.h"
 
 namespace {
