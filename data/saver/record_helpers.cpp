@@ -10,6 +10,7 @@
 
 #include "data/dataset/sql_literals.h"
 #include "data/saver/permission_sql.h"
+#include "data/saver/record_helpers_sql.h"
 #include "data/session/query.h"
 #include "data/session/shared_connection.h"
 #include "util/text.h"
@@ -28,8 +29,6 @@ void CopyMatchingFields(DataSet& source, DataSet& target) {
 
 std::string ChildIds(std::string_view table, std::string_view id) {
     SharedConnectionLease lease = LeaseSharedConnection();
-    const std::string child_sql = "select " + std::string(table) + "_id" + "  from " + std::string(table) +
-                                  " where (parent_id = ";
     // A tree in the database may be of any depth, so the walk keeps its own
     // stack. The ids still to visit are stacked in reverse so that they come
     // off in the server's order; an id is checked against those seen when it
@@ -46,7 +45,7 @@ std::string ChildIds(std::string_view table, std::string_view id) {
         }
         list += SqlQuoted(current);
         DataSet children;
-        OpenQuery(children, child_sql + SqlQuoted(current) + ")", nullptr);
+        OpenQuery(children, ChildIdsSql(table, current), nullptr);
         if (!children.Active()) continue;
         const size_t before = to_visit.size();
         for (children.First(); !children.Eof(); children.Next()) to_visit.push_back(children.FieldAt(0).AsString());

@@ -4,6 +4,7 @@
 
 #include "data/saver/saver_parameters.h"
 #include "data/saver/sequence.h"
+#include "data/saver/sql_controller_sql.h"
 #include "data/saver/table_metadata.h"
 #include "data/session/query.h"
 #include "data/session/shared_connection.h"
@@ -43,7 +44,7 @@ TSQLController::TSQLController(std::string pTabela, std::string pCampoOrdem, Dat
         own_cds_ = std::make_unique<DataSet>();
         cds_ = own_cds_.get();
     }
-    select_ = "select cast('N' AS CHAR(1)) myflagoperacao,  t.* from " + tabela_ + " t ";
+    select_ = ControllerSelectSql(tabela_);
     if (pGeraSelect) OpenSelect(StoredCondition(""), "", false);
     SetFiltroOperacao(true);
     estado_ = TTipoEstado::teNavegando;

@@ -7,6 +7,7 @@
 #include "data/saver/sequence.h"
 #include "data/saver/sql_controller.h"
 #include "data/saver/sql_controller_prompt.h"
+#include "data/saver/sql_controller_sql.h"
 #include "data/session/query.h"
 #include "data/session/shared_connection.h"
 #include "data/session/table_sql.h"
@@ -54,10 +55,7 @@ std::string TSQLController::StoredCondition(std::string_view extra) const {
 }
 
 void TSQLController::OpenSelect(const std::string& condition, const std::string& order, bool keep_when_empty) {
-    std::string sql = select_;
-    if (ToUpperAscii(select_).find("WHERE") == std::string::npos) sql += " where 1=1 ";
-    if (!condition.empty()) sql += " and " + condition;
-    sql += order;
+    const std::string sql = ControllerOpenSql(select_, condition, order);
     layout_for_ = nullptr;
     if (!keep_when_empty) return OpenQuery(*cds_, sql, conexao_);
     // Stepping past the first or last record leaves the current one in place.
@@ -282,8 +280,8 @@ void TSQLController::AuditAndFlagCascades(std::string_view flag, std::string_vie
     for (const TExclusaoCascade& rule : cascades_) {
         DataSet ids;
         OpenQuery(ids,
-                  "select " + rule.CampoDestino + " id " + "  from " + rule.TabelaDestino + " where " +
-                      rule.CampoOrigem + "=" + SqlQuoted(cds_->FieldByName(rule.CampoOrigem).AsString()),
+                  CascadeIdsSql(rule.TabelaDestino, rule.CampoDestino, rule.CampoOrigem,
+                                cds_->FieldByName(rule.CampoOrigem).AsString()),
                   nullptr);
         if (!ids.Active()) continue;
         const size_t id_field = ids.FieldIndex("id");

@@ -11,6 +11,7 @@
 #include "data/session/filled_statement.h"
 #include "data/session/result_loader.h"
 #include "data/session/table_sql.h"
+#include "data/session/transaction_sql.h"
 #include "util/text.h"
 #include "util/windows1252.h"
 
@@ -230,8 +231,8 @@ unsigned long Connection::ServerConnectionId() {
 
 void Connection::StartTransaction(IsolationLevel level) {
     if (in_transaction_) throw DatabaseError(0, "A transaction is already active on this connection");
-    static const FixedStatement kReadUncommitted("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
-    static const FixedStatement kStart("START TRANSACTION");
+    static const FixedStatement kReadUncommitted(NextTransactionReadUncommittedSql());
+    static const FixedStatement kStart(StartTransactionSql());
     if (level == IsolationLevel::kReadUncommitted) Execute(kReadUncommitted);
     Execute(kStart);
     in_transaction_ = true;
@@ -246,7 +247,7 @@ void Connection::Commit() {
     // Still inside the transaction while COMMIT goes out: a session found
     // lost now must fail the commit, not run it on a fresh session (where it
     // would commit nothing and report success).
-    static const FixedStatement kCommit("COMMIT");
+    static const FixedStatement kCommit(CommitSql());
     try {
         Execute(kCommit);
     } catch (...) {
@@ -261,7 +262,7 @@ void Connection::Rollback() {
     if (!in_transaction_ && !server_side) return;
     in_transaction_ = false;
     // A lost session took its transaction with it.
-    static const FixedStatement kRollback("ROLLBACK");
+    static const FixedStatement kRollback(RollbackSql());
     if (session_ && SessionLooksAlive(*session_)) Execute(kRollback);
 }
 

@@ -5,6 +5,7 @@
 #include "data/dataset/dataset.h"
 #include "data/dataset/sql_literals.h"
 #include "data/session/lock_waiters.h"
+#include "data/session/named_lock_sql.h"
 #include "data/session/query.h"
 
 namespace zelto {
@@ -27,13 +28,12 @@ NamedLock::NamedLock(Connection& connection, std::string_view kind, std::string_
     // each other; the key enters through the collation's weight, so keys the
     // database takes as equal (case, trailing blanks) share the lock; hashed, so any key fits the
     // name's length.
-    const std::string name_sql = "concat('zelto-', md5(concat(database(), '|', " + SqlQuoted(kind) +
-                                 ", '|', hex(weight_string(rtrim(" + SqlQuoted(key) + "))))))";
+    const std::string name_sql = NamedLockNameSql(kind, key);
     // A free lock is taken without waiting, and the answer names the lock as
     // the database does, for the count of its waiters and for the statements
     // that follow.
     DataSet result;
-    OpenQuery(result, "select get_lock(" + name_sql + ", 0) travado, " + name_sql + " nome", &connection_);
+    OpenQuery(result, TakeNamedLockSql(name_sql), &connection_);
     bool taken = Taken(result);
     const std::string name = result.IsEmpty() ? std::string() : result.FieldByName("nome").AsString();
     name_sql_ = name.empty() ? name_sql : SqlQuoted(name);
@@ -42,8 +42,7 @@ NamedLock::NamedLock(Connection& connection, std::string_view kind, std::string_
         // waiters the request is refused now, as if its wait had run out.
         auto place = EnterLockWait(name);
         if (!place) throw std::runtime_error(std::string(busy_message));
-        OpenQuery(result, "select get_lock(" + name_sql_ + ", " + std::to_string(wait_seconds) + ") travado",
-                  &connection_);
+        OpenQuery(result, WaitNamedLockSql(name_sql_, wait_seconds), &connection_);
         taken = Taken(result);
     }
     if (!taken) throw std::runtime_error(std::string(busy_message));
@@ -58,7 +57,7 @@ void NamedLock::Release() noexcept {
     held_ = false;
     --connection_.named_locks_;
     try {
-        ExecuteSQL("do release_lock(" + name_sql_ + ")", &connection_);
+        ExecuteSQL(ReleaseNamedLockSql(name_sql_), &connection_);
     } catch (...) {
         // A session that failed gives its locks back when the server drops it.
     }

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "data/dataset/dataset.h"
-#include "data/dataset/sql_literals.h"
 #include "data/session/connection.h"
 #include "data/session/query.h"
 #include "data/store_files/pdv_lines.h"
+#include "data/store_files/table_export_sql.h"
 #include "util/datetime.h"
 #include "util/program_folder.h"
 #include "util/zip.h"
@@ -99,9 +99,7 @@ std::string ExportTableToPdvZip(const std::string& table, const std::string& key
     {
         ConnectionPtr connection = CreateDatabaseConnection();
         Transaction transaction = BeginConnectionTransaction(*connection);
-        std::string sql = "select * from " + table + " where (1=1) ";
-        if (!key_column.empty()) sql += " and " + key_column + " = " + SqlQuoted(key_value);
-        OpenQuery(rows, sql, connection.get());
+        OpenQuery(rows, TableExportRowsSql(table, key_column, key_value), connection.get());
         transaction.Commit();
     }
 

@@ -5,11 +5,15 @@
 // of the demo data or of a builder.
 #include "data/dataset/dataset.h"
 #include "data/saver/permission_sql.h"
+#include "data/saver/record_helpers_sql.h"
 #include "data/saver/saver_statements.h"
 #include "data/saver/sequence_sql.h"
+#include "data/saver/sql_controller_sql.h"
+#include "data/session/named_lock_sql.h"
 #include "data/session/session_settings_sql.h"
 #include "data/session/table_sql.h"
 #include "data/store_files/picture_export_sql.h"
+#include "data/store_files/table_export_sql.h"
 #include "services/endpoint_kit/desktop_lock.h"
 #include "services/endpoint_kit/session_token_sql.h"
 #include "services/jobs/cash_withdrawal_sql.h"
@@ -396,12 +400,16 @@ std::string AuditRowInsert() {
 }
 
 // The data layer's own statements under the routes: counters, permissions,
-// the picture export, table shapes, the saver and the server's clock, each
+// the picture export, table shapes and exports, the saver and its table
+// controller, trees, named locks and the server's clock, each
 // the text its builder returns. Where a case checks a value the builder's
 // columns do not lead with, a last statement of the test's own reads it.
 std::vector<RouteSql> DataLayerCases() {
     const char* kAllUsersAction = "actAcessarPedidosUsuarios";
     const char* kPlainUser = "00000003-0000-0000-0000-000000000006";
+    const char* kCategory2 = "00000005-0000-0000-0000-000000000002";
+    const char* kCategory3 = "00000005-0000-0000-0000-000000000003";
+    const std::string kLockName = NamedLockNameSql("teste", "Chave 1 ");
     return {
         {"data layer: picture export pages",
          Statements({PicturePageSql("", 10), PicturePageSql("{IMG1}", 10), PictureBytesSql("{IMG3}")}), 1},
@@ -447,6 +455,22 @@ std::vector<RouteSql> DataLayerCases() {
         // None on "pedido"; "filacoletor" numbers its rows itself.
         {"data layer: what sees a table's insert order",
          Statements({InsertOrderWitnessesSql("pedido"), InsertOrderWitnessesSql("filacoletor")}), 1, std::string("1")},
+        // The demo's categories: C2 under C1, C3 under C2.
+        {"data layer: a table export's rows, all and of one record",
+         Statements({TableExportRowsSql("categoria", "", ""), TableExportRowsSql("categoria", "categoria_id", "{C2}")}),
+         1, std::string(kCategory2)},
+        {"data layer: the table controller's select, opened plain and on a condition with an order",
+         Statements({ControllerOpenSql(ControllerSelectSql("categoria"), "", ""),
+                     ControllerOpenSql(ControllerSelectSql("categoria"), "t.parent_id = '{C1}'", " order by t.codigo")}),
+         1, std::string("N")},
+        {"data layer: the ids a soft delete's cascade reaches",
+         CascadeIdsSql("categoria", "categoria_id", "parent_id", "{C1}"), 1, std::string(kCategory2)},
+        {"data layer: one level of a tree's ids", ChildIdsSql("categoria", "{C2}"), 1, std::string(kCategory3)},
+        // Taken twice by one session, the lock is free only after two releases.
+        {"data layer: a named lock taken, taken again and given back",
+         Statements({TakeNamedLockSql(kLockName), WaitNamedLockSql(kLockName, 1), ReleaseNamedLockSql(kLockName),
+                     ReleaseNamedLockSql(kLockName), "select is_free_lock(" + kLockName + ")"}),
+         1, std::string("1")},
     };
 }
 
