@@ -212,17 +212,7 @@ RequestReader::State Connection::Offer(std::string_view fresh) {
         bytes = in_.view();
     }
     size_t total = 0;
-    RequestReader::State state;
-    for (;;) {
-        size_t used = 0;
-        state = reader_.Offer(bytes.substr(total), used);
-        total += used;
-        // Blank lines before a request are consumed on their own: offer the rest again.
-        if (state != RequestReader::State::kNeedMore || used == 0 || total == bytes.size() ||
-            reader_.header_done()) {
-            break;
-        }
-    }
+    RequestReader::State state = OfferPastBlankLines(reader_, bytes, total);
     // An idle connection holds no buffer: the room goes with the last byte.
     if (kept) {
         in_.Consume(total);

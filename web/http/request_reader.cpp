@@ -437,20 +437,26 @@ RequestReader::State RequestReader::Offer(std::string_view bytes, size_t& consum
     return State::kDone;
 }
 
-RequestReader::State ReadWholeRequest(const ServerSettings& settings, std::string_view bytes, Request& request,
-                                      size_t& consumed, int* failure_status) {
-    RequestReader reader(settings);
-    reader.Begin(request);
+RequestReader::State OfferPastBlankLines(RequestReader& reader, std::string_view bytes, size_t& consumed) {
     size_t total = 0;
     RequestReader::State state;
-    // Blank lines before the request are consumed on their own: offer the rest again.
     for (;;) {
         size_t used = 0;
         state = reader.Offer(bytes.substr(total), used);
         total += used;
-        if (state != RequestReader::State::kNeedMore || used == 0) break;
+        // Past the header the reader takes all it can in one offer.
+        if (state != RequestReader::State::kNeedMore || used == 0 || total == bytes.size() || reader.header_done())
+            break;
     }
     consumed = total;
+    return state;
+}
+
+RequestReader::State ReadWholeRequest(const ServerSettings& settings, std::string_view bytes, Request& request,
+                                      size_t& consumed, int* failure_status) {
+    RequestReader reader(settings);
+    reader.Begin(request);
+    RequestReader::State state = OfferPastBlankLines(reader, bytes, consumed);
     if (failure_status) *failure_status = reader.failure_status();
     return state;
 }

@@ -103,6 +103,11 @@ private:
     int failure_status_ = 0;
 };
 
+// Offers `bytes` as RequestReader::Offer does, and offers the rest again while
+// what was used is blank lines before a request (consumed on their own).
+// `consumed` receives how many bytes were used in all.
+RequestReader::State OfferPastBlankLines(RequestReader& reader, std::string_view bytes, size_t& consumed);
+
 // Reads one whole request from `bytes` (tests and the fuzzer). Returns the state
 // reached; `consumed` says how many bytes belonged to the request.
 RequestReader::State ReadWholeRequest(const ServerSettings& settings, std::string_view bytes, Request& request,
