@@ -5,8 +5,8 @@
 namespace zelto {
 
 std::string ChildIdsSql(std::string_view table, std::string_view parent_id) {
-    return "select " + std::string(table) + "_id" + "  from " + std::string(table) + " where (parent_id = " +
-           SqlQuoted(parent_id) + ")";
+    return "select " + std::string(table) + "_id" + "  from " + std::string(table) +
+           " where (parent_id = " + SqlQuoted(parent_id) + ")";
 }
 
 }  // namespace zelto
