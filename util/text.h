@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -44,5 +45,7 @@ std::string_view TrimView(std::string_view text);  // blanks, tabs, CR and LF at
 std::string Trim(std::string_view text);
 // Every occurrence of `from` replaced by `to`, left to right.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+// The parts one after the other, in one allocation.
+std::string Concat(std::initializer_list<std::string_view> parts);
 
 }  // namespace zelto

@@ -170,17 +170,7 @@ void WriteMetadataArray(JsonWriter& w, const DataSet& ds) {
 // Rows from the first to the last; the dataset is left after its last row.
 void WriteRowsArray(JsonWriter& w, DataSet& ds, bool nulls_as_null) {
     w.BeginArray();
-    if (ds.Active()) {
-        const EnvelopeRowWriter rows(ds, nulls_as_null);
-        EnvelopeRowWriter::Repeats repeats;
-        std::string& out = w.Text();
-        bool first = true;
-        for (ds.First(); !ds.Eof(); ds.Next()) {
-            if (!first) out.push_back(',');
-            first = false;
-            rows.AppendRowWith(out, ds.CurrentRow().Row(), {}, &repeats);
-        }
-    }
+    if (ds.Active()) AppendEnvelopeRows(w.Text(), ds, nulls_as_null, /*first=*/true);
     w.EndArray();
 }
 
@@ -212,9 +202,31 @@ std::string RowsText(DataSet& ds, bool nulls_as_null) {
 
 }  // namespace
 
-void AppendEnvelopeMetadata(std::string& out, const DataSet& dataset) {
+void AppendEnvelopeHead(std::string& out, const DataSet& fields, std::string_view name, bool with_status,
+                        std::string_view title, bool with_metadata, bool has_rows) {
     JsonWriter w(out);
-    WriteMetadataArray(w, dataset);
+    w.BeginObject();
+    if (with_status) {
+        w.Key("success").Int(has_rows ? 1 : 0);
+        if (!has_rows) w.Key("message").String(kNoDataMessage);
+    }
+    if (!title.empty()) w.Key("title").String(title);
+    if (with_metadata) {
+        w.Key("metadata").BeginObject().Key(name);
+        WriteMetadataArray(w, fields);
+        w.EndObject();
+    }
+    if (has_rows) w.Key("data").BeginObject().Key(RowsName(name));
+}
+
+void AppendEnvelopeRows(std::string& out, DataSet& dataset, bool nulls_as_null, bool first) {
+    const EnvelopeRowWriter rows(dataset, nulls_as_null);
+    EnvelopeRowWriter::Repeats repeats;
+    for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+        if (!first) out.push_back(',');
+        first = false;
+        rows.AppendRowWith(out, dataset.CurrentRow().Row(), {}, &repeats);
+    }
 }
 
 EnvelopeRowWriter::EnvelopeRowWriter(const DataSet& ds, bool nulls_as_null)
@@ -324,24 +336,13 @@ std::string DataSetToJsonText(DataSet& ds, std::string_view name, bool with_stat
     std::string out;
     out.reserve(64 + (has_rows ? ds.RecordCount() * RowSizeEstimate(ds) : 0) +
                 (with_metadata ? ds.FieldCount() * 48 : 0));
-    JsonWriter w(out);
-    w.BeginObject();
-    if (with_status) {
-        w.Key("success").Int(has_rows ? 1 : 0);
-        if (!has_rows) w.Key("message").String(kNoDataMessage);
-    }
-    if (!title.empty()) w.Key("title").String(title);
-    if (with_metadata) {
-        w.Key("metadata").BeginObject().Key(name);
-        WriteMetadataArray(w, ds);
-        w.EndObject();
-    }
+    AppendEnvelopeHead(out, ds, name, with_status, title, with_metadata, has_rows);
     if (has_rows) {
-        w.Key("data").BeginObject().Key(RowsName(name));
-        WriteRowsArray(w, ds, nulls_as_null);
-        w.EndObject();
+        out.push_back('[');
+        AppendEnvelopeRows(out, ds, nulls_as_null, /*first=*/true);
+        out.append("]}");
     }
-    w.EndObject();
+    out.push_back('}');
     return out;
 }
 

@@ -40,9 +40,14 @@ JsonValue DataSetToJson(DataSet& dataset, std::string_view name, bool with_statu
 std::string DataSetToJsonText(DataSet& dataset, std::string_view name, bool with_status, std::string_view title,
                               bool nulls_as_null, bool with_metadata);
 
-// Appends the metadata array of the dataset's fields, as the envelopes
-// above write it under metadata.<name>.
-void AppendEnvelopeMetadata(std::string& out, const DataSet& dataset);
+// The envelope of DataSetToJsonText in pieces, for a writer that has its
+// rows a batch at a time (data/envelope_spool.h): the head (from "{" to
+// "data":{"<name>": when there are rows, the fields' metadata from
+// `fields`), then the row objects of each batch (a comma before each but the
+// very first), then "[" ... "]}" around the rows and the closing "}".
+void AppendEnvelopeHead(std::string& out, const DataSet& fields, std::string_view name, bool with_status,
+                        std::string_view title, bool with_metadata, bool has_rows);
+void AppendEnvelopeRows(std::string& out, DataSet& dataset, bool nulls_as_null, bool first);
 // Writes row objects of one dataset exactly as the envelopes above do (one
 // member per field in field order, binary fields left out), for a reply that
 // lays out an envelope's rows itself and writes them straight into its text.

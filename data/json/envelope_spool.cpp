@@ -2,7 +2,6 @@
 
 #include "data/dataset/dataset.h"
 #include "data/json/envelope.h"
-#include "data/json/json_writer.h"
 #include "data/session/connection.h"
 #include "data/session/streamed_query.h"
 
@@ -17,36 +16,14 @@ SpooledText QueryToJsonSpool(Connection& connection, std::string_view sql, std::
     StreamQuery(sql, connection, [&](DataSet& batch) {
         if (first_batch) {
             // The head waits for the first batch: whether there are rows, and the fields.
-            first_batch = false;
             has_rows = batch.RecordCount() > 0;
-            JsonWriter w(out);
-            w.BeginObject();
-            if (with_status) {
-                w.Key("success").Int(has_rows ? 1 : 0);
-                if (!has_rows) w.Key("message").String(kNoDataMessage);
-            }
-            if (!title.empty()) w.Key("title").String(title);
-            if (with_metadata) {
-                w.Key("metadata").BeginObject().Key(name);
-                AppendEnvelopeMetadata(out, batch);
-                w.EndObject();
-            }
-            if (!has_rows) return;
-            w.Key("data").BeginObject().Key(name.empty() ? "records" : name);
-            out.push_back('[');
-        } else {
-            out.push_back(',');
+            AppendEnvelopeHead(out, batch, name, with_status, title, with_metadata, has_rows);
+            if (has_rows) out.push_back('[');
         }
-        const EnvelopeRowWriter rows(batch, nulls_as_null);
         // Repeated values are copied from the rows of the same batch only:
         // the rows before may have gone to the file.
-        EnvelopeRowWriter::Repeats repeats;
-        bool first = true;
-        for (batch.First(); !batch.Eof(); batch.Next()) {
-            if (!first) out.push_back(',');
-            first = false;
-            rows.AppendRowWith(out, batch.CurrentRow().Row(), {}, &repeats);
-        }
+        if (has_rows) AppendEnvelopeRows(out, batch, nulls_as_null, first_batch);
+        first_batch = false;
         spool.Spill();
     });
     if (first_batch) {

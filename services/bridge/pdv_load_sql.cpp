@@ -1,19 +1,12 @@
 #include "services/bridge/pdv_load_sql.h"
 
-#include <initializer_list>
-
 #include "data/dataset/sql_literals.h"
 #include "services/bridge/price_sql.h"
+#include "util/text.h"
 
 namespace zelto::bridge {
 
 namespace {
-
-std::string Cat(std::initializer_list<std::string_view> parts) {
-    std::string out;
-    for (std::string_view part : parts) out += part;
-    return out;
-}
 
 // The promotions the tills apply: still running today and not switched off
 // for this company (a promotion counts for every company unless a
@@ -21,7 +14,7 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
 // joined under `alias`; `filters` are the file's own conditions.
 std::string PromotionSql(std::string_view columns, std::string_view detail, std::string_view alias,
                          std::string_view filters, std::string_view empresa_id) {
-    return Cat({"select ", columns, "  from promocao p  inner join ", detail, " ", alias, " on (", alias,
+    return Concat({"select ", columns, "  from promocao p  inner join ", detail, " ", alias, " on (", alias,
                 ".promocao_id = p.promocao_id)  where (date(p.datafim) >= CURDATE())", filters,
                 "    and not exists (select 1 from promocaoempresa pe where (pe.promocao_id = p.promocao_id)"
                 " and (coalesce(pe.flagativo,'0')='0') and (pe.empresa_id = ",
@@ -33,66 +26,66 @@ constexpr std::string_view kNotDeleted = "    and (coalesce(p.flagexcluido,'0')=
 constexpr std::string_view kPromotionDates = "date(p.datainicio) datainicio, date(p.datafim) datafim";
 
 std::string PromotionQuantityDiscountSql(std::string_view empresa_id) {
-    return PromotionSql(Cat({"pic.promocaoitemquantidadedesconto_id promocaoquantidadedesconto_id, p.flagfidelidade, ",
+    return PromotionSql(Concat({"pic.promocaoitemquantidadedesconto_id promocaoquantidadedesconto_id, p.flagfidelidade, ",
                              kPromotionDates,
                              ", pic.produto_id, pic.desconto_produto_id, coalesce(pic.quantidade,1) quantidadevenda,"
                              " pic.precovendadia, pic.percentualdesconto, pic.precofinal"}),
-                        "promocaoitemquantidadedesconto", "pic", Cat({kAuthorised, kNotDeleted}), empresa_id);
+                        "promocaoitemquantidadedesconto", "pic", Concat({kAuthorised, kNotDeleted}), empresa_id);
 }
 
 std::string PromotionItemSql(std::string_view empresa_id) {
-    return PromotionSql(Cat({"pic.promocaoitem_id, p.flagfidelidade, ", kPromotionDates,
+    return PromotionSql(Concat({"pic.promocaoitem_id, p.flagfidelidade, ", kPromotionDates,
                              ", pic.produto_id, coalesce(pic.quantidademinima,1) quantidadevenda, pic.precovendadia,"
                              " pic.precovendanegociado precofinal"}),
-                        "promocaoitem", "pic", Cat({kAuthorised, kNotDeleted}), empresa_id);
+                        "promocaoitem", "pic", Concat({kAuthorised, kNotDeleted}), empresa_id);
 }
 
 std::string PromotionWholesaleSql(std::string_view empresa_id) {
-    return PromotionSql(Cat({"pic.promocaoatacado_id, p.flagfidelidade, ", kPromotionDates,
+    return PromotionSql(Concat({"pic.promocaoatacado_id, p.flagfidelidade, ", kPromotionDates,
                              ", pic.produto_id, coalesce(pic.quantidade,1) quantidade, pic.precovendadia,"
                              " pic.precovendanegociado precofinal"}),
-                        "promocaoatacado", "pic", Cat({kAuthorised, kNotDeleted}), empresa_id);
+                        "promocaoatacado", "pic", Concat({kAuthorised, kNotDeleted}), empresa_id);
 }
 
 std::string PromotionQuantitySql(std::string_view empresa_id) {
-    return PromotionSql(Cat({"pic.promocaoitemquantidade_id promocaoquantidade_id, p.flagcategoria, p.flagfidelidade, ",
+    return PromotionSql(Concat({"pic.promocaoitemquantidade_id promocaoquantidade_id, p.flagcategoria, p.flagfidelidade, ",
                              kPromotionDates,
                              ", pic.produto_id, pic.quantidadeleve quantidadevenda,"
                              " (pic.quantidadeleve - pic.quantidadepague) quantidadedesconto"}),
                         "promocaoitemquantidade", "pic",
-                        Cat({"    and (coalesce(pic.quantidadeleve,0)>coalesce(pic.quantidadepague,0))", kAuthorised,
+                        Concat({"    and (coalesce(pic.quantidadeleve,0)>coalesce(pic.quantidadepague,0))", kAuthorised,
                              kNotDeleted}),
                         empresa_id);
 }
 
 std::string PromotionGiftSql(std::string_view empresa_id) {
-    return PromotionSql(Cat({"pic.promocaoitemquantidadebrinde_id promocaoquantidadebrinde_id, p.flagfidelidade, ",
+    return PromotionSql(Concat({"pic.promocaoitemquantidadebrinde_id promocaoquantidadebrinde_id, p.flagfidelidade, ",
                              kPromotionDates,
                              ", pic.produto_id, pic.brinde_produto_id, coalesce(pic.quantidade,1) quantidadevenda,"
                              " 1 quantidadebrinde"}),
-                        "promocaoitemquantidadebrinde", "pic", Cat({kAuthorised, kNotDeleted}), empresa_id);
+                        "promocaoitemquantidadebrinde", "pic", Concat({kAuthorised, kNotDeleted}), empresa_id);
 }
 
 std::string PromotionProgressiveSql(std::string_view empresa_id) {
-    return PromotionSql(Cat({"pic.promocaoitemprogressiva_id promocaoprogressiva_id, p.promocao_id, p.flagfidelidade, ",
+    return PromotionSql(Concat({"pic.promocaoitemprogressiva_id promocaoprogressiva_id, p.promocao_id, p.flagfidelidade, ",
                              kPromotionDates,
                              ", pic.produto_id, pic.quantidade quantidadevenda, pic.quantidadedesconto,"
                              " pic.percentualdesconto percentualdescontoitem"}),
                         "promocaoitemprogressiva", "pic",
-                        Cat({"    and ((coalesce(pic.quantidade,0)>0) and (coalesce(pic.percentualdesconto,0)>0.00))",
+                        Concat({"    and ((coalesce(pic.quantidade,0)>0) and (coalesce(pic.percentualdesconto,0)>0.00))",
                              kAuthorised, kNotDeleted}),
                         empresa_id);
 }
 
 std::string PromotionDiscountSql(std::string_view empresa_id) {
-    return PromotionSql(Cat({"pic.promocaoitemdesconto_id promocaodesconto_id, p.promocao_id, p.flagfidelidade,"
+    return PromotionSql(Concat({"pic.promocaoitemdesconto_id promocaodesconto_id, p.promocao_id, p.flagfidelidade,"
                              " p.codigofidelidade, ",
                              kPromotionDates, ", pic.produto_id, pic.valorunitariofinal valorunitario"}),
                         "promocaoitemdesconto", "pic", kNotDeleted, empresa_id);
 }
 
 std::string PromotionValueDiscountSql(std::string_view empresa_id) {
-    return PromotionSql(Cat({"pd.promocaodescontovalor_id, pd.valorminimo, pd.percentualdesconto, p.promocao_id,"
+    return PromotionSql(Concat({"pd.promocaodescontovalor_id, pd.valorminimo, pd.percentualdesconto, p.promocao_id,"
                              " p.flagfidelidade, p.cupomdesconto, ",
                              kPromotionDates}),
                         "promocaodescontovalor", "pd", kNotDeleted, empresa_id);
@@ -105,7 +98,7 @@ std::string SaleOperationSettingSql() {
 }
 
 std::string PdvCompaniesSql(std::string_view naturezaoperacao_id) {
-    return Cat({"select e.empresa_id, p.codigo, p.nome nomefantasia, p.razaosocial nome, p.cnpj, p.endereco,"
+    return Concat({"select e.empresa_id, p.codigo, p.nome nomefantasia, p.razaosocial nome, p.cnpj, p.endereco,"
                 " p.endereconumero, p.inscricaoestadual, c.nome nomecidade, c.codigoibge codigocidade, e.crt,"
                 " p.enderecocomplemento, p.enderecocep, p.enderecobairro, p.uf, c.uf_id codigouf, e.pessoa_id,"
                 " e.tabelapreco_id, e.mensagempromocionalpdv, e.nfce_token, e.nfce_idtoken, e.flagdetalharpos,"
@@ -120,7 +113,7 @@ std::string PdvCompaniesSql(std::string_view naturezaoperacao_id) {
 }
 
 std::string PdvProductsSql(const PdvLoadKeys& keys) {
-    return Cat({"select * from (select p.produto_id, p.parent_id, p.flagprodutokit, p.codigo,"
+    return Concat({"select * from (select p.produto_id, p.parent_id, p.flagprodutokit, p.codigo,"
                 " p.eantributavel eancomercial, replace(p.nome, '|', '') nome, coalesce(u.abreviacao, 'UN') unidade,"
                 " 'A' iat, 'T' ippt, p.flagservico, p.flagvalepresente, p.percentualbonus,"
                 " gt.ecf_situacaotributaria situacaotributaria, gt.ecf_cfop_id cfop_id, cfop.codigo cfop, ",

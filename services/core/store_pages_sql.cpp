@@ -1,24 +1,17 @@
 #include "services/core/store_pages_sql.h"
 
-#include <initializer_list>
-
 #include "data/dataset/sql_literals.h"
 #include "services/endpoint_kit/person_columns.h"
+#include "util/text.h"
 
 namespace zelto::core {
 
 namespace {
 
-std::string Cat(std::initializer_list<std::string_view> parts) {
-    std::string out;
-    for (std::string_view part : parts) out += part;
-    return out;
-}
-
 // The date tests of the recent-users queries.
 std::string ChangedAfter(DateTime threshold) {
     const std::string t = SqlDateMidnight(threshold);
-    return Cat({"((u.datacadastro > ", t, ") or (u.dataalterado > ", t, ") or (p.datacadastro > ", t, "))"});
+    return Concat({"((u.datacadastro > ", t, ") or (u.dataalterado > ", t, ") or (p.datacadastro > ", t, "))"});
 }
 
 // The roster filters on the alias, each only when given.
@@ -26,9 +19,9 @@ std::string RosterFilters(std::string_view alias, DateTime date, std::string_vie
                           std::string_view empresa_id) {
     std::string out;
     if (!escalaservico_id.empty())
-        out += Cat({"   and ", alias, ".escalaservico_id = ", SqlQuoted(escalaservico_id)});
-    if (!empresa_id.empty()) out += Cat({"   and ", alias, ".empresa_id = ", SqlQuoted(empresa_id)});
-    if (date.Days() > 0) out += Cat({"   and ", alias, ".datacadastro >= ", SqlDateMidnight(date)});
+        out += Concat({"   and ", alias, ".escalaservico_id = ", SqlQuoted(escalaservico_id)});
+    if (!empresa_id.empty()) out += Concat({"   and ", alias, ".empresa_id = ", SqlQuoted(empresa_id)});
+    if (date.Days() > 0) out += Concat({"   and ", alias, ".datacadastro >= ", SqlDateMidnight(date)});
     return out;
 }
 
@@ -45,12 +38,12 @@ std::string SystemVersionSql(std::string_view id) {
 
 std::string PersonSql(std::string_view id) {
     const std::string q = SqlQuoted(id);
-    return Cat({"select ", PersonColumns(), " from pessoa p where ((p.pessoa_id = ", q, ") or (p.cpf = ", q,
+    return Concat({"select ", PersonColumns(), " from pessoa p where ((p.pessoa_id = ", q, ") or (p.cpf = ", q,
                 ") or (p.cnpj = ", q, ")) and coalesce(p.flagexcluido,'0') = '0'"});
 }
 
 std::string PersonCompanySql(std::string_view pessoa, std::string_view empresa) {
-    return Cat({"select p.*   from pessoaempresa p  where (p.pessoa_id = ", SqlQuoted(pessoa), ") ",
+    return Concat({"select p.*   from pessoaempresa p  where (p.pessoa_id = ", SqlQuoted(pessoa), ") ",
                 "   and (p.empresa_id = ", SqlQuoted(empresa), ") "});
 }
 
@@ -70,13 +63,13 @@ std::string LayoutTemplateSql(std::string_view layout_id) {
 
 std::string ProductByCodeSql(std::string_view codigo) {
     const std::string q = SqlQuoted(codigo);
-    return Cat({"select p.produto_id, p.codigo, p.eantributavel ean, p.nome, 1 qtdeembalegem, p.imagem_url"
+    return Concat({"select p.produto_id, p.codigo, p.eantributavel ean, p.nome, 1 qtdeembalegem, p.imagem_url"
                 "   from produto p  where (codigo = ",
                 q, " or p.eantributavel=", q, ")   and coalesce(p.flagexcluido,0)=0 "});
 }
 
 std::string ProductByPackagingSql(std::string_view codigo) {
-    return Cat({"select p.produto_id, p.codigo, pu.eancomercial ean, CONCAT_WS(\"\",p.nome,pu.complemento) nome,"
+    return Concat({"select p.produto_id, p.codigo, pu.eancomercial ean, CONCAT_WS(\"\",p.nome,pu.complemento) nome,"
                 " pu.quantidade qtdeembalegem, p.imagem_url   from produto p "
                 " inner join produtounidademedida pu on (pu.produto_id = p.produto_id) "
                 " where pu.eancomercial = ",
@@ -96,7 +89,7 @@ std::string RecentUsersSql(DateTime threshold) {
 }
 
 std::string RecentUserPersonsSql(DateTime threshold) {
-    return Cat({"select ", PersonColumns(), " from pessoa p inner join usuario u on (u.pessoa_id = p.pessoa_id) where ",
+    return Concat({"select ", PersonColumns(), " from pessoa p inner join usuario u on (u.pessoa_id = p.pessoa_id) where ",
                 ChangedAfter(threshold)});
 }
 
