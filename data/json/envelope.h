@@ -41,7 +41,7 @@ std::string DataSetToJsonText(DataSet& dataset, std::string_view name, bool with
                               bool nulls_as_null, bool with_metadata);
 
 // The envelope of DataSetToJsonText in pieces, for a writer that has its
-// rows a batch at a time (data/envelope_spool.h): the head (from "{" to
+// rows a batch at a time (data/json/envelope_spool.h): the head (from "{" to
 // "data":{"<name>": when there are rows, the fields' metadata from
 // `fields`), then the row objects of each batch (a comma before each but the
 // very first), then "[" ... "]}" around the rows and the closing "}".
