@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/dataset/dataset.h"
-#include "data/saver/saver_statements.h"
+#include "data/saver/saver_statements_sql.h"
 #include "data/session/connection.h"
 
 namespace zelto {

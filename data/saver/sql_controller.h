@@ -1,6 +1,6 @@
 // The generic table controller: it learns a table's columns and primary key
 // from the table metadata and writes the rows of a dataset to that table as
-// insert, update or delete statements (see saver_statements.h for their
+// insert, update or delete statements (see saver_statements_sql.h for their
 // text). The row-state saver (row_state_saver.h) drives it row by row; the
 // editing side (new record, edit, cancel, save, navigation, soft delete with
 // its justification, cascades and audit rows) serves forms that edit one
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "data/dataset/dataset.h"
-#include "data/saver/saver_statements.h"
+#include "data/saver/saver_statements_sql.h"
 #include "data/session/connection.h"
 #include "util/datetime.h"
 #include "util/money.h"

@@ -6,7 +6,7 @@
 #include "data/dataset/dataset.h"
 #include "data/saver/permission_sql.h"
 #include "data/saver/record_helpers_sql.h"
-#include "data/saver/saver_statements.h"
+#include "data/saver/saver_statements_sql.h"
 #include "data/saver/sequence_sql.h"
 #include "data/saver/sql_controller_sql.h"
 #include "data/session/named_lock_sql.h"

@@ -1,4 +1,4 @@
-#include "data/saver/saver_statements.h"
+#include "data/saver/saver_statements_sql.h"
 
 #include <stdexcept>
 
