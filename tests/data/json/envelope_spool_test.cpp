@@ -12,7 +12,7 @@
 #include "data/json/envelope_spool.h"
 #include "data/session/connection.h"
 #include "data/session/query.h"
-#include "tests/support/test_database.h"
+#include "tests/support/data_env.h"
 
 namespace zelto {
 namespace {
@@ -29,27 +29,20 @@ std::string ReadAll(const SpooledText& spooled) {
 class EnvelopeSpoolTest : public ::testing::Test {
 protected:
     EnvelopeSpoolTest() {
-        db.Execute(
+        env.Db().Execute(
             "create table produto (id int not null primary key, codigo varchar(20), preco decimal(15,2),"
             " dia datetime, texto text, foto blob)");
         // Runs of equal values across the edges of the batches read at once,
         // nulls, texts beyond ASCII.
-        db.Execute(
+        env.Db().Execute(
             "insert into produto select seq, if(seq % 7 = 0, null, concat('C', seq div 3)), (seq div 4) / 100,"
-            " if(seq % 5 = 0, null, '2024-03-05 14:07:09'), if(seq % 11 = 0, null, concat('Feij', _latin1 x'E3', 'o')), x'00'"
-            " from seq_1_to_4500");
-        ConnectionSettings settings;
-        settings.host = db.Server().host;
-        settings.port_text = std::to_string(db.Server().port);
-        settings.user = db.Server().user;
-        settings.password = db.Server().password;
-        settings.database = db.Name();
-        connection = std::make_unique<Connection>(settings);
-        connection->Connect();
+            " if(seq % 5 = 0, null, '2024-03-05 14:07:09'),"
+            " if(seq % 11 = 0, null, concat('Feij', _latin1 x'E3', 'o')), x'00' from seq_1_to_4500");
+        connection = NewDatabaseConnection();
     }
 
-    test::TestDatabase db{"envspool", true};
-    std::unique_ptr<Connection> connection;
+    test::DataEnv env{"envspool", true};
+    ConnectionPtr connection;
 };
 
 TEST_F(EnvelopeSpoolTest, TheTextIsTheOneTheWholeDatasetGives) {
