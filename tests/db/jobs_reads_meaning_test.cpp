@@ -9,7 +9,8 @@
 // goals; openings at midnight and a second before; prices tied on their date,
 // without a date, deleted or without a price; a supplier's products sold in
 // and out of the last month, on cancelled lines and documents, under two
-// codes, deleted and tied on their quantity.
+// codes, deleted and tied on their quantity; this month's goods of a service,
+// deleted, without a product row, on a cancelled line, sold twice.
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/results_goals_sql.h"
 #include "services/jobs/results_registers_sql.h"
@@ -124,7 +125,14 @@ insert into movimentosaidaproduto (movimentosaidaproduto_id, movimentosaida_id, 
  ('JQ-L9', 'JQ-V1', 'JQ-PR7', 9, 90, '0'), ('JQ-L10', 'JQ-V1', 'JQ-PR8', 9, 90, '0'),
  ('JQ-L11', 'JQ-V3', 'JQ-PR6', 9, 90, '0'), ('JQ-L12', 'JQ-V4', 'JQ-PR6', 9, 90, '0'),
  ('JQ-L13', 'JQ-V5', 'JQ-PR6', 9, 90, '0'), ('JQ-L14', 'JQ-V6', 'JQ-PR6', 9, 90, '0'),
- ('JQ-L15', 'JQ-V7', 'JQ-PR6', 9, 90, '0')
+ ('JQ-L15', 'JQ-V7', 'JQ-PR6', 9, 90, '0');
+insert into produto (produto_id, codigo, nome, flagservico, flagexcluido) values
+ ('JQ-PR9', 'JQP9', 'JQ SERVICO', '1', '0'), ('JQ-PR10', 'JQP10', 'JQ SERVICO NULO', null, null);
+insert into movimentosaidaproduto (movimentosaidaproduto_id, movimentosaida_id, produto_id, flagcancelado) values
+ ('JQ-L20', 'JQ-S1', 'JQ-PR1', '0'), ('JQ-L21', 'JQ-S1', 'JQ-PR9', '0'), ('JQ-L22', 'JQ-S1', 'JQ-SEM-CADASTRO', '0'),
+ ('JQ-L23', 'JQ-S1', 'JQ-PR7', '0'), ('JQ-L24', 'JQ-S2', 'JQ-PR1', null), ('JQ-L25', 'JQ-S2', 'JQ-PR2', '1'),
+ ('JQ-L26', 'JQ-S2', 'JQ-PR10', null), ('JQ-L27', 'JQ-S3', 'JQ-PR3', '0'), ('JQ-L28', 'JQ-S6', 'JQ-PR4', '0'),
+ ('JQ-L29', 'JQ-S9', 'JQ-PR5', '0'), ('JQ-L30', 'JQ-S8', 'JQ-PR6', '0'), ('JQ-L31', 'JQ-S11', 'JQ-PR6', '0')
 )SQL";
 
 // A date-time or its absence, ordered as "newest first" orders it: no date
@@ -263,6 +271,23 @@ std::string BestSellersReference(bool most_sold) {
            " group by pp.produto_id order by 6" + (most_sold ? " desc" : "") + ", 1 limit 5";
 }
 
+// This month's distinct goods (no services) sold by companies with goals
+// against the live products.
+std::string ProductMixReference() {
+    return std::string("select x.mix_vendido, x.mix_total,") +
+           " cast((x.mix_vendido / x.mix_total) * 100 as decimal(15,2)) part from (select"
+           " (select count(distinct l.produto_id) from movimentosaidaproduto l"
+           "  inner join movimentosaida s on (s.movimentosaida_id = l.movimentosaida_id)"
+           "  where coalesce(l.flagcancelado, '0') = '0' and coalesce(s.flagcancelado, '0') = '0'"
+           "  and coalesce(s.flagexcluido, '0') = '0' and s.data between " + kMonthStart + " and last_day(curdate())"
+           "  and s.naturezaoperacao_id in (select n.naturezaoperacao_id from naturezaoperacao n"
+           "   where coalesce(n.flagtipooperacao, '1') = '1')"
+           "  and s.empresa_id in (select mt.empresa_id from metavenda mt)"
+           "  and l.produto_id in (select p.produto_id from produto p where coalesce(p.flagservico, '0') = '0'))"
+           " mix_vendido,"
+           " (select count(*) from produto p where coalesce(p.flagexcluido, '0') = '0') mix_total) x";
+}
+
 // Some columns of a builder's rows, in an order of the test's.
 std::string Columns(const std::string& builder, const std::string& columns, const std::string& order) {
     return "select " + columns + " from (" + builder + ") b order by " + order;
@@ -346,6 +371,12 @@ TEST_F(JobsReadsMeaning, PricesAndExactCodes) {
         {"a code that is part of a barcode too", ProductCodeSearchSql("000001", ""), ProductSearchSql("000001", ""),
          1},
     });
+}
+
+TEST_F(JobsReadsMeaning, ProductMixCountsEachGoodOnce) {
+    using namespace jobs;
+    // Of the rows above JQ-PR1 (sold twice), JQ-PR7 (deleted) and JQ-PR10 count.
+    Expect({{"this month's mix", ProductMixSql(), ProductMixReference(), 1}});
 }
 
 TEST_F(JobsReadsMeaning, SupplierBestAndWorstSellersOfTheLastMonth) {
