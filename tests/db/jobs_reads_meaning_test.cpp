@@ -95,7 +95,8 @@ insert into produtotabelapreco (produtotabelapreco_id, produto_id, tabelapreco_i
  ('JQ-PT8', '{PR4}', 'JQ-T', 4.5, '2020-01-01', null, '0'),
  ('JQ-PT9', '{PR5}', 'JQ-T', 6.5, null, '2024-01-01', '0');
 insert into naturezaoperacao (naturezaoperacao_id, codigo, nome, flagtipooperacao, flagentradasaida,
-  flagmovimentaestoque) values ('JQ-NAT-S', 'JQ3', 'JQ SAIDA', '1', 'S', '1'), ('JQ-NAT-N', 'JQ4', 'JQ SEM ESTOQUE', '1', 'S', '0');
+  flagmovimentaestoque) values
+ ('JQ-NAT-S', 'JQ3', 'JQ SAIDA', '1', 'S', '1'), ('JQ-NAT-N', 'JQ4', 'JQ SEM ESTOQUE', '1', 'S', '0');
 insert into produto (produto_id, codigo, nome, imagem_id, eantributavel, flagexcluido) values
  ('JQ-PR1', 'JQP1', 'JQ UM', 'JQ-IMG', '7890000009991', '0'), ('JQ-PR2', 'JQP2', 'JQ DOIS', null, null, null),
  ('JQ-PR3', 'JQP3', 'JQ TRES', null, null, '0'), ('JQ-PR4', 'JQP4', 'JQ QUATRO', null, null, '0'),
@@ -390,8 +391,9 @@ TEST_F(JobsReadsMeaning, SupplierBestAndWorstSellersOfTheLastMonth) {
     });
     // The rows' own order, ties on 5 and on 2 by product; JQ-PR2 counts once per code.
     SqlSession session(*db_);
-    const ResultRows top = session.Query("select group_concat(concat(b.produto_id, ':', cast(b.QtdTotal as signed)) separator ' ')"
-                                         " from (" + SupplierBestSellersSql("JQ-FORN", true) + ") b");
+    const ResultRows top =
+        session.Query("select group_concat(concat(b.produto_id, ':', cast(b.QtdTotal as signed)) separator ' ')"
+                      " from (" + SupplierBestSellersSql("JQ-FORN", true) + ") b");
     EXPECT_EQ(top.rows.at(0).at(0), "JQ-PR1:5 JQ-PR3:5 JQ-PR4:5 JQ-PR2:4 JQ-PR6:2");
 }
 
