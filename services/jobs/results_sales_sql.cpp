@@ -17,18 +17,22 @@ std::string OpenSaleOfMonth() {
 
 }  // namespace
 
+// The month's goods are gathered from the sales lines' index alone, once each;
+// one pass over the products' flags index then counts the catalogue and looks
+// each product up among them, so no product row is read.
 std::string ProductMixSql() {
     return "select t.* , Cast((t.mix_vendido/t.mix_total)*100 as Decimal(15,2)) part"
-           " from (select count(DISTINCT mp.produto_id) mix_vendido,"
-           " (select count(*) from produto pt where " + FlagUnset("pt.flagexcluido") + ") mix_total"
-           " from movimentosaidaproduto mp"
-           " inner join movimentosaida m on (m.movimentosaida_id = mp.movimentosaida_id)"
+           " from (select straight_join count(case when " + FlagUnset("p.flagservico") +
+           " then v.produto_id end) mix_vendido,"
+           " count(case when " + FlagUnset("p.flagexcluido") + " then 1 end) mix_total"
+           " from produto p"
+           " left join (select straight_join distinct mp.produto_id from movimentosaida m"
            " inner join naturezaoperacao n on (n.naturezaoperacao_id = m.naturezaoperacao_id)"
-           " inner join produto p on (p.produto_id = mp.produto_id)"
+           " inner join movimentosaidaproduto mp on (mp.movimentosaida_id = m.movimentosaida_id)"
            " where " + FlagUnset("mp.flagcancelado") + " and " + FlagUnset("m.flagcancelado") + " and " +
            FlagUnset("m.flagexcluido") + " and coalesce(n.flagtipooperacao, '1') = '1' and " +
-           FlagUnset("p.flagservico") + " and " + InCurrentMonth("m.data") + " and " +
-           IsGoalCompany("m.empresa_id") + ") t";
+           InCurrentMonth("m.data") + " and " + IsGoalCompany("m.empresa_id") + ") v"
+           " on (v.produto_id = p.produto_id)) t";
 }
 
 std::string ItemsPerSaleSql() {

@@ -60,23 +60,30 @@ std::string SupplierReturnsStockTotalSql(std::string_view empresa_id, std::strin
 
 // Sales that move stock out, neither the line nor the document cancelled, of
 // products the supplier has its own code for. A product the supplier lists
-// under two codes counts once per code.
+// under two codes counts once per code. The window's documents come first and
+// their lines are matched against the supplier's products inside the lines'
+// index, so only the supplier's lines of the window are read whole, however
+// long the products' history. Among equal quantities the lower product id
+// comes first.
 std::string SupplierBestSellersSql(std::string_view pessoa_id, bool most_sold) {
-    return "select mp.produto_id, pp.codigo, p.eantributavel, coalesce(pp.nome, p.nome) nome,"
+    const std::string supplier = SqlText(pessoa_id);
+    return "select straight_join mp.produto_id, pp.codigo, p.eantributavel, coalesce(pp.nome, p.nome) nome,"
            " SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH) dataini, coalesce(p.imagem_id, 'semimagem') imagem_id,"
            " sum(mp.valortotal) ValorTotal, sum(mp.quantidadecomercial) QtdTotal"
-           " from movimentosaidaproduto mp"
-           " inner join movimentosaida ms on (ms.movimentosaida_id = mp.movimentosaida_id)"
-           " left join naturezaoperacao n on (n.naturezaoperacao_id = ms.naturezaoperacao_id)"
-           " left join produtopessoa pp on (pp.produto_id = mp.produto_id)"
+           " from movimentosaida ms"
+           " inner join naturezaoperacao n on (n.naturezaoperacao_id = ms.naturezaoperacao_id)"
+           " inner join movimentosaidaproduto l on (l.movimentosaida_id = ms.movimentosaida_id)"
+           " inner join movimentosaidaproduto mp on (mp.movimentosaidaproduto_id = l.movimentosaidaproduto_id)"
+           " inner join produtopessoa pp on (pp.produto_id = mp.produto_id)"
            " left join produto p on (p.produto_id = pp.produto_id)"
            " where coalesce(ms.flagtipooperacao, '1') = '1' and n.flagentradasaida = 'S'"
-           " and n.flagmovimentaestoque = '1' and pp.produto_id = mp.produto_id"
-           " and coalesce(mp.flagcancelado, '0') = '0' and coalesce(ms.flagcancelado, '0') = '0'"
+           " and n.flagmovimentaestoque = '1'"
+           " and coalesce(l.flagcancelado, '0') = '0' and coalesce(ms.flagcancelado, '0') = '0'"
            " and ms.data >= SUBDATE(CURRENT_DATE(), INTERVAL 1 MONTH)"
-           " and pp.pessoa_id = " + SqlText(pessoa_id) +
+           " and l.produto_id in (select x.produto_id from produtopessoa x where x.pessoa_id = " + supplier + ")"
+           " and pp.pessoa_id = " + supplier +
            " and coalesce(p.flagexcluido, '0') = '0' and coalesce(ms.flagexcluido, '0') = '0'"
-           " GROUP BY 1 ORDER BY 8" + (most_sold ? " DESC" : "") + " LIMIT 5";
+           " GROUP BY 1 ORDER BY 8" + (most_sold ? " DESC" : "") + ", 1 LIMIT 5";
 }
 
 // A title whose settled flag was never written is still owed, so null reads

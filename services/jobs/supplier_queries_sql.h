@@ -24,7 +24,8 @@ std::string SupplierReturnsStockItemsSql(std::string_view empresa_id, std::strin
 std::string SupplierReturnsStockTotalSql(std::string_view empresa_id, std::string_view pessoa_id);
 
 // The supplier's five products sold most (`most_sold`) or least in the last
-// month, by quantity, with value and quantity sold.
+// month, by quantity, with value and quantity sold; among equal quantities
+// the lower product id first.
 std::string SupplierBestSellersSql(std::string_view pessoa_id, bool most_sold);
 
 // What is open of the supplier's titles in `table` ("titulo", the store's

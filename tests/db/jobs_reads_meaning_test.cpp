@@ -7,12 +7,16 @@
 // changed; sales on the first and last day of a month and just outside,
 // cancelled, deleted and of another operation; returns of a company without
 // goals; openings at midnight and a second before; prices tied on their date,
-// without a date, deleted or without a price.
+// without a date, deleted or without a price; a supplier's products sold in
+// and out of the last month, on cancelled lines and documents, under two
+// codes, deleted and tied on their quantity; this month's goods of a service,
+// deleted, without a product row, on a cancelled line, sold twice.
 #include "services/jobs/catalogue_sql.h"
 #include "services/jobs/results_goals_sql.h"
 #include "services/jobs/results_registers_sql.h"
 #include "services/jobs/results_sales_sql.h"
 #include "services/jobs/staff_positions_sql.h"
+#include "services/jobs/supplier_queries_sql.h"
 #include "tests/db/demo_ids_support.h"
 #include "tests/db/sql_session_support.h"
 #include "tests/support/test_database.h"
@@ -89,7 +93,47 @@ insert into produtotabelapreco (produtotabelapreco_id, produto_id, tabelapreco_i
  ('JQ-PT6', '{PR3}', 'JQ-T', 7, null, null, '1'),
  ('JQ-PT7', '{PR4}', 'JQ-T', 3.5, null, null, '0'),
  ('JQ-PT8', '{PR4}', 'JQ-T', 4.5, '2020-01-01', null, '0'),
- ('JQ-PT9', '{PR5}', 'JQ-T', 6.5, null, '2024-01-01', '0')
+ ('JQ-PT9', '{PR5}', 'JQ-T', 6.5, null, '2024-01-01', '0');
+insert into naturezaoperacao (naturezaoperacao_id, codigo, nome, flagtipooperacao, flagentradasaida,
+  flagmovimentaestoque) values
+ ('JQ-NAT-S', 'JQ3', 'JQ SAIDA', '1', 'S', '1'), ('JQ-NAT-N', 'JQ4', 'JQ SEM ESTOQUE', '1', 'S', '0');
+insert into produto (produto_id, codigo, nome, imagem_id, eantributavel, flagexcluido) values
+ ('JQ-PR1', 'JQP1', 'JQ UM', 'JQ-IMG', '7890000009991', '0'), ('JQ-PR2', 'JQP2', 'JQ DOIS', null, null, null),
+ ('JQ-PR3', 'JQP3', 'JQ TRES', null, null, '0'), ('JQ-PR4', 'JQP4', 'JQ QUATRO', null, null, '0'),
+ ('JQ-PR5', 'JQP5', 'JQ CINCO', null, null, '0'), ('JQ-PR6', 'JQP6', 'JQ SEIS', null, null, '0'),
+ ('JQ-PR7', 'JQP7', 'JQ EXCLUIDO', null, null, '1'), ('JQ-PR8', 'JQP8', 'JQ DE OUTRO', null, null, '0');
+insert into produtopessoa (produtopessoa_id, produto_id, pessoa_id, codigo, nome) values
+ ('JQ-PP1', 'JQ-PR1', 'JQ-FORN', 'F1', null), ('JQ-PP2', 'JQ-PR2', 'JQ-FORN', 'F2', 'JQ DOIS DO FORNECEDOR'),
+ ('JQ-PP2B', 'JQ-PR2', 'JQ-FORN', 'F2B', 'JQ DOIS OUTRO CODIGO'), ('JQ-PP3', 'JQ-PR3', 'JQ-FORN', 'F3', null),
+ ('JQ-PP4', 'JQ-PR4', 'JQ-FORN', 'F4', null), ('JQ-PP5', 'JQ-PR5', 'JQ-FORN', 'F5', null),
+ ('JQ-PP6', 'JQ-PR6', 'JQ-FORN', 'F6', null), ('JQ-PP7', 'JQ-PR7', 'JQ-FORN', 'F7', null),
+ ('JQ-PP8', 'JQ-PR8', 'JQ-OUTRO', 'O8', null), ('JQ-PP1X', 'JQ-PR1', 'JQ-OUTRO', 'O1', null);
+insert into movimentosaida (movimentosaida_id, empresa_id, naturezaoperacao_id, data, valortotal, flagcancelado,
+  flagexcluido, flagtipooperacao) values
+ ('JQ-V1', 'JQ-E3', 'JQ-NAT-S', CURDATE(), 1, '0', '0', '1'),
+ ('JQ-V2', 'JQ-E3', 'JQ-NAT-S', SUBDATE(CURDATE(), INTERVAL 1 MONTH), 1, null, null, null),
+ ('JQ-V3', 'JQ-E3', 'JQ-NAT-S', SUBDATE(CURDATE(), INTERVAL 1 MONTH) - INTERVAL 1 DAY, 1, '0', '0', '1'),
+ ('JQ-V4', 'JQ-E3', 'JQ-NAT-S', CURDATE(), 1, '1', '0', '1'),
+ ('JQ-V5', 'JQ-E3', 'JQ-NAT-S', CURDATE(), 1, '0', '1', '1'),
+ ('JQ-V6', 'JQ-E3', 'JQ-NAT-N', CURDATE(), 1, '0', '0', '1'),
+ ('JQ-V7', 'JQ-E3', 'JQ-NAT-S', CURDATE(), 1, '0', '0', '2');
+insert into movimentosaidaproduto (movimentosaidaproduto_id, movimentosaida_id, produto_id, quantidadecomercial,
+  valortotal, flagcancelado) values
+ ('JQ-L1', 'JQ-V1', 'JQ-PR1', 4, 40, '0'), ('JQ-L2', 'JQ-V2', 'JQ-PR1', 1, 10.5, null),
+ ('JQ-L3', 'JQ-V1', 'JQ-PR2', 2, 20, '0'), ('JQ-L4', 'JQ-V1', 'JQ-PR3', 5, 50, '0'),
+ ('JQ-L5', 'JQ-V2', 'JQ-PR4', 5, 49, '0'), ('JQ-L6', 'JQ-V1', 'JQ-PR5', 3, 30, '1'),
+ ('JQ-L7', 'JQ-V1', 'JQ-PR5', 1, 10, '0'), ('JQ-L8', 'JQ-V1', 'JQ-PR6', 2, 21, '0'),
+ ('JQ-L9', 'JQ-V1', 'JQ-PR7', 9, 90, '0'), ('JQ-L10', 'JQ-V1', 'JQ-PR8', 9, 90, '0'),
+ ('JQ-L11', 'JQ-V3', 'JQ-PR6', 9, 90, '0'), ('JQ-L12', 'JQ-V4', 'JQ-PR6', 9, 90, '0'),
+ ('JQ-L13', 'JQ-V5', 'JQ-PR6', 9, 90, '0'), ('JQ-L14', 'JQ-V6', 'JQ-PR6', 9, 90, '0'),
+ ('JQ-L15', 'JQ-V7', 'JQ-PR6', 9, 90, '0');
+insert into produto (produto_id, codigo, nome, flagservico, flagexcluido) values
+ ('JQ-PR9', 'JQP9', 'JQ SERVICO', '1', '0'), ('JQ-PR10', 'JQP10', 'JQ SERVICO NULO', null, null);
+insert into movimentosaidaproduto (movimentosaidaproduto_id, movimentosaida_id, produto_id, flagcancelado) values
+ ('JQ-L20', 'JQ-S1', 'JQ-PR1', '0'), ('JQ-L21', 'JQ-S1', 'JQ-PR9', '0'), ('JQ-L22', 'JQ-S1', 'JQ-SEM-CADASTRO', '0'),
+ ('JQ-L23', 'JQ-S1', 'JQ-PR7', '0'), ('JQ-L24', 'JQ-S2', 'JQ-PR1', null), ('JQ-L25', 'JQ-S2', 'JQ-PR2', '1'),
+ ('JQ-L26', 'JQ-S2', 'JQ-PR10', null), ('JQ-L27', 'JQ-S3', 'JQ-PR3', '0'), ('JQ-L28', 'JQ-S6', 'JQ-PR4', '0'),
+ ('JQ-L29', 'JQ-S9', 'JQ-PR5', '0'), ('JQ-L30', 'JQ-S8', 'JQ-PR6', '0'), ('JQ-L31', 'JQ-S11', 'JQ-PR6', '0')
 )SQL";
 
 // A date-time or its absence, ordered as "newest first" orders it: no date
@@ -211,6 +255,40 @@ std::string PricesReference() {
            " order by pp.tabelapreco_id, p.produto_id, pp.produtotabelapreco_id";
 }
 
+// The supplier's products sold in the last month, by quantity (most or
+// least), each counted once per code the supplier has for it.
+std::string BestSellersReference(bool most_sold) {
+    return std::string("select pp.produto_id, p.eantributavel, subdate(curdate(), interval 1 month) dataini,") +
+           " coalesce(p.imagem_id, 'semimagem') imagem_id, sum(l.valortotal) ValorTotal,"
+           " sum(l.quantidadecomercial) QtdTotal"
+           " from produtopessoa pp inner join movimentosaidaproduto l on (l.produto_id = pp.produto_id)"
+           " left join produto p on (p.produto_id = pp.produto_id)"
+           " where pp.pessoa_id = 'JQ-FORN' and coalesce(p.flagexcluido, '0') = '0'"
+           " and coalesce(l.flagcancelado, '0') = '0' and l.movimentosaida_id in (select s.movimentosaida_id"
+           "  from movimentosaida s inner join naturezaoperacao n on (n.naturezaoperacao_id = s.naturezaoperacao_id)"
+           "  where s.data >= subdate(curdate(), interval 1 month) and coalesce(s.flagtipooperacao, '1') = '1'"
+           "  and coalesce(s.flagcancelado, '0') = '0' and coalesce(s.flagexcluido, '0') = '0'"
+           "  and n.flagentradasaida = 'S' and n.flagmovimentaestoque = '1')"
+           " group by pp.produto_id order by 6" + (most_sold ? " desc" : "") + ", 1 limit 5";
+}
+
+// This month's distinct goods (no services) sold by companies with goals
+// against the live products.
+std::string ProductMixReference() {
+    return std::string("select x.mix_vendido, x.mix_total,") +
+           " cast((x.mix_vendido / x.mix_total) * 100 as decimal(15,2)) part from (select"
+           " (select count(distinct l.produto_id) from movimentosaidaproduto l"
+           "  inner join movimentosaida s on (s.movimentosaida_id = l.movimentosaida_id)"
+           "  where coalesce(l.flagcancelado, '0') = '0' and coalesce(s.flagcancelado, '0') = '0'"
+           "  and coalesce(s.flagexcluido, '0') = '0' and s.data between " + kMonthStart + " and last_day(curdate())"
+           "  and s.naturezaoperacao_id in (select n.naturezaoperacao_id from naturezaoperacao n"
+           "   where coalesce(n.flagtipooperacao, '1') = '1')"
+           "  and s.empresa_id in (select mt.empresa_id from metavenda mt)"
+           "  and l.produto_id in (select p.produto_id from produto p where coalesce(p.flagservico, '0') = '0'))"
+           " mix_vendido,"
+           " (select count(*) from produto p where coalesce(p.flagexcluido, '0') = '0') mix_total) x";
+}
+
 // Some columns of a builder's rows, in an order of the test's.
 std::string Columns(const std::string& builder, const std::string& columns, const std::string& order) {
     return "select " + columns + " from (" + builder + ") b order by " + order;
@@ -294,6 +372,29 @@ TEST_F(JobsReadsMeaning, PricesAndExactCodes) {
         {"a code that is part of a barcode too", ProductCodeSearchSql("000001", ""), ProductSearchSql("000001", ""),
          1},
     });
+}
+
+TEST_F(JobsReadsMeaning, ProductMixCountsEachGoodOnce) {
+    using namespace jobs;
+    // Of the rows above JQ-PR1 (sold twice), JQ-PR7 (deleted) and JQ-PR10 count.
+    Expect({{"this month's mix", ProductMixSql(), ProductMixReference(), 1}});
+}
+
+TEST_F(JobsReadsMeaning, SupplierBestAndWorstSellersOfTheLastMonth) {
+    using namespace jobs;
+    const std::string columns = "b.produto_id, b.eantributavel, b.dataini, b.imagem_id, b.ValorTotal, b.QtdTotal";
+    Expect({
+        {"the five sold most", Columns(SupplierBestSellersSql("JQ-FORN", true), columns, "b.QtdTotal desc, 1"),
+         BestSellersReference(true), 5},
+        {"the five sold least", Columns(SupplierBestSellersSql("JQ-FORN", false), columns, "b.QtdTotal, 1"),
+         BestSellersReference(false), 5},
+    });
+    // The rows' own order, ties on 5 and on 2 by product; JQ-PR2 counts once per code.
+    SqlSession session(*db_);
+    const ResultRows top =
+        session.Query("select group_concat(concat(b.produto_id, ':', cast(b.QtdTotal as signed)) separator ' ')"
+                      " from (" + SupplierBestSellersSql("JQ-FORN", true) + ") b");
+    EXPECT_EQ(top.rows.at(0).at(0), "JQ-PR1:5 JQ-PR3:5 JQ-PR4:5 JQ-PR2:4 JQ-PR6:2");
 }
 
 }  // namespace
