@@ -189,30 +189,51 @@ uint64_t Connection::Run(std::string_view sql, std::string_view text, const Sess
 }
 
 void Connection::Load(std::string_view sql, std::string_view text, const SessionLook* look, DataSet& into) {
+    Stream(sql, text, look, SIZE_MAX, [&into](DataSet& rows) {
+        if (rows.Active()) into.ReplaceContent(std::move(rows));
+        else into = std::move(rows);
+    });
+}
+
+void Connection::QueryInParts(std::string_view sql, size_t rows_per_part, const RowsPart& part) {
+    if (IsAscii(sql)) return Stream(sql, sql, nullptr, rows_per_part, part);
+    const std::string text = ToSessionText(sql);
+    Stream(sql, text, nullptr, rows_per_part, part);
+}
+
+void Connection::Stream(std::string_view sql, std::string_view text, const SessionLook* look, size_t rows_per_part,
+                        const RowsPart& part) {
+    if (rows_per_part == 0) rows_per_part = 1;
     PooledSession& s = LiveSession();
     RequireFits(s, text);
     if (mysql_real_query(s.mysql, text.data(), text.size()) != 0) Fail(s, sql);
     if (mysql_field_count(s.mysql) == 0) {
         if (StatementChangedSession(s, sql, look)) s.needs_reset = true;
-        DataSet empty;
-        into = std::move(empty);
+        DataSet closed;
+        part(closed);
         return;
     }
     if (QueryMayChangeSession(sql, look)) s.needs_reset = true;
     MYSQL_RES* r = mysql_use_result(s.mysql);
     if (!r) Fail(s, sql);
-    DataSet loaded;
-    bool complete = false;
+    bool failed = false;
     try {
-        complete = LoadResult(s.mysql, r, loaded);
+        DataSet rows;
+        ResultReader reader(s.mysql, r, rows);
+        for (bool first = true;; first = false) {
+            const size_t read = reader.ReadRows(rows_per_part);
+            failed = reader.Failed();
+            if (failed) break;
+            if (read > 0 || first) part(rows);
+            if (read < rows_per_part) break;
+        }
     } catch (...) {
         mysql_free_result(r);  // reads and drops what is left
         s.needs_reset = true;
         throw;
     }
     mysql_free_result(r);
-    if (!complete) Fail(s, sql);
-    into.ReplaceContent(std::move(loaded));
+    if (failed) Fail(s, sql);
 }
 
 unsigned long Connection::ServerConnectionId() {

@@ -15,6 +15,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,6 +93,10 @@ public:
     void Query(std::string_view sql, DataSet& into);
     void Query(const FixedStatement& statement, DataSet& into);
     void Query(const FilledStatement& statement, DataSet& into);
+    // Runs a query and hands its rows to `part` at most `rows_per_part` at a
+    // time (data/session/streamed_query.h: StreamQuery traces and calls it).
+    using RowsPart = std::function<void(DataSet& rows)>;
+    void QueryInParts(std::string_view sql, size_t rows_per_part, const RowsPart& part);
 
     // The server's id of the session (CONNECTION_ID()); 0 when not connected
     // (or when a session the server dropped could not be replaced).
@@ -127,6 +132,11 @@ private:
     // when the text is to be looked at now.
     uint64_t Run(std::string_view sql, std::string_view session_text, const SessionLook* look);
     void Load(std::string_view sql, std::string_view session_text, const SessionLook* look, DataSet& into);
+    // The one way a query runs: its rows to `part`, at most `rows_per_part`
+    // at a time (the first call even without rows; a closed dataset for a
+    // statement without a result).
+    void Stream(std::string_view sql, std::string_view session_text, const SessionLook* look, size_t rows_per_part,
+                const RowsPart& part);
     void LoseSession();
     [[noreturn]] void Fail(PooledSession& session, std::string_view sql);
 

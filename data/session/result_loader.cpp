@@ -283,10 +283,4 @@ size_t ResultReader::ReadRows(size_t max_rows) {
     return read;
 }
 
-bool LoadResult(MYSQL* mysql, MYSQL_RES* result, DataSet& into) {
-    ResultReader reader(mysql, result, into);
-    reader.ReadRows(0);
-    return !reader.Failed();
-}
-
 }  // namespace zelto
