@@ -193,9 +193,11 @@ void HttpServer::Deactivate() {
         // sweep) and its idle workers end now all the same.
         core.workers.Stop(std::chrono::milliseconds(0));
         for (auto& io : impl.io_threads) io->Stop(std::chrono::milliseconds(100));
-        core.log.CloseWindow();
         core.log.Write("HTTP server stopped with " + std::to_string(core.handlers_out.load()) +
                        " handler(s) still running: abandoned");
+        // No housekeeping comes any more: what the window left out (this line
+        // too, when the window was full) is told now.
+        core.log.CloseWindow();
         Impl* left = impl_.release();  // deliberately left allocated
         if (__lsan_ignore_object) __lsan_ignore_object(left);
         active_ = false;

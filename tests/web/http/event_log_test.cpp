@@ -8,7 +8,6 @@
 #include <chrono>
 #include <ctime>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -197,12 +196,13 @@ TEST(EventLog, UnderManyWritersEveryLineIsWrittenOrCountedOnce) {
     housekeeping.join();
     log.CloseWindow(After(t0, 1h));
 
-    const std::regex told(R"(HTTP server: (\d+) more lines? of its own log left out between .*)");
+    constexpr std::string_view kTold = "HTTP server: ";
     size_t lines = 0, counted = 0;
     for (const std::string& line : sink.Lines()) {
-        std::smatch match;
-        if (std::regex_match(line, match, told)) {
-            counted += std::stoul(match[1]);
+        if (line.starts_with(kTold)) {
+            size_t count = std::stoul(line.substr(kTold.size()));
+            EXPECT_NE(line.find(" of its own log left out between "), std::string::npos) << line;
+            counted += count;
         } else {
             EXPECT_EQ(line, "HTTP client disconnected");
             ++lines;
