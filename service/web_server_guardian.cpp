@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "data/session/connection_pool.h"
 #include "service/endpoint_mounts.h"
 #include "service/service_installation.h"
 #include "service/service_settings.h"
@@ -83,6 +84,10 @@ TService::ControlProc TZeltoWebServer::GetServiceController() const { return Ser
 void StartWebServer() {
     int port = ReadIniInteger(ExeFolder() + "Config.ini", "WEBSERVER", "PORTA", kDefaultPort);
     HttpServer = std::make_unique<web::TServer>(port);
+    // The sessions a burst left idle close on time rather than at the next
+    // request: the store's other programs share the database server's
+    // max_connections.
+    HttpServer->SetHousekeeping([] { CloseIdleSessions(); });
     auto context = std::make_shared<web::TWebAppContext>("zelto", true);
     context->Add<web::TDefaultWebComponent>("/");
     MountEndpoints(*context);

@@ -21,6 +21,8 @@ THTTPConnector::THTTPConnector(std::shared_ptr<IHandler> handler)
 
 THTTPConnector::~THTTPConnector() { Stop(); }
 
+void THTTPConnector::SetHousekeeping(std::function<void()> work) { http_server_->SetHousekeeping(std::move(work)); }
+
 int THTTPConnector::BoundPort() const { return http_server_->active() ? http_server_->bound_port(0) : 0; }
 
 void THTTPConnector::DoStart() {

@@ -2,6 +2,7 @@
 // request their server reads to the server's context list.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ public:
     // chose for port 0); 0 while stopped.
     int BoundPort() const;
     http::HttpServer& HTTPServer() { return *http_server_; }
+    // Work run with the platform server's housekeeping (HttpServer::SetHousekeeping);
+    // while stopped.
+    void SetHousekeeping(std::function<void()> work);
 
 protected:
     void DoStart() override;

@@ -29,6 +29,7 @@ std::shared_ptr<THTTPConnector> TServer::AddConnector(const std::string& host, i
     auto connector = std::make_shared<THTTPConnector>(context_handlers_);
     connector->SetHost(host);
     connector->SetPort(port);
+    if (housekeeping_) connector->SetHousekeeping(housekeeping_);
     AddConnector(connector);
     return connector;
 }

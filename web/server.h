@@ -3,6 +3,7 @@
 // order: connectors in reverse, then contexts.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,11 @@ public:
     void AddConnector(std::shared_ptr<IConnector> connector);
     // Adds a web context to the context list.
     void Add(std::shared_ptr<IHandler> context);
+    // Work of the process run with each endpoint's housekeeping, every second
+    // on its housekeeping thread (THTTPConnector::SetHousekeeping): handed to
+    // the endpoints AddConnector(host, port) makes from now on, the default
+    // one included.
+    void SetHousekeeping(std::function<void()> work) { housekeeping_ = std::move(work); }
     size_t ConnectorCount() const { return connector_list_.size(); }
 
     static std::string ConnectorKey(const std::string& host, int port);
@@ -48,6 +54,7 @@ private:
     std::map<std::string, std::shared_ptr<IConnector>> connector_map_;
     std::vector<std::string> connector_list_;
     std::shared_ptr<IHandlerContainer> context_handlers_;
+    std::function<void()> housekeeping_;
 };
 
 }  // namespace zelto::web

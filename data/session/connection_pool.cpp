@@ -24,7 +24,6 @@ namespace zelto {
 namespace {
 
 constexpr size_t kMaxIdlePerKey = 64;
-constexpr auto kMaxIdleTime = std::chrono::minutes(5);
 constexpr unsigned kConnectTimeoutSeconds = 60;
 
 constexpr const char* kAllSessionsBusy = "Todas as conexões com o banco de dados estão em uso; tente novamente";
@@ -101,12 +100,13 @@ PooledSession* TakeOldestIdle(Pool& pool) {
 
 // Under the pool's lock: takes out of one settings' idle list (the oldest at
 // the front) the sessions to let go, those unused for longer than the idle
-// age and any beyond the number kept; the caller closes them after the lock.
+// lifetime and any beyond the number kept; the caller closes them after the
+// lock.
 void TakeStaleIdle(std::vector<PooledSession*>& list, std::chrono::steady_clock::time_point now,
-                   std::vector<PooledSession*>& out) {
+                   std::chrono::milliseconds lifetime, std::vector<PooledSession*>& out) {
     size_t stale = 0;
     while (stale < list.size() &&
-           (now - list[stale]->idle_since > kMaxIdleTime || list.size() - stale > kMaxIdlePerKey))
+           (now - list[stale]->idle_since > lifetime || list.size() - stale > kMaxIdlePerKey))
         ++stale;
     out.insert(out.end(), list.begin(), list.begin() + static_cast<long>(stale));
     list.erase(list.begin(), list.begin() + static_cast<long>(stale));
@@ -133,7 +133,7 @@ Grant WaitForPlace(Pool& pool, const std::string& key) {
             // A session idle that long may have outlived the server's
             // patience; a new one is cheaper than finding out.
             Grant grant;
-            TakeStaleIdle(it->second, std::chrono::steady_clock::now(), grant.expired);
+            TakeStaleIdle(it->second, std::chrono::steady_clock::now(), limits.idle_lifetime, grant.expired);
             if (!grant.expired.empty()) return grant;
             grant.idle = it->second.back();
             it->second.pop_back();
@@ -384,9 +384,24 @@ void ReleaseSession(PooledSession* s) {
             idle.push_back(s);
             pool.freed.notify_one();
         }
-        TakeStaleIdle(idle, now, to_close);
+        TakeStaleIdle(idle, now, Limits(pool).idle_lifetime, to_close);
     }
     for (PooledSession* old : to_close) CloseSession(old);
+}
+
+size_t CloseIdleSessions() {
+    Pool& pool = ThePool();
+    std::vector<PooledSession*> to_close;
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        const auto lifetime = Limits(pool).idle_lifetime;
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [key, list] : pool.idle) TakeStaleIdle(list, now, lifetime, to_close);
+    }
+    // Each keeps its place under the cap until it is closed: a lease never
+    // connects past the cap while the housekeeping closes.
+    for (PooledSession* s : to_close) CloseSession(s);
+    return to_close.size();
 }
 
 PoolStatistics GetPoolStatistics() {

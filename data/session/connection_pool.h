@@ -7,7 +7,9 @@
 // idle ones in the pool, leased ones and the service-wide connection's all
 // count. A lease that finds none free closes an idle session of other
 // settings to make room, else waits for one to come back or be closed, and
-// gives up after a set time.
+// gives up after a set time. Idle sessions past the idle lifetime are closed
+// by the server's housekeeping (CloseIdleSessions), without waiting for a
+// lease: after a burst the others' room comes back on time.
 #pragma once
 
 #include <mysql.h>
@@ -45,17 +47,20 @@ struct PooledSession {
 };
 
 // How many sessions the process may hold open at once, how long a lease
-// waits for one to come free before it gives up, and how long a statement of
-// a session waits for a lock another session holds (a table's or a row's)
-// before it fails with error 1205 (data/session/session_settings_sql.h).
+// waits for one to come free before it gives up, how long a statement of a
+// session waits for a lock another session holds (a table's or a row's)
+// before it fails with error 1205 (data/session/session_settings_sql.h), and
+// how long a session may sit idle in the pool before it is closed.
 struct SessionLimits {
     size_t max_sessions = 200;
     std::chrono::milliseconds wait = std::chrono::seconds(10);
     std::chrono::seconds lock_wait = std::chrono::seconds(10);
+    std::chrono::milliseconds idle_lifetime = std::chrono::minutes(5);
 };
 // ZELTO_DB_MAX_SESSIONS (at least 1), ZELTO_DB_SESSION_WAIT_SECONDS (whole
 // seconds, 0 gives up at once) and ZELTO_DB_LOCK_WAIT_SECONDS (whole seconds,
-// at least 1); a missing or unreadable value keeps its default.
+// at least 1); a missing or unreadable value keeps its default. The idle
+// lifetime is not read: always its default.
 SessionLimits SessionLimitsFromEnvironment();
 // The limits in force: taken from the environment at the first lease.
 SessionLimits CurrentSessionLimits();
@@ -65,7 +70,7 @@ SessionLimits CurrentSessionLimits();
 void SetSessionLimits(const SessionLimits& limits);
 
 // A session for the settings: an idle pooled one that has not sat idle past
-// the idle age (5 minutes; older ones are closed), else a new one (connect
+// the idle lifetime (older ones are closed), else a new one (connect
 // time-out 60 s). A pooled one is handed out unchecked: the server may have
 // dropped it meanwhile, which its first use finds out (SessionLooksAlive)
 // without a round trip. Raises DatabaseError when connecting fails or when no
@@ -76,8 +81,14 @@ PooledSession* AcquireSession(const ConnectionSettings& settings);
 PooledSession* AcquireCheckedSession(const ConnectionSettings& settings);
 // Takes a session back: resets it when needed, closes it when broken. Of the
 // idle sessions of its settings at most 64 are kept, and none past the idle
-// age: the oldest go first.
+// lifetime: the oldest go first.
 void ReleaseSession(PooledSession* session);
+// Closes the idle sessions, of every settings, that sat unused past the idle
+// lifetime; returns how many. For a periodic housekeeping (the service runs
+// it every second on the web server's housekeeping thread): closing may wait
+// briefly on the network, so never from a thread that must not block. The
+// pool's lock is not held while closing.
+size_t CloseIdleSessions();
 // Closes a session without pooling it (broken or lost); its place under the
 // cap goes to a waiting lease.
 void CloseSession(PooledSession* session);

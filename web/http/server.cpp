@@ -107,10 +107,14 @@ void HttpServer::Activate() {
     pool.eager_workers = std::min(pool.max_workers, std::max<size_t>(cpus, 2));
     pool.idle_lifetime = settings_.worker_idle_time;
     pool.stack_bytes = settings_.thread_stack_bytes;
-    if (settings_.sessions) {
-        pool.chore = [store = sessions_.get()] { store->Sweep(); };
-        pool.chore_interval = settings_.session_sweep_interval;
-    }
+    // The server's housekeeping, on the pool's housekeeping thread (never an
+    // I/O thread): the session sweep, then the layers above's own. The core
+    // adds the log's.
+    pool.chore_interval = settings_.session_sweep_interval;
+    pool.chore = [store = settings_.sessions ? sessions_.get() : nullptr, above = housekeeping_] {
+        if (store) store->Sweep();
+        if (above) above();
+    };
     auto impl = std::make_unique<Impl>();
     impl->core = std::make_unique<ServerCore>(*this, settings_, bindings_, handler_, inline_routes_,
                                               settings_.sessions ? sessions_.get() : nullptr, std::move(pool),
@@ -191,12 +195,17 @@ void HttpServer::Deactivate() {
         for (auto& io : impl.io_threads) io->Stop(std::chrono::milliseconds(100));
         core.log.Write("HTTP server stopped with " + std::to_string(core.handlers_out.load()) +
                        " handler(s) still running: abandoned");
+        // No housekeeping comes any more: what the window left out (this line
+        // too, when the window was full) is told now.
+        core.log.CloseWindow();
         Impl* left = impl_.release();  // deliberately left allocated
         if (__lsan_ignore_object) __lsan_ignore_object(left);
         active_ = false;
         return;
     }
     for (auto& io : impl.io_threads) io->Stop();
+    // What the last window left out is told before the log goes.
+    core.log.CloseWindow();
     impl_.reset();
     active_ = false;
 }

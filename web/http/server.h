@@ -20,7 +20,8 @@
 //    answer (text, an open file, a stream) is queued and written by the I/O
 //    thread. Workers start as requests need them and end after
 //    worker_idle_time without work (worker_pool.h);
-//  - one housekeeping thread (worker growth, the session sweep).
+//  - one housekeeping thread (worker growth, the session sweep, the log's
+//    windows, SetHousekeeping's work).
 // A client that does not read holds one unsent answer and no thread; a client
 // that sends or reads too slowly is cut off by the deadlines below (and the
 // log says who and why, rate-limited).
@@ -99,6 +100,12 @@ public:
     void SetInlineRoutes(InlineRoutes routes) { inline_routes_ = std::move(routes); }
     // Before Activate. The sink must not throw.
     void SetLog(LogSink log) { log_ = std::move(log); }
+    // Work of the layers above run with the server's housekeeping, every
+    // session_sweep_interval on its housekeeping thread (never an I/O thread,
+    // never a worker), after the session sweep: it may block briefly (closing
+    // idle database sessions), holding back the worker growth meanwhile. A
+    // failure it throws is logged. Before Activate.
+    void SetHousekeeping(std::function<void()> work) { housekeeping_ = std::move(work); }
 
     // Starts listening on every binding. Throws std::system_error when a binding
     // fails (address in use, not on this machine); nothing stays bound then.
@@ -137,6 +144,7 @@ private:
     CommandHandler handler_;
     InlineRoutes inline_routes_;
     LogSink log_;
+    std::function<void()> housekeeping_;
     std::unique_ptr<SessionStore> sessions_;
     std::unique_ptr<Impl> impl_;
     bool active_ = false;

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "web/http/body_budget.h"
@@ -21,7 +23,7 @@ class SessionStore;
 
 struct ServerCore {
     ServerCore(HttpServer& owner, const ServerSettings& settings, std::vector<Binding> bindings, CommandHandler handler,
-               InlineRoutes inline_routes, SessionStore* sessions, WorkerPoolSettings pool, EventLog::Sink log)
+               InlineRoutes inline_routes, SessionStore* sessions, WorkerPoolSettings pool, EventLog::Sink log_sink)
         : owner(owner),
           settings(settings),
           bindings(std::move(bindings)),
@@ -30,8 +32,8 @@ struct ServerCore {
           sessions(sessions),
           body_budget(settings.max_total_body_bytes),
           header_budget(settings.max_total_header_bytes),
-          workers(std::move(pool)),
-          log(std::move(log)) {}
+          log(std::move(log_sink)),
+          workers(WithLogHousekeeping(std::move(pool), log)) {}
     ServerCore(const ServerCore&) = delete;
     ServerCore& operator=(const ServerCore&) = delete;
 
@@ -46,15 +48,36 @@ struct ServerCore {
 
     BodyBudget body_budget;
     BodyBudget header_budget;  // the bytes connections keep between reads (kept_bytes.h)
+    // Before the workers: their housekeeping writes to it until they stop.
+    EventLog log;
     WorkerPool workers;
     DescriptorReserve reserve;
-    EventLog log;
 
     std::atomic<bool> stopping{false};
     // Client connections open, from accept to close.
     std::atomic<size_t> live_connections{0};
     // Handlers handed to a worker and not yet returned.
     std::atomic<size_t> handlers_out{0};
+
+private:
+    // The pool's chore (the server's housekeeping) also tells what the log's
+    // ended window left out when no later line comes to tell it, and a
+    // failure of the chore is logged rather than ending the process from the
+    // housekeeping thread.
+    static WorkerPoolSettings WithLogHousekeeping(WorkerPoolSettings pool, EventLog& log) {
+        pool.chore = [&log, chore = std::move(pool.chore)] {
+            log.CloseEndedWindow();
+            if (!chore) return;
+            try {
+                chore();
+            } catch (const std::exception& failure) {
+                log.Write(std::string("HTTP server housekeeping: ") + failure.what());
+            } catch (...) {
+                log.Write("HTTP server housekeeping: unknown failure");
+            }
+        };
+        return pool;
+    }
 };
 
 }  // namespace zelto::http

@@ -16,6 +16,8 @@ struct ServerSettings {
     // HTTP sessions (cookie "IDHTTPSESSIONID"); created only by StartSession.
     bool sessions = true;
     std::chrono::milliseconds session_timeout{600000};
+    // How often the server's housekeeping runs: the session sweep, the log's
+    // windows, the work of HttpServer::SetHousekeeping.
     std::chrono::milliseconds session_sweep_interval{1000};
 
     size_t max_header_lines = 1024;

@@ -13,7 +13,9 @@
 // So requests in flight follow the clients when handlers wait on something,
 // while a flood of short requests that keep the processors busy is served by
 // about one worker per CPU.
-// The same thread runs a periodic chore (the server's session sweep).
+// The same thread runs a periodic chore (the server's housekeeping: the
+// session sweep, the log's windows, the layers above's work); worker growth
+// waits while it runs.
 #pragma once
 
 #include <sys/types.h>

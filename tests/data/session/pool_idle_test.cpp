@@ -1,9 +1,12 @@
-// Idle sessions in the pool: how many of one settings are kept, and how long
-// one may sit unused before it is closed instead of handed out.
+// Idle sessions in the pool: how many of one settings are kept, how long one
+// may sit unused before it is closed instead of handed out, and the
+// housekeeping that closes those past their lifetime with no lease to look.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "data/session/connection.h"
@@ -43,6 +46,24 @@ protected:
 DataEnv* PoolIdleTest::env_ = nullptr;
 
 unsigned long ServerId(PooledSession* s) { return mysql_thread_id(s->mysql); }
+
+// The sessions the database server itself counts in this suite's database,
+// the asking one left out.
+size_t SessionsOnServer(const test::TestDatabase& db) {
+    return std::stoul(
+        db.Scalar("select count(*) from information_schema.processlist where db = database() and id <> connection_id()"));
+}
+
+// Whether `done` answers true within `deadline`, asked every 20 ms.
+template <typename Predicate>
+bool Eventually(Predicate done, std::chrono::milliseconds deadline = 30s) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
 
 TEST_F(PoolIdleTest, SessionsBeyondTheIdleCapAreClosedWhenGivenBackOldestFirst) {
     std::vector<ConnectionPtr> held;
@@ -103,6 +124,53 @@ TEST_F(PoolIdleTest, AnIdleSessionPastTheIdleAgeIsClosedNotHandedOut) {
         EXPECT_EQ(after.open, other ? 2u : 1u) << "the closed session kept its place";
         ReleaseSession(next);
         if (other) ReleaseSession(other);
+    }
+}
+
+TEST_F(PoolIdleTest, TheHousekeepingClosesSessionsIdlePastTheirLifetimeWithoutALease) {
+    constexpr size_t kBurst = 16;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds idle_lifetime;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"a short idle lifetime", 200ms, true},
+        {"the default idle lifetime", SessionLimits{}.idle_lifetime, false},
+    };
+    EXPECT_EQ(SessionLimits{}.idle_lifetime, kIdleAge);
+    const ConnectionSettings settings = ReadConnectionSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearConnectionPool();
+        ASSERT_TRUE(Eventually([&] { return SessionsOnServer(env_->Db()) == 0; }));
+        // A burst: every session leased at once, then all given back, each
+        // kept idle whatever the time the others took to come back.
+        std::vector<PooledSession*> burst;
+        for (size_t i = 0; i < kBurst; ++i) burst.push_back(AcquireSession(settings));
+        EXPECT_EQ(SessionsOnServer(env_->Db()), kBurst);
+        for (PooledSession* s : burst) ReleaseSession(s);
+        SetSessionLimits({kIdleCap + 8, 10s, 10s, c.idle_lifetime});
+        const PoolStatistics before = GetPoolStatistics();
+        ASSERT_EQ(before.idle, kBurst);
+
+        if (c.closed) {
+            // No lease from here on: only the housekeeping closes them.
+            size_t closed = 0;
+            EXPECT_TRUE(Eventually([&] {
+                closed += CloseIdleSessions();
+                return SessionsOnServer(env_->Db()) == 0;
+            })) << SessionsOnServer(env_->Db()) << " sessions still open on the server";
+            EXPECT_EQ(closed, kBurst);
+        } else {
+            EXPECT_EQ(CloseIdleSessions(), 0u);
+            EXPECT_EQ(SessionsOnServer(env_->Db()), kBurst);
+        }
+        const PoolStatistics after = GetPoolStatistics();
+        EXPECT_EQ(after.idle, c.closed ? 0u : kBurst);
+        EXPECT_EQ(after.open, c.closed ? 0u : kBurst) << "a closed session kept its place under the cap";
+        EXPECT_EQ(after.dropped, before.dropped) << "an idle session closed on time is not a broken one";
+        EXPECT_EQ(after.reused + after.opened, before.reused + before.opened) << "nothing was leased";
     }
 }
 
