@@ -8,9 +8,6 @@ namespace zelto {
 
 namespace {
 
-constexpr unsigned kDeadlockError = 1213;
-constexpr unsigned kLockWaitTimeout = 1205;
-
 bool IsDeadlock(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -56,14 +53,15 @@ std::string RunInTransaction(Connection& connection, const std::function<void()>
     try {
         std::rethrow_exception(failure);
     } catch (const DatabaseError& e) {
-        message = e.what();
-        if (e.Code() == kDeadlockError || e.Code() == kLockWaitTimeout) {
+        // A busy database already reads as kDatabaseBusy; the server's own
+        // words go to the log.
+        if (IsDatabaseBusy(e.Code())) {
             try {
-                WriteLog("Gravação desfeita, banco de dados ocupado: " + message);
+                WriteLog(std::string("Gravação desfeita, banco de dados ocupado: ") + e.ServerText());
             } catch (...) {
             }
-            return std::string(kDatabaseBusy);
         }
+        message = e.what();
     } catch (const std::exception& e) {
         message = e.what();
     }

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "data/session/connection.h"
 
@@ -18,19 +17,16 @@ namespace zelto {
 // not see fail for it: payments, settlements, closes, rows saved by key.
 inline constexpr int kDeadlockAttempts = 5;
 
-// What the user reads when the database stayed busy (a deadlock on every
-// run, a lock wait that timed out) instead of the server's own text.
-inline constexpr std::string_view kDatabaseBusy = "Banco de dados ocupado, tente novamente";
-
 // The failure of the last run is raised after its rollback (for routes whose
-// failure is the 500 answer).
+// failure is the 500 answer, where a busy database reads kDatabaseBusy too).
 void CommitInTransaction(Connection& connection, const std::function<void()>& work,
                          int deadlock_attempts = kDeadlockAttempts);
 
 // Empty when the work committed; otherwise the failure's message after the
-// rollback (never empty: a failure must never read as success), or
-// kDatabaseBusy for a busy database, whose own text is logged. A rollback
-// that fails too, on a lost session, leaves the server to drop the
+// rollback (never empty: a failure must never read as success). For a busy
+// database (a deadlock on every run, a lock wait that timed out) that is
+// kDatabaseBusy, as DatabaseError reads, and the server's own text is logged.
+// A rollback that fails too, on a lost session, leaves the server to drop the
 // transaction with the session.
 std::string RunInTransaction(Connection& connection, const std::function<void()>& work, int deadlock_attempts = 1);
 

@@ -53,7 +53,6 @@ std::string SettingValue(std::string_view name, Connection& connection) {
 std::string NextOrderNumber(Connection& connection) {
     // The very first draw creates the counter row; two first draws at once
     // can deadlock on it, and the loser simply draws again.
-    constexpr unsigned kDeadlock = 1213;
     for (int attempt = 1;; ++attempt) {
         try {
             Transaction transaction = BeginConnectionTransaction(connection);
@@ -61,7 +60,7 @@ std::string NextOrderNumber(Connection& connection) {
             transaction.Commit();
             return numero;
         } catch (const DatabaseError& e) {
-            if (e.Code() != kDeadlock || attempt == 5) throw;
+            if (e.Code() != kDeadlockError || attempt == 5) throw;
         }
     }
 }

@@ -25,6 +25,7 @@
 #include "data/session/connection_pool.h"
 #include "data/session/query.h"
 #include "tests/support/data_env.h"
+#include "tests/support/log_lines.h"
 
 namespace zelto {
 namespace {
@@ -87,6 +88,15 @@ TEST(TransactionRunner, ADeadlocksVictimRunsAgainAndABusyDatabaseIsNeverShownAsI
         EXPECT_FALSE(connection->InTransaction());
     }
 
+    // The log keeps the server's own words for each busy database answered.
+    const std::vector<std::string> log = test::TodaysLogLines(env.Folder());
+    for (const std::string server_text : {"Deadlock found when trying to get lock; try restarting transaction",
+                                          "Lock wait timeout exceeded; try restarting transaction"}) {
+        const std::string ending = "banco de dados ocupado: " + server_text;
+        auto logged = [&](const std::string& line) { return line.ends_with(ending); };
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), logged)) << ending;
+    }
+
     // Raised instead of answered, for routes whose failure is the 500 answer.
     int runs = 0;
     try {
@@ -96,7 +106,10 @@ TEST(TransactionRunner, ADeadlocksVictimRunsAgainAndABusyDatabaseIsNeverShownAsI
         });
         ADD_FAILURE() << "no failure raised";
     } catch (const DatabaseError& e) {
+        // The 500 answer shows the busy text too; the log keeps the server's.
         EXPECT_EQ(e.Code(), 1213u);
+        EXPECT_EQ(e.what(), kDatabaseBusy);
+        EXPECT_STREQ(e.ServerText(), "Deadlock found when trying to get lock; try restarting transaction");
     }
     EXPECT_EQ(runs, kDeadlockAttempts);
 }
@@ -242,7 +255,8 @@ private:
 // Every session waits for a lock held elsewhere no longer than the bound of
 // its settings (ZELTO_DB_LOCK_WAIT_SECONDS), a row's or a whole table's: the
 // statement fails with 1205, the work is rolled back and the route answers
-// that the database is busy (or raises the failure for its 500 answer).
+// that the database is busy (or raises the failure, which reads the same, for
+// its 500 answer).
 TEST_F(TransactionRunnerTest, ALockHeldElsewhereEndsAtTheSessionBoundAndRollsBack) {
     const SessionLimits saved = CurrentSessionLimits();
     SessionLimits bounded = saved;
@@ -275,7 +289,9 @@ TEST_F(TransactionRunnerTest, ALockHeldElsewhereEndsAtTheSessionBoundAndRollsBac
                     CommitInTransaction(*connection, work);
                     ADD_FAILURE() << "no failure raised";
                 } catch (const DatabaseError& e) {
-                    EXPECT_EQ(e.Code(), 1205u) << e.what();
+                    EXPECT_EQ(e.Code(), 1205u) << e.ServerText();
+                    EXPECT_EQ(e.what(), kDatabaseBusy);
+                    EXPECT_STREQ(e.ServerText(), "Lock wait timeout exceeded; try restarting transaction");
                 }
             } else {
                 EXPECT_EQ(RunInTransaction(*connection, work, kDeadlockAttempts), kDatabaseBusy);
