@@ -112,17 +112,16 @@ void WorkerPool::Submit(Job job) {
         return;
     }
     queue_.push_back(job);
-    if (workers_ < std::min(settings_.eager_workers, settings_.max_workers)) {
-        ++workers_;
-        lock.unlock();
-        StartWorkers(1);
-    } else if (!stalled_) {
+    // The housekeeping thread starts the workers (worker_pool.h); below the
+    // eager count it is woken for every job, as each gets a worker at once.
+    if (!stalled_ || workers_ < EagerCount()) {
         stalled_ = true;
         supervisor_wake_.notify_one();
     }
 }
 
-void WorkerPool::StartWorkers(size_t count) {
+size_t WorkerPool::StartWorkers(size_t count) {
+    size_t started = 0;
     for (size_t i = 0; i < count; ++i) {
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
@@ -137,8 +136,11 @@ void WorkerPool::StartWorkers(size_t count) {
             std::lock_guard lock(mutex_);
             --workers_;
             if (workers_ == 0) all_ended_.notify_all();
+        } else {
+            ++started;
         }
     }
+    return started;
 }
 
 void* WorkerPool::WorkerEntry(void* pool) {
@@ -190,10 +192,22 @@ void WorkerPool::RunWorker() {
     if (workers_ == 0) all_ended_.notify_all();
 }
 
+size_t WorkerPool::EagerCount() const { return std::min(settings_.eager_workers, settings_.max_workers); }
+
+size_t WorkerPool::EagerWanted() const {
+    // Started and not yet listed: each takes a waiting job as soon as it runs.
+    size_t starting = workers_ - all_.size();
+    if (!idle_.empty() || queue_.size() <= starting || workers_ >= EagerCount()) return 0;
+    return std::min(queue_.size() - starting, EagerCount() - workers_);
+}
+
 size_t WorkerPool::WorkersWanted() const {
     if (queue_.empty() || !idle_.empty() || workers_ >= settings_.max_workers) return 0;
+    if (workers_ < EagerCount()) return EagerWanted();
+    size_t starting = workers_ - all_.size();
+    if (queue_.size() <= starting) return 0;
     int64_t busy_before = Ticks(Clock::now() - kBusyAfter);
-    size_t running = 0;
+    size_t running = starting;
     size_t looked = 0;
     for (const Worker* worker : all_) {
         // A sample is enough to tell blocked workers from busy ones, and keeps
@@ -209,7 +223,7 @@ size_t WorkerPool::WorkersWanted() const {
     }
     // The processors are not all in use while requests wait: the workers are
     // blocked, and each waiting request gets a worker of its own.
-    return std::min(queue_.size(), settings_.max_workers - workers_);
+    return std::min(queue_.size() - starting, settings_.max_workers - workers_);
 }
 
 void WorkerPool::Supervise() {
@@ -218,13 +232,17 @@ void WorkerPool::Supervise() {
     while (!stopping_) {
         bool starved = stalled_ && !queue_.empty() && idle_.empty();
         if (starved) {
+            bool short_of_threads = false;
             if (size_t wanted = WorkersWanted(); wanted > 0) {
                 workers_ += wanted;
                 lock.unlock();
-                StartWorkers(wanted);
+                short_of_threads = StartWorkers(wanted) < wanted;
                 lock.lock();
             }
-            supervisor_wake_.wait_for(lock, kTick, [&] { return stopping_; });
+            // Woken early for a job that gets an eager worker at once; when
+            // threads could not be started, it tries again a tick later.
+            supervisor_wake_.wait_for(lock, kTick,
+                                      [&] { return stopping_ || (!short_of_threads && EagerWanted() > 0); });
             if (stopping_) break;
         } else {
             stalled_ = false;

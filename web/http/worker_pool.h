@@ -13,9 +13,12 @@
 // So requests in flight follow the clients when handlers wait on something,
 // while a flood of short requests that keep the processors busy is served by
 // about one worker per CPU.
+// Only the housekeeping thread starts workers, never the thread that submits
+// (an I/O thread): that one neither waits on a thread's creation nor has a
+// new thread wear its name until the worker names itself.
 // The same thread runs a periodic chore (the server's housekeeping: the
 // session sweep, the log's windows, the layers above's work); worker growth
-// waits while it runs.
+// waits while it runs, so the chore does only short work.
 #pragma once
 
 #include <sys/types.h>
@@ -80,10 +83,16 @@ private:
     static void* WorkerEntry(void* pool);
     void RunWorker();
     void Supervise();
+    // The workers started at once when jobs find none idle.
+    size_t EagerCount() const;
+    // How many workers to start at once for waiting jobs, below the eager
+    // count (lock held).
+    size_t EagerWanted() const;
     // How many workers to start while jobs wait (lock held).
     size_t WorkersWanted() const;
-    // Starts `count` workers already counted in workers_ (lock not held).
-    void StartWorkers(size_t count);
+    // Starts `count` workers already counted in workers_ (lock not held);
+    // how many could be started.
+    size_t StartWorkers(size_t count);
 
     const WorkerPoolSettings settings_;
     mutable std::mutex mutex_;

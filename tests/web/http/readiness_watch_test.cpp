@@ -36,12 +36,16 @@ protected:
         done = cancelled = false;
         watch.Wait(false, &Record, this, ready_now);
     }
-    // Runs the reactor for `time`: whether the wait completed.
-    bool Ran(std::chrono::milliseconds time = 100ms) {
+    // Runs the reactor until the wait completes or `time` has passed:
+    // whether it completed. A wait that must not complete is given kChance,
+    // only a chance to show it wrongly would.
+    bool Ran(std::chrono::milliseconds time = 10s) {
         context.restart();
-        context.run_for(time);
+        auto until = std::chrono::steady_clock::now() + time;
+        while (!done && !context.stopped() && std::chrono::steady_clock::now() < until) context.run_one_until(until);
         return done;
     }
+    static constexpr std::chrono::milliseconds kChance{100};
     static void Record(void* test, const boost::system::error_code& error) {
         auto* self = static_cast<ReadinessWatchTest*>(test);
         self->done = true;
@@ -63,14 +67,14 @@ protected:
 TEST_F(ReadinessWatchTest, EachEdgeCompletesOneWaitAndLeftoverBytesNeedReadyNow) {
     watch.Register(ours);
     Arm();
-    EXPECT_FALSE(Ran());  // nothing sent: no completion, and none for the registration itself
+    EXPECT_FALSE(Ran(kChance));  // nothing sent: no completion, and none for the registration itself
     Send("abcdef");
     EXPECT_TRUE(Ran());
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(Take(2), 2);
     // Four bytes left behind: the socket says nothing more of them.
     Arm();
-    EXPECT_FALSE(Ran());
+    EXPECT_FALSE(Ran(kChance));
     watch.Cancel();
     EXPECT_TRUE(Ran());
     EXPECT_TRUE(cancelled);
@@ -100,7 +104,7 @@ TEST_F(ReadinessWatchTest, ASocketReadyWhenRegisteredIsReported) {
 TEST_F(ReadinessWatchTest, AWaitQueuedWhenTheWatchClosesCompletesAsCancelled) {
     watch.Register(ours);
     Arm();
-    EXPECT_FALSE(Ran(20ms));
+    EXPECT_FALSE(Ran(kChance));
     watch.Close();
     EXPECT_TRUE(Ran());
     EXPECT_TRUE(cancelled);

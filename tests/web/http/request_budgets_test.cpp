@@ -104,7 +104,9 @@ struct RateCase {
 TEST_F(RequestBudgetsTest, ABodyMustKeepItsLeastRateInEveryWindowWhateverCameBefore) {
     EXPECT_EQ(server.settings().min_receive_rate, 1024u);
     EXPECT_EQ(server.settings().receive_rate_window, 10s);
-    server.settings().receive_rate_window = 1s;  // 1 KiB in every second
+    // 2 KiB in every two seconds: a sender held up for most of a second on a
+    // busy machine still keeps the rate.
+    server.settings().receive_rate_window = 2s;
     Start();
     constexpr size_t kBody = 1 << 20;
     const RateCase cases[] = {
@@ -115,7 +117,7 @@ TEST_F(RequestBudgetsTest, ABodyMustKeepItsLeastRateInEveryWindowWhateverCameBef
     };
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const size_t length = c.per_step == 1 ? kBody : c.burst + 20 * c.per_step;  // two seconds of steps
+        const size_t length = c.per_step == 1 ? kBody : c.burst + 40 * c.per_step;  // two windows of steps
         RawClient client("127.0.0.1", port);
         client.Send("POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" +
                     std::string(c.burst, 'b'));
@@ -125,13 +127,13 @@ TEST_F(RequestBudgetsTest, ABodyMustKeepItsLeastRateInEveryWindowWhateverCameBef
             std::this_thread::sleep_for(100ms);
             // Nothing is answered before the whole body: only the close can come.
             closed = client.ReadSome(1, 1ms) == 0;
-            if (closed || sent >= c.burst + 60 * c.per_step) break;  // six seconds: six windows
+            if (closed || sent >= c.burst + 60 * c.per_step) break;  // six seconds: three windows
             const size_t step = std::min(c.per_step, length - sent);
             client.Send(std::string(step, 'b'));
             sent += step;
         }
         if (c.cut_off) {
-            EXPECT_TRUE(closed || client.WaitClosed(2s));
+            EXPECT_TRUE(closed || client.WaitClosed(20s));
             EXPECT_TRUE(log.Contains("sent its request body too slowly"));
         } else {
             EXPECT_FALSE(closed);

@@ -15,6 +15,7 @@ namespace zelto::http {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Eventually;
 using test::Exchange;
 using test::RawClient;
 
@@ -51,20 +52,23 @@ TEST(ServerBindingTest, FailedBindingLeavesNothingBound) {
     HttpServer occupant;
     occupant.AddBinding("127.0.0.1", 0);
     occupant.Activate();
+    // The free port is taken on an address of its own: the clients of other
+    // programs' tests, which take their ports on 127.0.0.1, cannot take it
+    // meanwhile.
     uint16_t free_port = 0;
     {
         HttpServer probe;
-        probe.AddBinding("127.0.0.1", 0);
+        probe.AddBinding("127.0.0.3", 0);
         probe.Activate();
         free_port = probe.bound_port();
     }
     HttpServer server;
-    server.AddBinding("127.0.0.1", free_port);
+    server.AddBinding("127.0.0.3", free_port);
     server.AddBinding("127.0.0.1", occupant.bound_port());  // address in use
     EXPECT_THROW(server.Activate(), std::system_error);
     EXPECT_FALSE(server.active());
     HttpServer again;
-    again.AddBinding("127.0.0.1", free_port);
+    again.AddBinding("127.0.0.3", free_port);
     EXPECT_NO_THROW(again.Activate());
     HttpServer foreign;
     foreign.AddBinding("192.0.2.1", 0);  // not an address of this machine
@@ -90,16 +94,16 @@ TEST(ServerStopTest, DeactivateClosesConnectionsAndWaitsForHandlers) {
     ASSERT_FALSE(idle.ReadAnswer().empty());
     RawClient busy("127.0.0.1", port);
     busy.Send("GET /slow HTTP/1.1\r\nHost: h\r\n\r\n");
-    while (!in_handler) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(Eventually([&] { return in_handler.load(); }));
     server.Deactivate();
     EXPECT_TRUE(handler_done.load());
     EXPECT_EQ(server.connection_count(), 0u);
-    EXPECT_TRUE(idle.WaitClosed(2s));
+    EXPECT_TRUE(idle.WaitClosed());
     // The request in flight was answered whole before its connection closed.
     std::string answer = busy.ReadAnswer();
     EXPECT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK");
     EXPECT_EQ(answer.substr(answer.size() - 1), "x");
-    EXPECT_TRUE(busy.WaitClosed(2s));
+    EXPECT_TRUE(busy.WaitClosed());
     RawClient late("127.0.0.1", port);
     EXPECT_FALSE(late.connected());
     // It can listen again.

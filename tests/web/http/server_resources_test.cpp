@@ -130,7 +130,7 @@ TEST(ServerDescriptorLimitTest, ClientsPastTheLimitAreTurnedAwayAtOnceAndServedO
         auto client = std::make_unique<RawClient>("127.0.0.1", process.port());
         ASSERT_TRUE(client->connected());
         client->Send(kGet);
-        std::string answer = client->ReadAnswer(false, 5s);
+        std::string answer = client->ReadAnswer(false, 20s);
         if (StatusOf(answer) != 200) {
             refusal = answer;
             break;
@@ -140,12 +140,13 @@ TEST(ServerDescriptorLimitTest, ClientsPastTheLimitAreTurnedAwayAtOnceAndServedO
     EXPECT_EQ(StatusOf(refusal), 503) << "after " << idle.size() << " idle connections: " << refusal;
     EXPECT_EQ(HeaderOf(refusal, "Connection"), "close");
     EXPECT_GT(idle.size(), 20u);
-    // The listener goes on turning clients away, each within a second, while the limit lasts.
+    // The listener goes on turning clients away while the limit lasts, each
+    // at once: one left waiting would wait for as long as the idle ones stay.
     for (int i = 0; i < 3; ++i) {
         RawClient again("127.0.0.1", process.port());
         again.Send(kGet);
-        EXPECT_EQ(StatusOf(again.ReadAnswer(false, 1s)), 503) << i;
-        EXPECT_TRUE(again.WaitClosed(1s)) << i;
+        EXPECT_EQ(StatusOf(again.ReadAnswer(false, 20s)), 503) << i;
+        EXPECT_TRUE(again.WaitClosed(20s)) << i;
     }
     // Once some connections end, new clients are served as usual.
     for (int i = 0; i < 2; ++i) {

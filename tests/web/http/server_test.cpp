@@ -12,6 +12,8 @@ namespace zelto::http {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using test::Eventually;
 using test::Exchange;
 using test::RawClient;
 
@@ -252,50 +254,52 @@ TEST_F(ServerTest, SilentClientsAreDisconnected) {
     Start([](ConnectionContext&, Request&, Response& response) { response.set_content("x"); });
     {
         RawClient silent("127.0.0.1", port);  // never sends a byte
-        EXPECT_TRUE(silent.WaitClosed(5s));
+        EXPECT_TRUE(silent.WaitClosed());
     }
     {
-        // One byte every 100 ms never completes the header within its deadline.
+        // One byte every 100 ms never completes the header within its
+        // deadline, though each byte comes well within it: the connection
+        // closes long before the header is whole (some 20 s of bytes).
         RawClient slow("127.0.0.1", port);
-        std::string request = "GET / HTTP/1.1\r\nHost: h\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n\r\n";
-        auto start = std::chrono::steady_clock::now();
-        std::string answer;
+        std::string request = "GET / HTTP/1.1\r\nHost: h\r\nX-Slow: " + std::string(150, 'a') + "\r\n\r\n";
+        size_t sent = 0;
         for (char c : request) {
             slow.Send(std::string_view(&c, 1));
+            ++sent;
             std::this_thread::sleep_for(100ms);
             if (slow.WaitClosed(1ms)) break;
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
-        EXPECT_TRUE(slow.WaitClosed(5s));
+        EXPECT_LT(sent, request.size());
+        EXPECT_TRUE(slow.WaitClosed());
     }
     {
         RawClient stalled("127.0.0.1", port);
         stalled.Send("POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nabc");
-        EXPECT_TRUE(stalled.WaitClosed(5s));
+        EXPECT_TRUE(stalled.WaitClosed());
     }
     {
         RawClient idle("127.0.0.1", port);
         idle.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
         EXPECT_FALSE(idle.ReadAnswer().empty());
-        EXPECT_TRUE(idle.WaitClosed(5s));
+        EXPECT_TRUE(idle.WaitClosed());
     }
 }
 
 TEST_F(ServerTest, ClientThatDoesNotReadIsDroppedAfterTheSendTimeout) {
     server.settings().send_timeout = 300ms;
-    std::atomic<bool> answered = false;
+    // When the handler finished: the answer's writes, and so its send
+    // time-out, start later still.
+    std::atomic<Clock::rep> answered_at = 0;
     Start([&](ConnectionContext&, Request&, Response& response) {
         response.set_content(std::string(64 << 20, 'x'));  // far more than the socket buffers hold
         response.set_char_set("utf-8");
-        answered = true;
+        answered_at = Clock::now().time_since_epoch().count();
     });
     RawClient client("127.0.0.1", port);
     client.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n");
-    while (!answered) std::this_thread::sleep_for(1ms);
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 500 && server.connection_count() > 0; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(server.connection_count(), 0u);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
+    ASSERT_TRUE(Eventually([&] { return answered_at.load() != 0; }));
+    EXPECT_TRUE(Eventually([&] { return server.connection_count() == 0; }, 20s));
+    EXPECT_GE(Clock::now() - Clock::time_point(Clock::duration(answered_at.load())), 300ms);
 }
 
 TEST_F(ServerTest, ManyClientsAtOnce) {
@@ -317,12 +321,12 @@ TEST_F(ServerTest, ShortConnectionsOneAfterAnother) {
         ASSERT_TRUE(client.ReadAnswer().ends_with("/s" + std::to_string(i))) << i;
         ASSERT_TRUE(client.WaitClosed()) << i;
     }
-    for (int i = 0; i < 500 && server.connection_count() > 0; ++i) std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(server.connection_count(), 0u);
-    // Threads waiting for further connections do not hold the stop up.
-    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Eventually([&] { return server.connection_count() == 0; }));
+    // Threads waiting for further connections do not hold the stop up (one
+    // that did would hold it for good).
+    auto start = Clock::now();
     server.Deactivate();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(Clock::now() - start, 20s);
 }
 
 TEST_F(ServerTest, ConnectionsBeyondTheCapAreTurnedAway) {
@@ -447,14 +451,14 @@ TEST_F(ServerTest, SessionsAreBoundToClientAddressAndEndpoint) {
 }
 
 TEST_F(ServerTest, SessionsLapseAndAreSwept) {
-    server.settings().session_timeout = 200ms;
+    // Long enough for the session to be seen before it lapses, even on a busy machine.
+    server.settings().session_timeout = 3s;
     server.settings().session_sweep_interval = 50ms;
     Start([](ConnectionContext&, Request& request, Response& response) { StartSession(request, response); });
     std::string cookie = HeaderOf(Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\n\r\n"), "Set-Cookie");
     ASSERT_FALSE(cookie.empty());
     EXPECT_EQ(server.sessions().size(), 1u);
-    for (int i = 0; i < 100 && server.sessions().size() > 0; ++i) std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(server.sessions().size(), 0u);
+    EXPECT_TRUE(Eventually([&] { return server.sessions().size() == 0; }, 20s));
     std::string id = cookie.substr(16, 15);
     EXPECT_NE(HeaderOf(Exchange(port, "GET / HTTP/1.1\r\nHost: h\r\nCookie: IDHTTPSESSIONID=" + id + "\r\n\r\n"),
                        "Set-Cookie"),

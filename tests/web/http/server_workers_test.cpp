@@ -28,7 +28,7 @@ using test::Exchange;
 using test::Get;
 using test::RawClient;
 
-// Polls `done` until it holds or the (generous) deadline passes.
+// The threads of this process.
 size_t ThreadsOfThisProcess() {
     size_t count = 0;
     if (DIR* tasks = ::opendir("/proc/self/task")) {
@@ -204,7 +204,14 @@ TEST_F(ServerWorkersTest, IdleWorkersEndAndNewOnesStartWhenRequestsReturn) {
         holders[i]->Send(Get("/again"));
         EXPECT_TRUE(holders[i]->ReadAnswer().ends_with("\r\n\r\n/again")) << i;
     }
+    // A worker started for them is counted while it runs a handler (an idle
+    // one may age out again at any moment).
+    gate.Close();
+    holders[3]->Send(Get("/hold"));
+    ASSERT_TRUE(Eventually([&] { return gate.Inside() == 1; }));
     EXPECT_GE(server.worker_count(), 1u);
+    gate.Open();
+    EXPECT_TRUE(holders[3]->ReadAnswer().ends_with("\r\n\r\n/hold"));
 }
 
 TEST_F(ServerWorkersTest, IdleKeptAliveConnectionsHoldNoThread) {

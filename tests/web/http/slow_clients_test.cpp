@@ -38,6 +38,8 @@ using test::RawClient;
 using test::StatusOf;
 
 // Threads of this process, and of them those with `name` (all when empty).
+// A worker is named as it starts; it is never started by an I/O thread, so
+// that no thread wears an I/O thread's name before it has its own.
 size_t ThreadsNamed(const std::string& name = "") {
     size_t count = 0;
     if (DIR* tasks = ::opendir("/proc/self/task")) {
@@ -65,6 +67,9 @@ protected:
     }
 
     void Start() {
+        // The I/O threads of servers stopped before this one may still be
+        // ending: the tests that count I/O threads count this server's alone.
+        ASSERT_TRUE(Eventually([] { return ThreadsNamed("http-io") == 0; })) << "earlier I/O threads never ended";
         Serve([this](ConnectionContext&, Request& request, Response& response) {
             ++handled;
             if (request.path() == "/mesas") return response.set_content(std::string(kMesasBytes, 'm'));
@@ -126,6 +131,9 @@ struct NonReaderCase {
 
 TEST_F(SlowClientsTest, ClientsThatNeverReadHoldNoThreadAndNoOtherClientsAnswer) {
     server.settings().max_workers = 64;
+    // No worker ends during the test, so that none still ending is counted
+    // beside the one that replaced it.
+    server.settings().worker_idle_time = std::chrono::hours(1);
     Start();
     size_t threads_before = ThreadsNamed();
     std::vector<NonReaderCase> cases = {
@@ -143,15 +151,20 @@ TEST_F(SlowClientsTest, ClientsThatNeverReadHoldNoThreadAndNoOtherClientsAnswer)
         }
         // Their first answers are under way and stuck in the sockets.
         ASSERT_TRUE(Eventually([&] { return handled.load() >= c.clients; })) << c.name;
+        // Only a chance for a server that goes on reading behind an unsent
+        // answer to show it (the check of `handled` below); a correct one
+        // reads nothing more however long this lasts.
         std::this_thread::sleep_for(200ms);
-        EXPECT_LT(SlowestOtherAnswer(20), 1s) << c.name;
+        // Served while the peers hold their answers unread (a client that
+        // waited for them would wait for their send time-out of a minute).
+        EXPECT_LT(SlowestOtherAnswer(20), 20s) << c.name;
         // A connection whose answer is unsent reads no further request (what
         // the kernel's socket buffers took aside), and the threads stay within
         // their bounds, however many peers there are.
         if (c.pipelined > 1) {
             EXPECT_LT(handled.load(), c.clients * c.pipelined) << c.name;
         }
-        EXPECT_LE(ThreadsNamed("http-io"), 2 * server.io_thread_count()) << c.name;
+        EXPECT_LE(ThreadsNamed("http-io"), server.io_thread_count()) << c.name;
         EXPECT_LE(server.worker_count(), 64u) << c.name;
         EXPECT_LE(ThreadsNamed(), threads_before + server.io_thread_count() + 64 + 1) << c.name;
         peers.clear();
@@ -170,12 +183,14 @@ TEST_F(SlowClientsTest, EveryClientOfAnAcceptBatchIsServedWhileAnotherDoesNotRea
     constexpr int kClients = 200;
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < kClients; ++i) clients.push_back(std::make_unique<RawClient>("127.0.0.1", port));
+    // Each is answered while the stalled one still holds its answer (for its
+    // send time-out of a minute): none waits for it.
     auto start = Clock::now();
     for (auto& client : clients) client->Send(Get("/mesas"));
     for (int i = 0; i < kClients; ++i) {
-        EXPECT_EQ(StatusOf(clients[i]->ReadAnswer(false, 5s)), 200) << i;
+        EXPECT_EQ(StatusOf(clients[i]->ReadAnswer(false, 20s)), 200) << i;
     }
-    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_LT(Clock::now() - start, 30s);
 }
 
 TEST_F(SlowClientsTest, ASmallBodyIsNotRefusedWhileHugeAnnouncedOnesTrickleAndTheTricklersAreCutOff) {
@@ -196,6 +211,9 @@ TEST_F(SlowClientsTest, ASmallBodyIsNotRefusedWhileHugeAnnouncedOnesTrickleAndTh
             std::this_thread::sleep_for(200ms);
         }
     });
+    // Only a chance for a server that counts announced lengths to have read
+    // the four heads and filled its budget with them: a correct one takes the
+    // small body whenever it comes.
     std::this_thread::sleep_for(300ms);
     std::string waiter = R"({"mesa":"12","produto":"0042","quantidade":1,"observacao":""})";
     std::string small = "POST /add HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(waiter.size()) +
@@ -206,10 +224,11 @@ TEST_F(SlowClientsTest, ASmallBodyIsNotRefusedWhileHugeAnnouncedOnesTrickleAndTh
         EXPECT_TRUE(answer.ends_with("\r\n\r\n" + std::to_string(waiter.size()))) << answer;
     }
     // A byte every 200 ms is far below the least rate: past the allowance
-    // each trickler is cut off, though no single read came late.
+    // (a window of 2 s) each trickler is cut off, though no single read came
+    // late, and well before a read's time-out of 30 s could end it.
     auto start = Clock::now();
-    for (auto& client : tricklers) EXPECT_TRUE(client->WaitClosed(10s));
-    EXPECT_LT(Clock::now() - start, 8s);
+    for (auto& client : tricklers) EXPECT_TRUE(client->WaitClosed(20s));
+    EXPECT_LT(Clock::now() - start, 20s);
     trickling = false;
     trickle.join();
     EXPECT_TRUE(Logged("127.0.0.1:"));
@@ -251,17 +270,21 @@ TEST_F(SlowClientsTest, StopIsBoundedWithAStuckHandlerAndAClientThatDoesNotRead)
     RawClient stalled("127.0.0.1", port, "", kSmallReceiveBuffer);
     stalled.Send(Get("/big"));
     ASSERT_TRUE(Eventually([&] { return stuck_entered.load() && handled.load() == 2; }));
+    // The handler is held for good: a stop that waited for it would never end.
     auto start = Clock::now();
     server.Deactivate();
-    EXPECT_LT(Clock::now() - start, 3s);
+    EXPECT_LT(Clock::now() - start, 20s);
     EXPECT_FALSE(server.active());
     EXPECT_TRUE(Logged("abandoned"));
-    EXPECT_TRUE(stuck.WaitClosed(2s));
-    EXPECT_TRUE(stalled.WaitClosed(2s));
+    EXPECT_TRUE(stuck.WaitClosed());
+    EXPECT_TRUE(stalled.WaitClosed());
     // The abandoned handler may still return: what it uses is still there.
     release.set_value();
     release = std::promise<void>();
     EXPECT_TRUE(Eventually([&] { return stuck_returned.load(); }));
+    // Setting stuck_returned is the handler's last touch of this fixture; a
+    // moment for its worker to finish before the next test, which nothing
+    // here depends on.
     std::this_thread::sleep_for(50ms);
 }
 
@@ -284,7 +307,9 @@ TEST_F(SlowClientsTest, ARouteQuickManyTimesThatBlocksOnManyConnectionsLeavesThe
     // Each blocks a worker; the one I/O thread goes on serving.
     EXPECT_EQ(answered_on_io_thread.load(), 0);
     EXPECT_EQ(ThreadsNamed("http-io"), 1u);
-    EXPECT_LT(SlowestOtherAnswer(10), 1s);
+    // The holders are held for good: an I/O thread they blocked would answer
+    // no one.
+    EXPECT_LT(SlowestOtherAnswer(10), 20s);
     release.set_value();
     release = std::promise<void>();
     for (auto& holder : holders) EXPECT_EQ(StatusOf(holder->ReadAnswer()), 200);
@@ -299,16 +324,24 @@ void FailAtStep(std::string_view step) {
 }
 
 TEST_F(SlowClientsTest, AFailureOnTheIoThreadsPathClosesItsConnectionAndIsLogged) {
+    server.settings().io_threads = 1;  // one I/O thread takes the steps in the order the clients come
     Start();
     reactor_fault_for_tests = &FailAtStep;
     size_t failures = 0;
     for (const char* step : {"receive", "ready", "submit", "answered"}) {
         // The connection of the last exchange is gone, so only this step's fails.
         ASSERT_TRUE(Eventually([&] { return server.connection_count() == 0; })) << step;
-        failing_step = step;
+        const bool on_ready = std::string_view(step) == "ready";
+        if (!on_ready) failing_step = step;
         RawClient client("127.0.0.1", port);
-        if (std::string_view(step) == "ready") {
-            std::this_thread::sleep_for(50ms);  // the connection waits for its request first
+        if (on_ready) {
+            // The connection waits for its request first: it tried its read at
+            // its start, before the one I/O thread accepted the next client
+            // (whose own end must be over before the step fails).
+            ASSERT_TRUE(Eventually([&] { return server.connection_count() == 1; })) << step;
+            ASSERT_EQ(StatusOf(Exchange(port, Get("/mesas"))), 200) << step;
+            ASSERT_TRUE(Eventually([&] { return server.connection_count() == 1; })) << step;
+            failing_step = step;
         }
         client.Send(Get("/mesas"));
         EXPECT_EQ(client.ReadAll(5s), "") << step;

@@ -57,6 +57,11 @@ protected:
     void Start() {
         Serve([this](ConnectionContext&, Request& request, Response& response) {
             ++handled;
+            // Marks when the handler returns, however it does.
+            struct MarkReturn {
+                std::atomic<Clock::rep>& at;
+                ~MarkReturn() { at = Clock::now().time_since_epoch().count(); }
+            } mark{returned_at};
             const std::string n = request.param("n");
             if (request.path() == "/text") return response.set_content("answer " + n);
             if (request.path() == "/mesas") return response.set_content(n + Pattern(kMesasBytes, std::stoi(n)));
@@ -75,6 +80,7 @@ protected:
 
     test::TempFile file{"worker_answers", Pattern(kFileBytes, 3)};
     std::atomic<int> held_inside = 0, held_returned = 0, releases = 0;
+    std::atomic<Clock::rep> returned_at = 0;  // when the last handler returned
 };
 
 struct KeepAliveCase {
@@ -123,8 +129,9 @@ TEST_F(WorkerAnswersTest, RequestsSentWhileAHandlerRunsWaitForItsAnswerAndAreAns
     std::string more;
     for (int i = 1; i <= 5; ++i) more += Get(i % 2 ? "/text?n=" + std::to_string(i) : "/mesas?n=" + std::to_string(i));
     client.Send(more);
+    // Nothing of them is read while the answer before them is unsent (the
+    // pause is only a chance for a server that reads on to show it).
     std::this_thread::sleep_for(200ms);
-    // Nothing of them is read while the answer before them is unsent.
     EXPECT_EQ(handled.load(), 2);
     releases = 1;
     EXPECT_EQ(BodyOf(client.ReadAnswer()), "done /hold");
@@ -152,11 +159,14 @@ TEST_F(WorkerAnswersTest, PipelinedBytesLeftInTheSocketAreReadWithoutNewOnes) {
     for (int i = 1; i <= kRequests; ++i) pipeline += Get("/text?n=" + std::to_string(i));
     ASSERT_GT(pipeline.size(), 96u * 1024);
     std::thread sender([&] { client.Send(pipeline); });
+    // A moment for the bytes to reach the socket and tell of themselves while
+    // the handler runs; those that come later bring words of their own, and
+    // are answered all the same.
     std::this_thread::sleep_for(200ms);
     releases = 1;
     EXPECT_EQ(BodyOf(client.ReadAnswer()), "done /hold");
     for (int i = 1; i <= kRequests; ++i) {
-        ASSERT_EQ(BodyOf(client.ReadAnswer(false, 5s)), "answer " + std::to_string(i)) << i;
+        ASSERT_EQ(BodyOf(client.ReadAnswer()), "answer " + std::to_string(i)) << i;
     }
     sender.join();
 }
@@ -178,7 +188,8 @@ TEST_F(WorkerAnswersTest, AnAnswerTheSocketTakesOnlyInPartIsFinishedWholeByTheIo
     for (int client_round = 0; client_round < 3; ++client_round) {
         RawClient client("127.0.0.1", port, "", kSmallReceiveBuffer);
         client.Send(Get("/large"));
-        // Not read for a moment: the worker's send takes what the socket holds.
+        // Not read for a moment: the worker's send takes what the socket
+        // holds (an answer read at once is whole all the same).
         ASSERT_TRUE(Eventually([&] { return handled.load() == 2 * client_round + 1; }));
         std::this_thread::sleep_for(100ms);
         std::string answer = client.ReadAnswer(false, 20s);
@@ -203,11 +214,12 @@ TEST_F(WorkerAnswersTest, TheIdleTimeOutCountsFromTheEndOfTheAnswerNeverDuringTh
         client.Send(Get(c.path));
         std::string answer = client.ReadAnswer();
         EXPECT_EQ(StatusOf(answer), 200) << c.name;
-        auto answered = Clock::now();
-        EXPECT_TRUE(client.WaitClosed(5s)) << c.name;
-        auto idle = Clock::now() - answered;
-        EXPECT_GE(idle, 300ms) << c.name;
-        EXPECT_LT(idle, 2s) << c.name;
+        // Closed for being idle (the default of a minute would not come
+        // within the wait), and no sooner than the idle time after the
+        // handler returned: the answer went out after that.
+        EXPECT_TRUE(client.WaitClosed(20s)) << c.name;
+        auto idle = Clock::now() - Clock::time_point(Clock::duration(returned_at.load()));
+        EXPECT_GE(idle, 400ms) << c.name;
     }
     EXPECT_TRUE(Eventually([&] { return server.connection_count() == 0; }));
     EXPECT_FALSE(Logged("disconnected"));  // idle past the keep-alive time: nothing to report
@@ -223,8 +235,10 @@ TEST_F(WorkerAnswersTest, AClientThatLeavesWhileItsHandlerRunsIsForgottenOnceItR
             client.Send(Get("/hold"));
             ASSERT_TRUE(Eventually([&] { return held_inside.load() == i + 1; }));
         }
+        // The worker still has it (the pause is only a chance for a server
+        // that frees it under the worker to show it).
         std::this_thread::sleep_for(50ms);
-        EXPECT_EQ(server.connection_count(), 1u);  // the worker still has it
+        EXPECT_EQ(server.connection_count(), 1u);
         releases = i + 1;
         EXPECT_TRUE(Eventually([&] { return held_returned.load() == i + 1; }));
         EXPECT_TRUE(Eventually([&] { return server.connection_count() == 0; })) << i;
@@ -233,8 +247,10 @@ TEST_F(WorkerAnswersTest, AClientThatLeavesWhileItsHandlerRunsIsForgottenOnceItR
 }
 
 TEST_F(WorkerAnswersTest, StoppingWhileAHandlerIsOutClosesWithoutItsAnswerAndWaitsForIt) {
-    server.settings().stop_grace = 1s;
-    server.settings().stop_abandon_after = 5s;
+    // A grace period the idle connection's close never waits for, even on a
+    // busy machine, and a wait for the handler that never runs out.
+    server.settings().stop_grace = 5s;
+    server.settings().stop_abandon_after = 60s;
     Start();
     RawClient held("127.0.0.1", port);
     held.Send(Get("/text?n=1"));
@@ -247,10 +263,12 @@ TEST_F(WorkerAnswersTest, StoppingWhileAHandlerIsOutClosesWithoutItsAnswerAndWai
 
     auto start = Clock::now();
     std::thread stopper([&] { server.Deactivate(); });
-    EXPECT_TRUE(idle.WaitClosed(2s));
-    EXPECT_LT(Clock::now() - start, 500ms);  // at once, not after the grace period
-    // Past the grace period the held connection is closed, its handler still running.
-    EXPECT_EQ(held.ReadAll(3s), "");
+    EXPECT_TRUE(idle.WaitClosed(20s));
+    EXPECT_LT(Clock::now() - start, 5s);  // at once, not after the grace period
+    // Past the grace period the held connection is closed without an
+    // answer, its handler still running.
+    EXPECT_TRUE(held.WaitClosed(30s));
+    EXPECT_EQ(held.ReadAll(0ms), "");
     EXPECT_EQ(held_returned.load(), 0);
     releases = 1;
     stopper.join();

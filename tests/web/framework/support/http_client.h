@@ -44,7 +44,7 @@ public:
     HttpAnswer Call(std::string_view method, std::string_view path, std::string_view headers = "",
                     std::string_view body = "");
     // True when the server closes the connection within the time-out.
-    bool WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     bool Fill();
