@@ -13,7 +13,8 @@
 # its whole run (/usr/bin/time) divided by its queries. Servers and the raw
 # client on the service's cores, wrk on the others (bench_env.sh).
 #   bench/restaurante/cpu.sh [build dir] [path] [runs]   # defaults: build-rel mesas 3
-# Needs wrk, curl and the private database server (scripts/db.sh start).
+# Needs wrk and curl; starts the private database server and loads its
+# template database when missing (bench/support/bench_env.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-rel}
