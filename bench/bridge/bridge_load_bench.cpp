@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     const bench::StageRun pdv_stages = bench::RunStages(pdv.files, folder + "stages_pdv/");
     const bench::StageRun general_stages = bench::RunStages(general.files, folder + "stages_geral/");
 
-    std::printf("\nstore: %s products, %s people; %d runs; the 100 ms pause per table left out\n",
+    std::printf("\nstore: %s products, %s people; %d runs\n",
                 db.Scalar("select count(*) from produto").c_str(), db.Scalar("select count(*) from pessoa").c_str(),
                 runs);
     PrintKind(pdv, load_folder, base_pdv, pdv_stages);

@@ -8,7 +8,8 @@
 # ZELTO_BENCH_NICE (e.g. -10, as root) runs every measured program at that
 # priority, so other work on a shared machine disturbs both sides less.
 # BRIDGE_BENCH=loads or BRIDGE_BENCH=download runs only that half.
-# Needs wrk, nginx, zip and the private database server (scripts/db.sh start).
+# Needs wrk, nginx and zip; starts the private database server and loads its
+# template database when missing (bench/support/bench_env.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-rel}
@@ -36,8 +37,7 @@ parts=${BRIDGE_BENCH:-both}
 # before it answers, which takes longer than start_bench_server waits.
 taskset -c "$server_cpus" nice -n "$priority" "$build/bench/bridge/bridge_bench_server" > "$work/server.out" &
 server=$!
-for _ in $(seq 1 1500); do grep -q '^package ' "$work/server.out" 2>/dev/null && break; sleep 0.2; done
-grep -q '^package ' "$work/server.out" || { echo "the bench server did not start"; cat "$work/server.out"; exit 1; }
+await_bench_server '^package ' 1500
 read -r _ port _ database < <(grep '^port ' "$work/server.out")
 read -r _ package size < <(grep '^package ' "$work/server.out")
 echo

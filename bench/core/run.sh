@@ -12,7 +12,8 @@
 # CORE_CASES picks lookups by kind (default: all of them, "none" for none),
 # CORE_INVOICES the invoicings per side (default 500, 0 skips them), RUNS the
 # runs each figure is the best of (default 3).
-# Needs wrk, zip and the private database server (scripts/db.sh start).
+# Needs wrk and zip; starts the private database server and loads its
+# template database when missing (bench/support/bench_env.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-rel}

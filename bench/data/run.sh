@@ -4,7 +4,8 @@
 # other in each run (the database server runs where it runs). Prints each run,
 # then min / median / max of the calls per second and of the ratio.
 #   bench/data/run.sh [build dir] [seconds per run] [runs]
-# Needs the private database server (scripts/db.sh start).
+# Starts the private database server when it is not running
+# (bench/support/bench_env.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-rel}

@@ -7,7 +7,8 @@
 # turns; prints min/median/max requests/s, the ratio of the medians to the
 # raw rate, and the p99 latency of each run.
 #   bench/jobs/dashboard_run.sh [build dir] [seconds]
-# Needs wrk and the private database server (scripts/db.sh start).
+# Needs wrk; starts the private database server and loads its template
+# database when missing (bench/support/bench_env.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-rel}

@@ -6,7 +6,8 @@
 # each; prints min/median/max and the ratio of the medians.
 #   bench/jobs/run.sh [build dir] [connections] [seconds]
 # RAW_THREADS sets the raw client's connections (default: as many as wrk's).
-# Needs wrk and the private database server (scripts/db.sh start).
+# Needs wrk; starts the private database server and loads its template
+# database when missing (bench/support/bench_env.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-rel}

@@ -18,6 +18,7 @@
 #include "data/session/query.h"
 #include "data/store_files/pdv_lines.h"
 #include "data/store_files/table_export.h"
+#include "services/bridge/load_package.h"
 #include "util/zip.h"
 
 #include "bench/support/bench_program_folder.h"
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
         base_zip = Seconds(Clock::now() - dumped);
     });
 
-    // Ours, as the load generator does it (without its fixed 100 ms pause per table).
+    // Ours in stages, the whole result at a time: what each stage costs.
     double t_query = 0, t_lines = 0, t_save = 0, t_zip = 0;
     size_t rows = 0;
     auto connection = CreateDatabaseConnection();
@@ -107,6 +108,19 @@ int main(int argc, char** argv) {
         auto t4 = Clock::now();
         t_query = Seconds(t1 - t0), t_lines = Seconds(t2 - t1), t_save = Seconds(t3 - t2), t_zip = Seconds(t4 - t3);
     });
+
+    // Ours as the load generators write a file: the rows into it as they
+    // arrive, a part at a time (bridge::SaveQueryAsLoadFile), then the zip.
+    double s_write = 0, s_zip = 0;
+    double streamed = Best(runs, [&] {
+        std::filesystem::remove(folder + "benchproduto.pdv");
+        std::filesystem::remove(folder + "load.zip");
+        auto t0 = Clock::now();
+        bridge::SaveQueryAsLoadFile(sql, *connection, folder + "benchproduto.pdv");
+        auto t1 = Clock::now();
+        ZipFiles({folder + "benchproduto.pdv"}, folder + "load.zip");
+        s_write = Seconds(t1 - t0), s_zip = Seconds(Clock::now() - t1);
+    });
     connection.reset();
 
     // The whole table export package (connection, transaction, query, lines, file, zip, publish).
@@ -120,6 +134,9 @@ int main(int argc, char** argv) {
                 "   ratio %.2f (target <= 1.50)\n",
                 t_query * 1000, t_lines * 1000, t_save * 1000, t_zip * 1000, load * 1000,
                 size(folder + "benchproduto.pdv"), size(folder + "load.zip"), load / baseline);
+    std::printf("load file as the generators write it: query, lines and save %7.1f + zip %7.1f = %7.1f ms"
+                "   ratio %.2f (target <= 1.50)\n",
+                s_write * 1000, s_zip * 1000, streamed * 1000, streamed / baseline);
     std::printf("table export package (ExportTableToPdvZip): %7.1f ms   ratio %.2f (target <= 1.50)\n",
                 exported * 1000, exported / baseline);
 

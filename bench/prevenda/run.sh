@@ -5,7 +5,8 @@
 # the same statement on kept connections. Three runs each; prints
 # min/median/max and the ratio of the medians.
 #   bench/prevenda/run.sh [build dir] [connections] [seconds]
-# Needs wrk and the private database server (scripts/db.sh start).
+# Needs wrk; starts the private database server and loads its template
+# database when missing (bench/support/bench_env.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-rel}

@@ -7,7 +7,8 @@
 # and an md5 of the answer (status line, headers but "Date" and "Set-Cookie",
 # body), so that a change can be checked to leave the bytes alone.
 #   bench/restaurante/instructions.sh [build dir] [requests] [warm-up]
-# Needs valgrind, curl and the private database server (scripts/db.sh start).
+# Needs valgrind and curl; starts the private database server and loads its
+# template database when missing (bench/support/bench_env.sh).
 #
 # glibc copies and fills blocks of more than a few KB with string
 # instructions (rep movsb, rep stosb), which callgrind counts once per byte:
@@ -18,16 +19,14 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-rel}
 requests=${2:-2000}
 warm_up=${3:-300}
-eval "export $(bash "$repo/scripts/db.sh" env)"
-work=$(mktemp -d)
-server=""
-trap '[ -n "$server" ] && kill -INT $server 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$repo/bench/support/bench_env.sh"
 
+# Not pinned: callgrind runs the whole process on one core anyway.
 valgrind --tool=callgrind --callgrind-out-file="$work/out.%p" \
     "$build/bench/restaurante/restaurante_bench_server" > "$work/server.out" 2> "$work/valgrind.err" &
 server=$!
-for _ in $(seq 1 600); do grep -q '^port ' "$work/server.out" 2>/dev/null && break; sleep 0.5; done
-read -r _ port _ _ < "$work/server.out"
+await_bench_server '^port ' 1500
+read -r _ port _ _ < <(grep '^port ' "$work/server.out")
 
 # `count` requests for `path` on one kept connection.
 send() {  # path count

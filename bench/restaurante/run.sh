@@ -5,7 +5,8 @@
 # by a run of the baseline. Prints min / median / max of requests/s, queries/s
 # and the ratio over the runs, with the load average around them.
 #   bench/restaurante/run.sh [build dir] [connections] [seconds] [runs]
-# Needs wrk and the private database server (scripts/db.sh start).
+# Needs wrk; starts the private database server and loads its template
+# database when missing (bench/support/bench_env.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-rel}

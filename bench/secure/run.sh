@@ -4,7 +4,8 @@
 # MariaDB client running the same statements in a loop over kept connections.
 # Prints requests/s of both and the ratios.
 #   bench/secure/run.sh [build dir] [connections] [seconds]
-# Needs wrk and the private database server (scripts/db.sh start).
+# Needs wrk; starts the private database server and loads its template
+# database when missing (bench/support/bench_env.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-rel}

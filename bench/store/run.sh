@@ -14,8 +14,9 @@
 # the median ms). Then: 8 dashboards at once and 20 product lists at once
 # (ms until the last answer), and the service's peak RSS above idle during
 # those and during the load package (gerarcarga/01).
-# Needs the build's ZeltoWebServerSvc and store_raw_replay, curl, and the
-# private database server (scripts/db.sh start; ZELTO_DB_DIR picks another).
+# Needs the build's ZeltoWebServerSvc and store_raw_replay and curl; starts
+# the private database server when it is not running (scripts/db.sh start;
+# ZELTO_DB_DIR picks another folder's).
 # STORE_ROUTES=regex runs only the routes whose label matches.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -25,6 +26,7 @@ for f in "$build/service/ZeltoWebServerSvc" "$replay"; do
   [ -x "$f" ] || { echo "run: $f is not built (ZELTO_BUILD_TARGETS=\"ZeltoWebServerSvc store_raw_replay\" scripts/build.sh)" >&2; exit 1; }
 done
 db() { bash "$repo/scripts/db.sh" "$@"; }
+started=$(db start 2>&1) || { echo "$started" >&2; exit 1; }
 eval "export $(db env)"
 work=$(mktemp -d)
 service_pid=""

@@ -15,7 +15,8 @@
 #     the answers.
 #   bench/web-http/request_memory.sh [build dir]
 # Environment: CLIENTS (10000), HEADER_BYTES (64100), BODIES (3), BODY_BYTES
-# (62914560, 60 MiB). Needs the private database server (scripts/db.sh start).
+# (62914560, 60 MiB). Starts the private database server and loads its
+# template database when missing (bench/support/bench_env.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-rel}

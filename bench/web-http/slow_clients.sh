@@ -5,7 +5,8 @@
 # (with / without) over the runs. Each run alternates: without, then with.
 #   bench/web-http/slow_clients.sh [build dir] [seconds] [runs]
 # Environment: CONNECTIONS (64), NON_READERS (300), PIPELINED (200), WRK_THREADS (4).
-# Needs wrk and the private database server (scripts/db.sh start).
+# Needs wrk; starts the private database server and loads its template
+# database when missing (bench/support/bench_env.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-rel}
