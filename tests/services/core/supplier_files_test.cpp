@@ -262,6 +262,15 @@ TEST_F(CoreSupplierFilesTest, FailedNoticeWriteKeepsNoNoticeLogsAndStillAnswersP
 
 // ---------------------------------------------------------------- Base64 upload
 
+// The exception message of the 500 failure page.
+std::string FailureMessage(const std::string& page) {
+    const std::string head = "<h2>Exception message: ";
+    const size_t start = page.find(head);
+    if (start == std::string::npos) return "(no exception message in the answer)";
+    const size_t end = page.find("</h2>", start);
+    return page.substr(start + head.size(), end == std::string::npos ? std::string::npos : end - start - head.size());
+}
+
 std::string UploadForm(std::string_view bytes_base64, std::string_view name, std::string_view table) {
     return "arquivo=" + FormValue(bytes_base64) + "&nomearquivo=" + FormValue(name) + "&tabela=" + FormValue(table);
 }
@@ -332,7 +341,9 @@ TEST_F(CoreSupplierFilesTest, UploadTakesOnlyBase64Text) {
         {"aGVs.bG8=", nullptr},
         {"aGVs\vbG8=", nullptr},
         {"aGVsbG8=\x01", nullptr},
-        {"aGVs\xC3\xA9bG8=", nullptr},
+        // An accented letter (UTF-8 "\xC3\xA9") between the groups; the literal is split so
+        // that "b" does not join the last hex escape.
+        {"aGVs\xC3\xA9" "bG8=", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -343,8 +354,9 @@ TEST_F(CoreSupplierFilesTest, UploadTakesOnlyBase64Text) {
             EXPECT_EQ(ReadFile(path), c.stored);
             continue;
         }
+        // Refused for the alphabet: the whole message, so that any other refusal fails the case.
         EXPECT_EQ(answer.status, 500);
-        EXPECT_NE(answer.body.find("Arquivo n\xE3o est\xE1 em Base64"), std::string::npos) << answer.body;
+        EXPECT_EQ(FailureMessage(answer.body), "Arquivo n\xE3o est\xE1 em Base64") << answer.body;
         EXPECT_FALSE(fs::exists(path));
     }
 }
