@@ -262,15 +262,6 @@ TEST_F(CoreSupplierFilesTest, FailedNoticeWriteKeepsNoNoticeLogsAndStillAnswersP
 
 // ---------------------------------------------------------------- Base64 upload
 
-// The exception message of the 500 failure page.
-std::string FailureMessage(const std::string& page) {
-    const std::string head = "<h2>Exception message: ";
-    const size_t start = page.find(head);
-    if (start == std::string::npos) return "(no exception message in the answer)";
-    const size_t end = page.find("</h2>", start);
-    return page.substr(start + head.size(), end == std::string::npos ? std::string::npos : end - start - head.size());
-}
-
 std::string UploadForm(std::string_view bytes_base64, std::string_view name, std::string_view table) {
     return "arquivo=" + FormValue(bytes_base64) + "&nomearquivo=" + FormValue(name) + "&tabela=" + FormValue(table);
 }
@@ -354,9 +345,11 @@ TEST_F(CoreSupplierFilesTest, UploadTakesOnlyBase64Text) {
             EXPECT_EQ(ReadFile(path), c.stored);
             continue;
         }
-        // Refused for the alphabet: the whole message, so that any other refusal fails the case.
+        // Refused for the alphabet: the whole answer, so that any other refusal fails the case.
         EXPECT_EQ(answer.status, 500);
-        EXPECT_EQ(FailureMessage(answer.body), "Arquivo n\xE3o est\xE1 em Base64") << answer.body;
+        EXPECT_EQ(answer.body,
+                  "<html><body><h1>500 Internal Server Error</h1><p>Exception: Arquivo n\xE3o est\xE1 em Base64</p>"
+                  "</body></html>");
         EXPECT_FALSE(fs::exists(path));
     }
 }
