@@ -50,7 +50,9 @@ TEST(TextSpool, StaysInMemoryWhileItFitsAndGoesWholeToANamelessFilePastIt) {
             SpooledText finished = spool.Finish();
             ASSERT_EQ(static_cast<bool>(finished.file), c.in_file);
             EXPECT_EQ(c.in_file ? ReadFile(finished.file.get()) : finished.text, expected);
-            if (c.in_file) EXPECT_TRUE(finished.text.empty());
+            if (c.in_file) {
+                EXPECT_TRUE(finished.text.empty());
+            }
             EXPECT_EQ(Entries(folder.Path()), 0u) << "the file has no name in the folder";
         }
         EXPECT_EQ(Entries(folder.Path()), 0u);

@@ -105,7 +105,9 @@ TEST(EnvelopeOnePass, WritesWhatTheWriterWroteBefore) {
         Fill(ds, c.rows);
         const std::string text = DataSetToJsonText(ds, "linhas", c.with_status, c.title, c.nulls_as_null,
                                                    c.with_metadata);
-        if (c.rows == 1) EXPECT_EQ(text, kOneRow);
+        if (c.rows == 1) {
+            EXPECT_EQ(text, kOneRow);
+        }
         EXPECT_EQ(text.size(), c.size);
         EXPECT_EQ(Fingerprint(text), c.fingerprint);
     }

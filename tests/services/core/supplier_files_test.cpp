@@ -332,7 +332,9 @@ TEST_F(CoreSupplierFilesTest, UploadTakesOnlyBase64Text) {
         {"aGVs.bG8=", nullptr},
         {"aGVs\vbG8=", nullptr},
         {"aGVsbG8=\x01", nullptr},
-        {"aGVs\xC3\xA9bG8=", nullptr},
+        // An accented letter (UTF-8 "\xC3\xA9") between the groups; the literal is split so
+        // that "b" does not join the last hex escape.
+        {"aGVs\xC3\xA9" "bG8=", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -343,8 +345,11 @@ TEST_F(CoreSupplierFilesTest, UploadTakesOnlyBase64Text) {
             EXPECT_EQ(ReadFile(path), c.stored);
             continue;
         }
+        // Refused for the alphabet: the whole answer, so that any other refusal fails the case.
         EXPECT_EQ(answer.status, 500);
-        EXPECT_NE(answer.body.find("Arquivo n\xE3o est\xE1 em Base64"), std::string::npos) << answer.body;
+        EXPECT_EQ(answer.body,
+                  "<html><body><h1>500 Internal Server Error</h1><p>Exception: Arquivo n\xE3o est\xE1 em Base64</p>"
+                  "</body></html>");
         EXPECT_FALSE(fs::exists(path));
     }
 }

@@ -97,7 +97,9 @@ TEST_F(RestTest, HtmlAnswersOfRoutesAreSandboxedAndNothingElse) {
         SCOPED_TRACE(c.path);
         HttpAnswer answer = Fetch(server.Port(), "GET", c.path, "Accept: text/html\r\n");
         EXPECT_EQ(answer.HasHeader("Content-Security-Policy"), c.sandboxed) << answer.Header("Content-Type");
-        if (c.sandboxed) EXPECT_EQ(answer.Header("Content-Security-Policy"), "sandbox");
+        if (c.sandboxed) {
+            EXPECT_EQ(answer.Header("Content-Security-Policy"), "sandbox");
+        }
     }
     // The echoed text itself goes out unchanged.
     EXPECT_EQ(Fetch(server.Port(), "GET", "/zelto/core/produtocodigo/%3Cb%3E").body, "sem barra [<b>]");
