@@ -132,9 +132,10 @@ protected:
             EXPECT_LE(first - back, kRecovery) << route.name;
             const double again =
                 first == Clock::time_point{} ? -1.0 : std::chrono::duration<double>(first - back).count();
-            std::printf("  %-32s answered %5ld  refused %5ld  wrong %ld  again after %.1f s%s%s\n",
-                        route.name.c_str(), tally.answered, tally.refused, tally.wrong, again,
-                        tally.refused ? "  e.g. " : "", tally.refused_sample.substr(0, 90).c_str());
+            std::printf("  %-32s answered %5ld  refused %5ld  wrong %ld  slowest %.1f s  again after %.1f s%s%s\n",
+                        route.name.c_str(), tally.answered, tally.refused, tally.wrong,
+                        std::chrono::duration<double>(tally.slowest).count(), again, tally.refused ? "  e.g. " : "",
+                        tally.refused_sample.substr(0, 90).c_str());
             // Every acknowledged write is stored once, and none twice.
             if (route.count_sql.empty()) continue;
             std::map<std::string, int> stored;

@@ -53,6 +53,7 @@ struct RouteTally {
     std::vector<std::string> acknowledged;  // keys of the writes answered
     std::string wrong_sample;               // the first wrong answer
     std::string refused_sample;             // the first refusal
+    Clock::duration slowest{};              // the longest a request took, whatever came back
     // The first answer of the route that was asked after `back` (see Load).
     Clock::time_point first_answer_after_back{};
 };
