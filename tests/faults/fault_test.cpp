@@ -8,6 +8,7 @@
 // soon after the database is whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -20,12 +21,14 @@
 #include "tests/faults/routes.h"
 #include "tests/service/network_probe.h"
 #include "tests/service/service_process.h"
+#include "tests/web/http/raw_client.h"
 #include "util/cipher.h"
 
 namespace zelto::test {
 namespace {
 
 using namespace std::chrono_literals;
+using http::test::Eventually;
 
 constexpr int kClients = 120;
 constexpr auto kDeadline = 20s;  // a request's: session wait + a few lock-bounded statements, and margin
@@ -100,7 +103,12 @@ protected:
             inject(load);
             if (load.Back() == Clock::time_point{}) load.MarkBack();
             back = load.Back();
+            // The clients go on a while with the database whole, and until
+            // every route has answered again (the recovery is judged below).
             std::this_thread::sleep_for(3s);
+            const auto recovery_left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(back + kRecovery - Clock::now());
+            Eventually([&] { return load.EveryRouteAnsweredSinceBack(); }, std::max(recovery_left, 0ms));
             tallies = load.Stop();
             most_threads = sampler.MostThreads();
             most_sessions = sampler.MostSessions();

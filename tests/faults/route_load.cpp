@@ -157,6 +157,13 @@ void Load::MarkBack() {
     back_marked_ = true;
 }
 
+bool Load::EveryRouteAnsweredSinceBack() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [name, tally] : tallies_)
+        if (tally.first_answer_after_back == Clock::time_point{}) return false;
+    return true;
+}
+
 std::map<std::string, RouteTally> Load::Stop() {
     stop_ = true;
     for (auto& thread : threads_)

@@ -67,6 +67,8 @@ public:
     // From now on the first answer of each route is noted (the database is back).
     void MarkBack();
     Clock::time_point Back() const { return back_; }
+    // Whether every route has answered a request asked after MarkBack.
+    bool EveryRouteAnsweredSinceBack();
     // Stops the clients after their requests in flight and returns the tallies.
     std::map<std::string, RouteTally> Stop();
 
