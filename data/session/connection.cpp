@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "data/dataset/dataset.h"
 #include "data/session/connection_pool.h"
@@ -70,27 +71,34 @@ void Connection::Connect() {
 
 void Connection::Disconnect() {
     PooledSession* s = session_;
+    const bool lost = session_lost_;
     session_ = nullptr;
+    session_lost_ = false;
     connected_ = false;
     in_transaction_ = false;
     named_locks_ = 0;
     // An open transaction is rolled back by the reset on the way back.
-    if (s) ReleaseSession(s);
+    if (s && lost) DropSession(s);
+    else if (s) ReleaseSession(s);
 }
 
 void Connection::LoseSession() {
-    if (session_) {
-        DropSession(session_);
-        session_ = nullptr;
+    if (!session_) return;
+    if (keeps_place_) {
+        session_lost_ = true;
+        session_->checked = false;
+        return;
     }
+    DropSession(session_);
+    session_ = nullptr;
 }
 
 PooledSession& Connection::LiveSession() {
     if (!connected_) throw DatabaseError(CR_SERVER_GONE_ERROR, "Connection is not connected");
     // Every statement looks at the socket first (no round trip): the server
     // may have dropped the session in the pool or between two statements.
-    if (session_ && !SessionLooksAlive(*session_)) LoseSession();
-    if (!session_) {
+    if (session_ && (session_lost_ || !SessionLooksAlive(*session_))) LoseSession();
+    if (!session_ || session_lost_) {
         // Outside a transaction and without named locks nothing is lost:
         // take a new one with the same settings. A transaction or a lock went
         // with the old session, and the work that relied on it must not go on
@@ -99,7 +107,13 @@ PooledSession& Connection::LiveSession() {
             throw DatabaseError(CR_SERVER_LOST, "Lost connection to the database server during a transaction");
         if (named_locks_ > 0)
             throw DatabaseError(CR_SERVER_LOST, "Lost connection to the database server while holding a lock");
-        session_ = AcquireCheckedSession(settings_);
+        if (session_lost_) {
+            // In its own place: a lease waiting for room must not take it meanwhile.
+            session_lost_ = false;
+            session_ = ReplaceSession(std::exchange(session_, nullptr), settings_);
+        } else {
+            session_ = AcquireCheckedSession(settings_);
+        }
     }
     return *session_;
 }
@@ -284,11 +298,11 @@ void Connection::Rollback() {
     in_transaction_ = false;
     // A lost session took its transaction with it.
     static const FixedStatement kRollback(RollbackSql());
-    if (session_ && SessionLooksAlive(*session_)) Execute(kRollback);
+    if (session_ && !session_lost_ && SessionLooksAlive(*session_)) Execute(kRollback);
 }
 
 void Connection::RefreshSessionIfChanged() noexcept {
-    if (!connected_ || in_transaction_ || named_locks_ > 0 || !session_) return;
+    if (!connected_ || in_transaction_ || named_locks_ > 0 || !session_ || session_lost_) return;
     unsigned status = session_->mysql->server_status;
     bool open_transaction = (status & SERVER_STATUS_IN_TRANS) || !(status & SERVER_STATUS_AUTOCOMMIT);
     if (!session_->needs_reset && session_->state_tracked && !open_transaction) return;

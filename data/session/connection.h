@@ -65,6 +65,10 @@ public:
 
     const ConnectionSettings& Settings() const { return settings_; }
     void SetSettings(ConnectionSettings settings);
+    // A session the server drops keeps its place under the pool's session cap
+    // until the next statement connects a new one in it (the service-wide
+    // connection: requests that hold the other places may be waiting for it).
+    void KeepPlaceWhenSessionIsLost() { keeps_place_ = true; }
 
     // Connects with the settings it holds; raises DatabaseError when the
     // server cannot be reached or refuses the login.
@@ -142,6 +146,9 @@ private:
 
     ConnectionSettings settings_;
     PooledSession* session_ = nullptr;  // owned; given back to the pool when done
+    // The server dropped session_, which is kept for its place (keeps_place_).
+    bool session_lost_ = false;
+    bool keeps_place_ = false;
     bool connected_ = false;
     bool in_transaction_ = false;
     int named_locks_ = 0;

@@ -343,6 +343,16 @@ PooledSession* AcquireCheckedSession(const ConnectionSettings& settings) {
     }
 }
 
+PooledSession* ReplaceSession(PooledSession* s, const ConnectionSettings& settings) {
+    Disconnect(s);
+    {
+        Pool& pool = ThePool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        ++pool.stats.dropped;
+    }
+    return Connect(settings, settings.Key());
+}
+
 bool ResetSession(PooledSession& s) {
     // The server's reset keeps the current database: a lease that switched to
     // another ("use ...") would hand its choice on.

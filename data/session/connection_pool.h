@@ -94,6 +94,11 @@ size_t CloseIdleSessions();
 void CloseSession(PooledSession* session);
 // The same for a leased session found dead or broken, counted as dropped.
 void DropSession(PooledSession* session);
+// A leased session the server dropped, replaced in the place it holds: closed
+// (counted as dropped) and a new one connected for the settings without
+// waiting for room under the cap. Raises DatabaseError, the place given up,
+// when connecting fails.
+PooledSession* ReplaceSession(PooledSession* session, const ConnectionSettings& settings);
 // Resets a leased session in place (the reset ReleaseSession does), so it
 // keeps its place under the cap: the server's reset, the settings' database
 // chosen again and the session settings applied. False when the reset

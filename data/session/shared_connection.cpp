@@ -21,6 +21,15 @@ SharedState& State() {
     return *state;
 }
 
+// Requests that hold a pooled session may wait for the service-wide
+// connection: it keeps its place under the cap when the server drops its
+// session, or it could wait for a place they hold.
+std::unique_ptr<Connection> NewSharedConnection() {
+    auto connection = std::make_unique<Connection>();
+    connection->KeepPlaceWhenSessionIsLost();
+    return connection;
+}
+
 // The lease the shared transaction holds, on the thread that began it.
 thread_local std::optional<SharedConnectionLease> transaction_lease;
 // Leases this thread holds.
@@ -66,7 +75,7 @@ void OpenSharedConnection() {
     SharedState& s = State();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (!s.connection) {
-        s.connection = std::make_unique<Connection>();
+        s.connection = NewSharedConnection();
         s.exists = true;
     }
     if (!s.connection->Connected()) ConfigureConnection(*s.connection);
@@ -92,7 +101,7 @@ SharedConnectionLease GetSharedConnection() {
     {
         std::lock_guard<std::recursive_mutex> lock(s.mutex);
         if (!s.connection) {
-            s.connection = std::make_unique<Connection>();
+            s.connection = NewSharedConnection();
             s.exists = true;
         }
     }

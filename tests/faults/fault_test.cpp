@@ -8,6 +8,7 @@
 // soon after the database is whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -20,12 +21,14 @@
 #include "tests/faults/routes.h"
 #include "tests/service/network_probe.h"
 #include "tests/service/service_process.h"
+#include "tests/web/http/raw_client.h"
 #include "util/cipher.h"
 
 namespace zelto::test {
 namespace {
 
 using namespace std::chrono_literals;
+using http::test::Eventually;
 
 constexpr int kClients = 120;
 constexpr auto kDeadline = 20s;  // a request's: session wait + a few lock-bounded statements, and margin
@@ -100,7 +103,12 @@ protected:
             inject(load);
             if (load.Back() == Clock::time_point{}) load.MarkBack();
             back = load.Back();
+            // The clients go on a while with the database whole, and until
+            // every route has answered again (the recovery is judged below).
             std::this_thread::sleep_for(3s);
+            const auto recovery_left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(back + kRecovery - Clock::now());
+            Eventually([&] { return load.EveryRouteAnsweredSinceBack(); }, std::max(recovery_left, 0ms));
             tallies = load.Stop();
             most_threads = sampler.MostThreads();
             most_sessions = sampler.MostSessions();
@@ -132,9 +140,10 @@ protected:
             EXPECT_LE(first - back, kRecovery) << route.name;
             const double again =
                 first == Clock::time_point{} ? -1.0 : std::chrono::duration<double>(first - back).count();
-            std::printf("  %-32s answered %5ld  refused %5ld  wrong %ld  again after %.1f s%s%s\n",
-                        route.name.c_str(), tally.answered, tally.refused, tally.wrong, again,
-                        tally.refused ? "  e.g. " : "", tally.refused_sample.substr(0, 90).c_str());
+            std::printf("  %-32s answered %5ld  refused %5ld  wrong %ld  slowest %.1f s  again after %.1f s%s%s\n",
+                        route.name.c_str(), tally.answered, tally.refused, tally.wrong,
+                        std::chrono::duration<double>(tally.slowest).count(), again, tally.refused ? "  e.g. " : "",
+                        tally.refused_sample.substr(0, 90).c_str());
             // Every acknowledged write is stored once, and none twice.
             if (route.count_sql.empty()) continue;
             std::map<std::string, int> stored;

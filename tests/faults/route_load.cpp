@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -156,6 +157,13 @@ void Load::MarkBack() {
     back_marked_ = true;
 }
 
+bool Load::EveryRouteAnsweredSinceBack() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [name, tally] : tallies_)
+        if (tally.first_answer_after_back == Clock::time_point{}) return false;
+    return true;
+}
+
 std::map<std::string, RouteTally> Load::Stop() {
     stop_ = true;
     for (auto& thread : threads_)
@@ -171,12 +179,13 @@ void Load::Client(int client) {
         const bool after_back = back_marked_;
         const Clock::time_point started = Clock::now();
         const Answer answer = HttpCall(port_, call.request, started + deadline_);
+        const Clock::duration took = Clock::now() - started;
         const Outcome outcome = Classify(route, answer);
         // A process that is gone fails a request at once: no need to ask again in a tight loop.
-        if (answer.status == 0 && Clock::now() - started < deadline_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (answer.status == 0 && took < deadline_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::lock_guard<std::mutex> lock(mutex_);
         RouteTally& tally = tallies_[route.name];
+        tally.slowest = std::max(tally.slowest, took);
         switch (outcome) {
             case Outcome::kAnswered:
                 ++tally.answered;

@@ -53,6 +53,7 @@ struct RouteTally {
     std::vector<std::string> acknowledged;  // keys of the writes answered
     std::string wrong_sample;               // the first wrong answer
     std::string refused_sample;             // the first refusal
+    Clock::duration slowest{};              // the longest a request took, whatever came back
     // The first answer of the route that was asked after `back` (see Load).
     Clock::time_point first_answer_after_back{};
 };
@@ -66,6 +67,8 @@ public:
     // From now on the first answer of each route is noted (the database is back).
     void MarkBack();
     Clock::time_point Back() const { return back_; }
+    // Whether every route has answered a request asked after MarkBack.
+    bool EveryRouteAnsweredSinceBack();
     // Stops the clients after their requests in flight and returns the tallies.
     std::map<std::string, RouteTally> Stop();
 

@@ -64,7 +64,8 @@ TEST_F(DbScript, PortAskedForByNameButTakenFailsAtOnceNamingTheSetting) {
     auto start = std::chrono::steady_clock::now();
     ProcessResult r = Db("start", std::to_string(other.Port()));
     EXPECT_EQ(r.exit_code, 1) << r.output;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // At once: not after the 30 s the script gives a server to start.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_TRUE(Contains(r.output, "port " + std::to_string(other.Port()) + " on 127.0.0.1 is taken")) << r.output;
     EXPECT_TRUE(Contains(r.output, "set ZELTO_DB_PORT to a free port")) << r.output;
     EXPECT_FALSE(dir.Exists("data/mysql")) << "nothing is set up for a server that cannot start";

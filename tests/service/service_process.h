@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/web/http/raw_client.h"
 #include "util/text.h"
 
 extern char** environ;
@@ -105,13 +106,15 @@ public:
     }
 
     // The recorded actions of the stand-in service manager, once `done` holds for them.
+    // The batch files run detached, so there is nothing to wait on but the log.
     std::string WaitForActions(const std::function<bool(const std::string&)>& done) const {
         std::string actions;
-        for (int i = 0; i < 400; ++i) {
-            actions = folder.Read("services/actions.log");
-            if (done(actions)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        http::test::Eventually(
+            [&] {
+                actions = folder.Read("services/actions.log");
+                return done(actions);
+            },
+            std::chrono::seconds(60));
         return actions;
     }
 

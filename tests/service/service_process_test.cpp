@@ -2,6 +2,7 @@
 
 #include "network_probe.h"
 #include "service_process.h"
+#include "tests/web/http/raw_client.h"
 
 namespace zelto {
 namespace {
@@ -52,7 +53,9 @@ TEST(ServiceProcess, GuardianServiceIsRemoved) {
     EXPECT_EQ(service.folder.Read("SvcUninstall.bat"), "sc delete ZeltoPDVGuardian\r\n");
     std::string actions = service.WaitForActions([](const std::string& a) { return !a.empty(); });
     EXPECT_EQ(actions, "remove zeltopdvguardian\n");  // the name the manager keeps
-    EXPECT_FALSE(service.folder.Exists("services/zeltopdvguardian.service"));
+    // The manager notes the removal before it removes the unit.
+    EXPECT_TRUE(http::test::Eventually([&] { return !service.folder.Exists("services/zeltopdvguardian.service"); },
+                                       std::chrono::seconds(30)));
 }
 
 TEST(ServiceProcess, ReinstallRunsTheRemovalBeforeTheInstallation) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/session/session_mode.h"
+#include "tests/web/http/raw_client.h"
 #include "util/cipher.h"
 
 namespace zelto::test {
@@ -105,6 +106,14 @@ ServerSettings TestServer() {
 void ExecuteOnServer(const std::string& sql) {
     auto m = Connect(TestServer(), "");
     Run(m.get(), sql);
+}
+
+bool KillSessionAndAwaitGone(unsigned long id) {
+    auto m = Connect(TestServer(), "");
+    Run(m.get(), "KILL " + std::to_string(id));
+    const std::string still_there =
+        "select count(*) from information_schema.processlist where id = " + std::to_string(id);
+    return http::test::Eventually([&] { return Rows(m.get(), still_there)[0][0] == "0"; }, std::chrono::seconds(30));
 }
 
 TestDatabase::TestDatabase(const std::string& tag, bool empty) : server_(TestServer()) {

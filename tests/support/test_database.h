@@ -48,4 +48,9 @@ private:
 // Runs SQL on the server without a default database; throws on failure.
 void ExecuteOnServer(const std::string& sql);
 
+// Kills the session `id` and waits until the server's process list no longer
+// holds it: the server answers KILL before the killed session has ended and
+// given up its named locks. False when it is still there after 30 s.
+bool KillSessionAndAwaitGone(unsigned long id);
+
 }  // namespace zelto::test

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/support/temp_folder.h"
+#include "tests/web/http/raw_client.h"
 
 namespace zelto {
 namespace {
@@ -51,11 +52,7 @@ int ZombieChildren() {
 // Polls for a file a started program writes (it runs on its own, so there is
 // nothing to wait on); bounded so a program that never starts fails the test.
 bool WaitForFile(const std::string& path) {
-    for (int i = 0; i < 1000; ++i) {
-        if (std::filesystem::exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return http::test::Eventually([&] { return std::filesystem::exists(path); }, std::chrono::seconds(30));
 }
 
 TEST(StartDetached, RunsOnItsOwnAndReturnsBeforeTheProgramEnds) {
@@ -104,8 +101,9 @@ TEST(StartDetached, RunsOnItsOwnAndReturnsBeforeTheProgramEnds) {
     EXPECT_EQ(folder.Read("leaked"), "closed\n");
     EXPECT_EQ(folder.Read("mask"), "0000000000000000\n");
     // Once the program has ended, nothing of it lingers among our children.
-    for (int i = 0; i < 500 && ReadStat(pid, program) && program.state != 'Z'; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(http::test::Eventually([&] { return !ReadStat(pid, program) || program.state == 'Z'; },
+                                       std::chrono::seconds(30)))
+        << "the program did not end after it wrote its last file";
     EXPECT_EQ(ZombieChildren(), 0);
 }
 

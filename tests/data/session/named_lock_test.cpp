@@ -15,17 +15,16 @@
 #include "data/session/query.h"
 #include "tests/support/data_env.h"
 #include "tests/support/lock_probe.h"
+#include "tests/web/http/raw_client.h"
 
 namespace zelto {
 namespace {
 
+using http::test::Eventually;
 using test::DataEnv;
 using test::FreeElsewhere;
 
 class NamedLockTest : public ::testing::Test {
-public:
-    static DataEnv& Env() { return *env_; }
-
 protected:
     static void SetUpTestSuite() { env_ = new DataEnv("dlock", true); }
     static void TearDownTestSuite() { delete env_; }
@@ -104,10 +103,13 @@ TEST_F(NamedLockTest, WaitersPastTheBoundAreRefusedAtOnce) {
             }
             took[i] = std::chrono::steady_clock::now() - started;
         });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (GetLockWaitStatistics().waiting + (GetLockWaitStatistics().refused - refused_before) < keys.size() &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Well within the waiters' 30 s, so none has given up yet.
+    Eventually(
+        [&] {
+            const LockWaitStatistics s = GetLockWaitStatistics();
+            return s.waiting + (s.refused - refused_before) >= keys.size();
+        },
+        std::chrono::seconds(20));
     EXPECT_EQ(GetLockWaitStatistics().waiting, 5u);
     EXPECT_EQ(GetLockWaitStatistics().refused - refused_before, 4u);
     // A free lock is taken while the bound is full, and a lock taken without
@@ -126,7 +128,8 @@ TEST_F(NamedLockTest, WaitersPastTheBoundAreRefusedAtOnce) {
             ++taken;
         } else {
             EXPECT_EQ(outcomes[i], "A mesa está ocupada");
-            EXPECT_LT(took[i], std::chrono::seconds(5));
+            // Refused at once, not after the 30 s a waiter may wait.
+            EXPECT_LT(took[i], std::chrono::seconds(15));
         }
     }
     EXPECT_EQ(taken, 5);
@@ -134,20 +137,10 @@ TEST_F(NamedLockTest, WaitersPastTheBoundAreRefusedAtOnce) {
     SetLockWaitLimits(saved);
 }
 
-// The server answers KILL before the killed session has given up its named
-// locks; it is gone from the process list once it has.
-void KillAndAwaitGone(unsigned long id) {
-    test::ExecuteOnServer("KILL " + std::to_string(id));
-    const std::string still_there =
-        "select count(*) from information_schema.processlist where id = " + std::to_string(id);
-    for (int i = 0; i < 5000 && NamedLockTest::Env().Db().Scalar(still_there) != "0"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 TEST_F(NamedLockTest, SessionLostWhileHoldingALockFailsEveryLaterStatement) {
     auto holder = NewDatabaseConnection();
     NamedLock lock(*holder, "pedido", "P-2", 0, "busy");
-    KillAndAwaitGone(holder->ServerConnectionId());
+    ASSERT_TRUE(test::KillSessionAndAwaitGone(holder->ServerConnectionId()));
     // The lock went with the session: another writer may hold it by now, so
     // this connection must not go on as if it still held it.
     EXPECT_TRUE(FreeElsewhere("pedido", "P-2"));

@@ -16,6 +16,7 @@
 #include "data/session/query.h"
 #include "data/session/shared_connection.h"
 #include "tests/support/data_env.h"
+#include "tests/web/http/raw_client.h"
 
 namespace zelto {
 namespace {
@@ -198,6 +199,36 @@ TEST_F(SessionCapTest, SharedConnectionKeepsItsPlaceWhenItsSessionIsReset) {
     DisconnectSharedConnection();
     waiter.join();
     EXPECT_TRUE(got);
+}
+
+// The service-wide connection whose session the server drops mid-statement
+// keeps its place under the cap, and its next statement connects a new
+// session in it at once. Requests that hold the other places may be waiting
+// for it (for the server's time, say): given back, its place could go to one
+// of them, and it would wait for a place they hold.
+TEST_F(SessionCapTest, SharedConnectionKeepsItsPlaceWhenItsSessionIsLost) {
+    Cap(2, 0ms);
+    OpenSharedConnection();
+    const unsigned long lost = GetSharedConnection()->ServerConnectionId();
+    std::thread killer([&] {
+        http::test::Eventually(
+            [&] {
+                return env_->Db().Scalar("select count(*) from information_schema.processlist where id = " +
+                                         std::to_string(lost) + " and info like 'select sleep%'") == "1";
+            },
+            30s);
+        KillFromOutside(lost);
+    });
+    EXPECT_THROW(QueryFieldValue("select sleep(60) s", "s"), DatabaseError);
+    killer.join();
+    auto held = NewDatabaseConnection();  // the one other place
+    EXPECT_THROW(NewDatabaseConnection(), DatabaseError);
+    EXPECT_EQ(QueryFieldValue("select 2 n", "n"), "2");
+    EXPECT_NE(GetSharedConnection()->ServerConnectionId(), lost);
+    EXPECT_EQ(GetPoolStatistics().open, 2u);
+    // Stopped, it gives its place back to the requests.
+    DisconnectSharedConnection();
+    EXPECT_NO_THROW(NewDatabaseConnection());
 }
 
 TEST_F(SessionCapTest, FiftyThreadsNeverPassTheCapOnTheServer) {

@@ -36,6 +36,8 @@ TEST(SharedConnection, TransactionIsInvisibleToOtherThreads) {
         // The writer sees its own row inside the transaction.
         EXPECT_EQ(QueryFieldValue("select count(*) n from marca", "n"), "1");
         inserted = true;
+        // Only a chance for the readers to look while the row is uncommitted;
+        // they never may see it, however the threads are scheduled.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         tx.Rollback();
         done = true;

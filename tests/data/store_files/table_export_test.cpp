@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -12,6 +13,7 @@
 #include "data/store_files/pdv_lines.h"
 #include "tests/support/data_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/web/http/raw_client.h"
 #include "util/datetime.h"
 #include "util/files.h"
 #include "util/zip.h"
@@ -111,16 +113,34 @@ TEST_F(TableExport, SimultaneousExportsOfOneTableKeepTheirOwnRows) {
 }
 
 TEST_F(TableExport, ATakenPackageNameIsNeverReplaced) {
-    // Every number but 500 is taken for the next few seconds.
+    // Every number but 500 is taken for two seconds ahead, and the export
+    // starts as the first of them begins. Laying out the names may itself take
+    // many seconds on a busy machine: the seconds are chosen twice as far
+    // ahead as the last laying out took. An export named for another second
+    // (or names laid out too late) starts over.
+    constexpr const char* kStamp = "yyyymmddhhnnss";
     std::string folder = env_.Folder() + "Export/Matriz/";
     fs::create_directories(folder);
-    DateTime now = DateTime::Now();
-    for (int s = 0; s < 4; ++s) {
-        std::string stamp = now.AddSeconds(s).Format("yyyymmddhhnnss");
-        for (int n = 0; n < 1000; ++n)
-            if (n != 500) std::ofstream(folder + "exp-" + stamp + "_prevendaproduto_" + std::to_string(n) + ".zip");
+    std::string package;
+    std::chrono::steady_clock::duration laying_out{};
+    for (int attempt = 0; attempt < 5 && package.empty(); ++attempt) {
+        const auto lead = std::chrono::seconds(2) + 2 * laying_out;
+        const auto started = std::chrono::steady_clock::now();
+        const DateTime first = DateTime::Now().AddSeconds(std::chrono::duration<double>(lead).count());
+        const std::set<std::string> stamps = {first.Format(kStamp), first.AddSeconds(1).Format(kStamp)};
+        for (const std::string& stamp : stamps)
+            for (int n = 0; n < 1000; ++n)
+                if (n != 500) std::ofstream(folder + "exp-" + stamp + "_prevendaproduto_" + std::to_string(n) + ".zip");
+        laying_out = std::chrono::steady_clock::now() - started;
+        if (DateTime::Now().Format(kStamp) > *stamps.begin()) continue;
+        http::test::Eventually([&] { return DateTime::Now().Format(kStamp) >= *stamps.begin(); },
+                               std::chrono::duration_cast<std::chrono::milliseconds>(lead) + std::chrono::seconds(2));
+        const std::string made = ExportTableToPdvZip("prevendaproduto", "P2", "prevenda_id");
+        // "exp-" and the stamp lead the name.
+        if (stamps.count(fs::path(made).filename().string().substr(4, 14))) package = made;
+        else fs::remove(made);
     }
-    std::string package = ExportTableToPdvZip("prevendaproduto", "P2", "prevenda_id");
+    ASSERT_FALSE(package.empty()) << "no export was named for a second whose names were taken";
     EXPECT_EQ(package.substr(package.size() - 8), "_500.zip");
     size_t nonempty = 0;
     for (const auto& item : fs::directory_iterator(folder)) nonempty += fs::file_size(item.path()) > 0;

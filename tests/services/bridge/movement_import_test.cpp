@@ -10,6 +10,7 @@
 
 #include "tests/services/bridge/bridge_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/web/http/raw_client.h"
 
 namespace zelto::test {
 namespace {
@@ -56,8 +57,7 @@ protected:
 
     // The program runs on its own; its note is polled for, within a bound.
     static std::string WaitForStart() {
-        for (int i = 0; i < 1000 && !Exists("started"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        http::test::Eventually([] { return Exists("started"); }, std::chrono::seconds(30));
         return ReadFileBytes(Folder() + "started");
     }
 

@@ -418,14 +418,6 @@ TEST_F(TransactionRunnerTest, ADeadlockRunsTheWorkAgainUpToItsBound) {
     }
 }
 
-// The server answers KILL before the killed session is gone.
-void KillAndAwaitGone(DataEnv& env, unsigned long id) {
-    test::ExecuteOnServer("KILL " + std::to_string(id));
-    const std::string still_there =
-        "select count(*) from information_schema.processlist where id = " + std::to_string(id);
-    for (int i = 0; i < 5000 && env.Db().Scalar(still_there) != "0"; ++i) std::this_thread::sleep_for(1ms);
-}
-
 // The session dies inside the transaction, before another statement or just
 // before the commit: the request fails, writes nothing and is not run again
 // (the work's first part would be missing from a fresh session); the next
@@ -439,7 +431,7 @@ TEST_F(TransactionRunnerTest, ASessionLostInsideTheTransactionFailsTheRequest) {
         const std::string failure = RunInTransaction(*connection, [&] {
             ++runs;
             ExecuteSQL("insert into lancamento values (1, 'venda')", connection.get());
-            KillAndAwaitGone(*env_, connection->ServerConnectionId());
+            EXPECT_TRUE(test::KillSessionAndAwaitGone(connection->ServerConnectionId()));
             if (statement_after) ExecuteSQL("update conta set saldo = saldo + 5 where id = 1", connection.get());
         }, 5);
         EXPECT_NE(failure, "");

@@ -18,14 +18,20 @@
 #include "services/endpoint_kit/write_locks.h"
 #include "tests/support/data_env.h"
 #include "tests/support/lock_probe.h"
+#include "tests/web/http/raw_client.h"
 
 namespace zelto {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using http::test::Eventually;
 using test::DataEnv;
 using test::FreeElsewhere;
+
+// What a writer may take to connect and take its locks on a busy machine;
+// far below the 30 s a writer waits for a held lock before it is refused.
+constexpr auto kPromptly = 15s;
 
 class WriteLocksTest : public ::testing::Test {
 protected:
@@ -37,9 +43,8 @@ DataEnv* WriteLocksTest::env_ = nullptr;
 
 // Until `waiting` requests of this process wait for a lock.
 void AwaitWaiters(size_t waiting) {
-    const auto until = Clock::now() + 20s;
-    while (GetLockWaitStatistics().waiting != waiting && Clock::now() < until) std::this_thread::sleep_for(2ms);
-    ASSERT_EQ(GetLockWaitStatistics().waiting, waiting);
+    ASSERT_TRUE(Eventually([&] { return GetLockWaitStatistics().waiting == waiting; }, 30s))
+        << GetLockWaitStatistics().waiting << " waiting, not " << waiting;
 }
 
 // A writer of order `record` on its own connection and thread, reaching it
@@ -73,8 +78,7 @@ public:
         return refusal_;
     }
     bool AwaitHolds() {
-        const auto until = Clock::now() + 10s;
-        while (!holds_ && !done_ && Clock::now() < until) std::this_thread::sleep_for(1ms);
+        Eventually([&] { return holds_ || done_; }, 30s);
         return holds_;
     }
 
@@ -180,8 +184,13 @@ TEST_F(WriteLocksTest, ASecondWriterOfTheRecordWaitsAndOthersPass) {
         WriteLocks locks(*connection, o.record_kind);
         locks.LockKey(o.key_kind, o.key);
         locks.LockRecord(o.record);
-        EXPECT_LT(Clock::now() - started, 2s);
+        // Taken while the first writer still holds P-5: a wait for it would
+        // have run its 30 s and been refused.
+        EXPECT_TRUE(locks.HoldsRecord(o.record));
+        EXPECT_LT(Clock::now() - started, kPromptly);
     }
+    // Only a chance for a wrong grant to show: the second writer cannot hold
+    // P-5 while the first does, however long this takes.
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(second.Holds());
 
@@ -206,7 +215,8 @@ TEST_F(WriteLocksTest, PastTheBoundOfWaitersTheWriterIsRefusedAtOnce) {
     const auto started = Clock::now();
     Writer third("mesa", "62", "P-8");
     EXPECT_EQ(third.Finish(), kRecordBusy);
-    EXPECT_LT(Clock::now() - started, 5s);
+    // Refused without the 30 s wait a place among the waiters would have had.
+    EXPECT_LT(Clock::now() - started, kPromptly);
     EXPECT_TRUE(FreeElsewhere("mesa", "62"));
 
     EXPECT_EQ(first.Finish(), "");

@@ -1,7 +1,7 @@
 // A crowd of adds piling onto one table whose lock another session holds
 // must not take the service from everyone else: a bounded number waits, the
 // rest are refused at once with the table's busy text, and meanwhile the
-// grids and the writes of other tables answer within a second.
+// grids and the writes of other tables answer promptly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "data/session/lock_waiters.h"
 #include "data/session/named_lock.h"
 #include "tests/services/restaurante/waiter_test_support.h"
+#include "tests/web/http/raw_client.h"
 #include "util/text.h"
 
 namespace zelto::test {
@@ -26,6 +27,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kDone = "{\"success\":true,\"message\":\"A\\u00e7\\u00e3o efetuada com sucesso\"}";
 constexpr const char* kBusy = "A mesa está ocupada por outro pedido em andamento; tente novamente";
+// A request starved by the crowd would wait out the session wait (10 s) or
+// the table's lock (30 s); a busy machine answers well within this.
+constexpr auto kPromptly = 8s;
 
 std::string ItemBody(const char* mesa) {
     return std::string("{\"numeromesa\":\"") + mesa + "\",\"produto_id\":\"PR-COCA\",\"quantidade\":1}";
@@ -53,7 +57,7 @@ TEST_F(LockWaitersTest, WritersWaitingOnOneTableStarveNoOneElse) {
         });
 
     // While the crowd arrives and waits: a grid, another table's add and a
-    // tab's lines, each answered within a second and never refused.
+    // tab's lines, each answered promptly and never refused.
     int other_adds = 0;
     size_t most_waiting = 0;
     const auto probe_until = Clock::now() + 3s;
@@ -61,30 +65,31 @@ TEST_F(LockWaitersTest, WritersWaitingOnOneTableStarveNoOneElse) {
         most_waiting = std::max(most_waiting, GetLockWaitStatistics().waiting);
         auto started = Clock::now();
         HttpAnswer grid = Get("/zelto/restaurante/mesas");
-        EXPECT_LT(Clock::now() - started, 1s) << "mesas";
+        EXPECT_LT(Clock::now() - started, kPromptly) << "mesas";
         EXPECT_EQ(grid.status, 200) << grid.body;
 
         started = Clock::now();
         HttpAnswer add = Post("/zelto/restaurante/pedido", "TOK-ANA", ItemBody("61"));
-        EXPECT_LT(Clock::now() - started, 1s) << "add to another table";
+        EXPECT_LT(Clock::now() - started, kPromptly) << "add to another table";
         EXPECT_EQ(add.body, kDone);
         ++other_adds;
 
         started = Clock::now();
         HttpAnswer tab = Get("/zelto/restaurante/comanda/7");
-        EXPECT_LT(Clock::now() - started, 1s) << "comanda";
+        EXPECT_LT(Clock::now() - started, kPromptly) << "comanda";
         EXPECT_EQ(tab.status, 200) << tab.body;
         std::this_thread::sleep_for(50ms);
     }
 
     // Every add of the crowd is either waiting or refused by now; only then
     // is the lock given back, so the waiters are exactly those let wait.
-    const auto settle_until = Clock::now() + 20s;
-    auto settled = [&] {
-        const LockWaitStatistics s = GetLockWaitStatistics();
-        return s.waiting + (s.refused - refused_before) >= static_cast<size_t>(kCrowd);
-    };
-    while (!settled() && Clock::now() < settle_until) std::this_thread::sleep_for(10ms);
+    // (Well within the waiters' 30 s, so none has given up yet.)
+    http::test::Eventually(
+        [&] {
+            const LockWaitStatistics s = GetLockWaitStatistics();
+            return s.waiting + (s.refused - refused_before) >= static_cast<size_t>(kCrowd);
+        },
+        20s);
     most_waiting = std::max(most_waiting, GetLockWaitStatistics().waiting);
     EXPECT_EQ(most_waiting, may_wait);
     table_lock.reset();

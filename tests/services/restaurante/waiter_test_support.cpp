@@ -7,6 +7,7 @@
 
 #include "services/endpoint_kit/route_table.h"
 #include "services/restaurante/server.h"
+#include "tests/web/http/raw_client.h"
 #include "util/text.h"
 #include "util/windows1252.h"
 #include "web/app_context.h"
@@ -74,11 +75,13 @@ void WaiterTest::InsertOrder(const std::string& id, const std::string& numero, c
 
 std::string WaiterTest::RunningSession(std::string_view pattern) {
     std::string session = "<null>";
-    for (int i = 0; i < 200 && session == "<null>"; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        session = Scalar("select max(id) from information_schema.processlist where info like '" + std::string(pattern) +
-                         "' and db = database() and id <> connection_id()");
-    }
+    http::test::Eventually(
+        [&] {
+            session = Scalar("select max(id) from information_schema.processlist where info like '" +
+                             std::string(pattern) + "' and db = database() and id <> connection_id()");
+            return session != "<null>";
+        },
+        std::chrono::seconds(20));
     return session;
 }
 

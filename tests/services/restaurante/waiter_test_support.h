@@ -34,7 +34,7 @@ protected:
         bool cancelado = false;
     };
     // The id of another session of the test database whose running statement
-    // is like `pattern` (SQL LIKE), looked for up to 5 s; "<null>" when none came.
+    // is like `pattern` (SQL LIKE), looked for up to 20 s; "<null>" when none came.
     static std::string RunningSession(std::string_view pattern);
     // A GET whose statement (like `pattern`) waits on a write lock of pedido
     // held by another session, and is ended meanwhile by `kill` ("KILL" or
