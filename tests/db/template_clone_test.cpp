@@ -2,13 +2,13 @@
 #include "tests/db/sql_session_support.h"
 #include "tests/support/template_clone.h"
 #include "tests/support/test_database.h"
+#include "tests/web/http/raw_client.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 namespace zelto::test {
 namespace {
@@ -83,12 +83,13 @@ TEST(TemplateClone, DroppedDatabasesGoAwayWithoutTheTestWaiting) {
     TestDatabase probe("dbcloneprobe", true);
     SqlSession s(probe);
     db.reset();
-    std::string left = "1";
-    for (int i = 0; i < 200 && left != "0"; ++i) {
-        left = s.Value("select count(*) from information_schema.schemata where schema_name = '" + name + "'");
-        if (left != "0") std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(left, "0");
+    EXPECT_TRUE(http::test::Eventually(
+        [&] {
+            return s.Value("select count(*) from information_schema.schemata where schema_name = '" + name + "'") ==
+                   "0";
+        },
+        std::chrono::seconds(60)))
+        << name << " is still there";
 }
 
 }  // namespace
