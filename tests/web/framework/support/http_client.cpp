@@ -81,7 +81,12 @@ void HttpClient::Send(std::string_view bytes) {
 bool HttpClient::Fill() {
     if (fd_ < 0) return false;
     pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 10000) <= 0) return false;
+    // How long a silent server is waited for: far past any answer a loaded
+    // machine under the sanitizers gives late (a crowd of writes queued on
+    // one lock answers one after another), so only a server that never
+    // answers reads as no answer.
+    constexpr int kSilenceMs = 60000;
+    if (::poll(&p, 1, kSilenceMs) <= 0) return false;
     char buffer[65536];
     ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
     if (n <= 0) return false;
