@@ -12,26 +12,12 @@
 #include "data/session/connection_settings.h"
 #include "service/web_server_guardian.h"
 #include "tests/support/data_env.h"
+#include "tests/web/http/raw_client.h"
 
 namespace zelto {
 namespace {
 
 using namespace std::chrono_literals;
-
-size_t SessionsOnServer(const test::TestDatabase& db) {
-    return std::stoul(
-        db.Scalar("select count(*) from information_schema.processlist where db = database() and id <> connection_id()"));
-}
-
-template <typename Predicate>
-bool Eventually(Predicate done, std::chrono::milliseconds deadline = 30s) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 class IdleSessionsTest : public ::testing::Test {
 protected:
@@ -57,15 +43,15 @@ TEST_F(IdleSessionsTest, TheWebServersHousekeepingClosesThemWithNoRequest) {
     ASSERT_TRUE(HttpServer->IsStarted());
     std::vector<PooledSession*> burst;
     for (size_t i = 0; i < kBurst; ++i) burst.push_back(AcquireSession(settings));
-    EXPECT_EQ(SessionsOnServer(env.Db()), kBurst);
+    EXPECT_EQ(env.Db().SessionsOnServer(), kBurst);
     for (PooledSession* s : burst) ReleaseSession(s);
     EXPECT_EQ(GetPoolStatistics().idle, kBurst);
     // Past their lifetime from now on; no lease looks again.
     SetSessionLimits({64, 10s, 10s, 300ms});
     const PoolStatistics before = GetPoolStatistics();
 
-    EXPECT_TRUE(Eventually([&] { return SessionsOnServer(env.Db()) == 0; }))
-        << SessionsOnServer(env.Db()) << " sessions still open on the server";
+    EXPECT_TRUE(http::test::Eventually([&] { return env.Db().SessionsOnServer() == 0; }, 30s))
+        << env.Db().SessionsOnServer() << " sessions still open on the server";
     const PoolStatistics after = GetPoolStatistics();
     EXPECT_EQ(after.open, 0u);
     EXPECT_EQ(after.reused + after.opened, before.reused + before.opened) << "nothing was leased";

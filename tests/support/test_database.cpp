@@ -138,6 +138,11 @@ void TestDatabase::Execute(const std::string& sql) const {
     Run(m.get(), sql);
 }
 
+size_t TestDatabase::SessionsOnServer() const {
+    return std::stoul(
+        Scalar("select count(*) from information_schema.processlist where db = database() and id <> connection_id()"));
+}
+
 std::string TestDatabase::Scalar(const std::string& sql) const {
     auto m = Connect(server_, name_);
     auto rows = Rows(m.get(), sql);

@@ -36,6 +36,9 @@ public:
     void Execute(const std::string& sql) const;
     // First column of the first row, or "<null>"; throws on failure.
     std::string Scalar(const std::string& sql) const;
+    // The sessions the database server itself counts in this database, the
+    // asking one left out: what the service really holds open there.
+    size_t SessionsOnServer() const;
     // Writes a Config.ini for this database into `folder` (section DADOS,
     // password stored encoded as the service reads it) and returns its path.
     std::string WriteConfigIni(const std::string& folder, const std::string& extra_sections = "") const;

@@ -13,6 +13,7 @@
 #include "data/session/connection_pool.h"
 #include "data/session/shared_connection.h"
 #include "tests/support/data_env.h"
+#include "tests/web/http/raw_client.h"
 
 namespace zelto {
 namespace {
@@ -46,24 +47,6 @@ protected:
 DataEnv* PoolIdleTest::env_ = nullptr;
 
 unsigned long ServerId(PooledSession* s) { return mysql_thread_id(s->mysql); }
-
-// The sessions the database server itself counts in this suite's database,
-// the asking one left out.
-size_t SessionsOnServer(const test::TestDatabase& db) {
-    return std::stoul(
-        db.Scalar("select count(*) from information_schema.processlist where db = database() and id <> connection_id()"));
-}
-
-// Whether `done` answers true within `deadline`, asked every 20 ms.
-template <typename Predicate>
-bool Eventually(Predicate done, std::chrono::milliseconds deadline = 30s) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 TEST_F(PoolIdleTest, SessionsBeyondTheIdleCapAreClosedWhenGivenBackOldestFirst) {
     std::vector<ConnectionPtr> held;
@@ -143,12 +126,12 @@ TEST_F(PoolIdleTest, TheHousekeepingClosesSessionsIdlePastTheirLifetimeWithoutAL
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearConnectionPool();
-        ASSERT_TRUE(Eventually([&] { return SessionsOnServer(env_->Db()) == 0; }));
+        ASSERT_TRUE(http::test::Eventually([&] { return env_->Db().SessionsOnServer() == 0; }, 30s));
         // A burst: every session leased at once, then all given back, each
         // kept idle whatever the time the others took to come back.
         std::vector<PooledSession*> burst;
         for (size_t i = 0; i < kBurst; ++i) burst.push_back(AcquireSession(settings));
-        EXPECT_EQ(SessionsOnServer(env_->Db()), kBurst);
+        EXPECT_EQ(env_->Db().SessionsOnServer(), kBurst);
         for (PooledSession* s : burst) ReleaseSession(s);
         SetSessionLimits({kIdleCap + 8, 10s, 10s, c.idle_lifetime});
         const PoolStatistics before = GetPoolStatistics();
@@ -157,14 +140,14 @@ TEST_F(PoolIdleTest, TheHousekeepingClosesSessionsIdlePastTheirLifetimeWithoutAL
         if (c.closed) {
             // No lease from here on: only the housekeeping closes them.
             size_t closed = 0;
-            EXPECT_TRUE(Eventually([&] {
+            EXPECT_TRUE(http::test::Eventually([&] {
                 closed += CloseIdleSessions();
-                return SessionsOnServer(env_->Db()) == 0;
-            })) << SessionsOnServer(env_->Db()) << " sessions still open on the server";
+                return env_->Db().SessionsOnServer() == 0;
+            }, 30s)) << env_->Db().SessionsOnServer() << " sessions still open on the server";
             EXPECT_EQ(closed, kBurst);
         } else {
             EXPECT_EQ(CloseIdleSessions(), 0u);
-            EXPECT_EQ(SessionsOnServer(env_->Db()), kBurst);
+            EXPECT_EQ(env_->Db().SessionsOnServer(), kBurst);
         }
         const PoolStatistics after = GetPoolStatistics();
         EXPECT_EQ(after.idle, c.closed ? 0u : kBurst);
