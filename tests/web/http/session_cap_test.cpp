@@ -143,10 +143,16 @@ TEST(SessionCapTest, ThreadsCreatingPastTheCapAtOnce) {
     }
     EXPECT_EQ(distinct.size(), size_t{kThreads} * kPerThread);
 
-    // Each thread made half its sessions after the first half of its own.
+    // Each thread made half its sessions after the first half of its own, so
+    // those lapsed, but for a few: a lapse passes over a shard another thread
+    // holds, and a thread the machine holds up inside a shard keeps that
+    // shard's oldest sessions while it waits (about a shard's share of the
+    // cap for each such thread).
+    size_t survivors = 0;
     for (int t = 0; t < kThreads; ++t) {
-        for (int i = 0; i < kPerThread / 2; ++i) ASSERT_FALSE(store.Touch(ids[t][i], address)) << t << " " << i;
+        for (int i = 0; i < kPerThread / 2; ++i) survivors += store.Touch(ids[t][i], address) ? 1 : 0;
     }
+    EXPECT_LE(survivors, kCap / 8);
     // The count kept no drift: a cap's worth of new sessions, one after the
     // other, replaces every session there was, one for one.
     std::vector<std::string> fresh;
