@@ -43,7 +43,9 @@ TEST_F(IdleSessionsTest, TheWebServersHousekeepingClosesThemWithNoRequest) {
     ASSERT_TRUE(HttpServer->IsStarted());
     std::vector<PooledSession*> burst;
     for (size_t i = 0; i < kBurst; ++i) burst.push_back(AcquireSession(settings));
-    EXPECT_EQ(env.Db().SessionsOnServer(), kBurst);
+    // Counted until it is exact: the server may list a session closed a moment ago.
+    EXPECT_TRUE(http::test::Eventually([&] { return env.Db().SessionsOnServer() == kBurst; }, 30s))
+        << env.Db().SessionsOnServer();
     for (PooledSession* s : burst) ReleaseSession(s);
     EXPECT_EQ(GetPoolStatistics().idle, kBurst);
     // Past their lifetime from now on; no lease looks again.

@@ -131,7 +131,12 @@ TEST_F(PoolIdleTest, TheHousekeepingClosesSessionsIdlePastTheirLifetimeWithoutAL
         // kept idle whatever the time the others took to come back.
         std::vector<PooledSession*> burst;
         for (size_t i = 0; i < kBurst; ++i) burst.push_back(AcquireSession(settings));
-        EXPECT_EQ(env_->Db().SessionsOnServer(), kBurst);
+        // Counted until it is exact: the server may still list the session
+        // of the previous count for a moment after it closed.
+        const auto on_server_are = [&](size_t count) {
+            return http::test::Eventually([&] { return env_->Db().SessionsOnServer() == count; }, 30s);
+        };
+        EXPECT_TRUE(on_server_are(kBurst)) << env_->Db().SessionsOnServer();
         for (PooledSession* s : burst) ReleaseSession(s);
         SetSessionLimits({kIdleCap + 8, 10s, 10s, c.idle_lifetime});
         const PoolStatistics before = GetPoolStatistics();
@@ -147,7 +152,7 @@ TEST_F(PoolIdleTest, TheHousekeepingClosesSessionsIdlePastTheirLifetimeWithoutAL
             EXPECT_EQ(closed, kBurst);
         } else {
             EXPECT_EQ(CloseIdleSessions(), 0u);
-            EXPECT_EQ(env_->Db().SessionsOnServer(), kBurst);
+            EXPECT_TRUE(on_server_are(kBurst)) << env_->Db().SessionsOnServer();
         }
         const PoolStatistics after = GetPoolStatistics();
         EXPECT_EQ(after.idle, c.closed ? 0u : kBurst);
