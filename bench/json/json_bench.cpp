@@ -34,8 +34,10 @@ void FillDataSet(DataSet& ds, size_t rows) {
     ds.AddField("flagativo", FieldKind::kBoolean);
     ds.AddField("observacao", FieldKind::kMemo);
     ds.CreateDataSet();
-    static const char* kNames[] = {"ARROZ TIPO 1 5KG", "FEIJ\xc3\x83O CARIOCA 1KG", "A\xc3\x87\xc3\x9a" "CAR CRISTAL 2KG",
-                                   "CAF\xc3\x89 TORRADO 500G", "LEITE INTEGRAL 1L \"CX\""};
+    // The name split in two literals (else "CA" would join the hex escape) is one element: in parentheses.
+    static const char* kNames[] = {"ARROZ TIPO 1 5KG", "FEIJ\xc3\x83O CARIOCA 1KG",
+                                   ("A\xc3\x87\xc3\x9a" "CAR CRISTAL 2KG"), "CAF\xc3\x89 TORRADO 500G",
+                                   "LEITE INTEGRAL 1L \"CX\""};
     char buf[64];
     ds.LoadReserve(rows, rows * 80);
     for (size_t i = 0; i < rows; ++i) {

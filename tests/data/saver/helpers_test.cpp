@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "data/json/html_page.h"
 #include "data/saver/record_helpers.h"
@@ -56,7 +57,7 @@ TEST_F(HelpersTest, QueryResultKindsAndValues) {
     auto c = NewDatabaseConnection();
     DataSet ds;
     OpenQuery(ds, "select * from tipos order by id", c.get());
-    struct Expect { const char* field; FieldKind kind; const char* text; };
+    struct Expect { const char* field; FieldKind kind; std::string_view text; };
     const Expect cases[] = {
         {"id", FieldKind::kAutoInc, "1"},          {"pequeno", FieldKind::kInt8, "-3"},
         {"grande", FieldKind::kInt64, "12345678901"}, {"preco", FieldKind::kDecimal, "1234.56"},
@@ -65,16 +66,13 @@ TEST_F(HelpersTest, QueryResultKindsAndValues) {
         {"momento", FieldKind::kDateTime, "2024-03-05 14:07:09"},
         {"carimbo", FieldKind::kTimeStamp, "2024-03-05 14:07:09"},
         {"nome", FieldKind::kText, "Ação"},        {"texto", FieldKind::kMemo, "linha1\\nlinha2"},
-        {"dados", FieldKind::kBlob, std::string("\0\xFF" "A", 3).c_str()}, {"bit1", FieldKind::kBoolean, "True"},
+        {"dados", FieldKind::kBlob, std::string_view("\0\xFF" "A", 3)}, {"bit1", FieldKind::kBoolean, "True"},
     };
     ds.First();
     for (const Expect& e : cases) {
         EXPECT_EQ(ds[e.field].Kind(), e.kind) << e.field;
-        if (e.kind != FieldKind::kBlob) {
-            EXPECT_EQ(ds[e.field].AsString(), e.text) << e.field;
-        }
+        EXPECT_EQ(ds[e.field].AsString(), e.text) << e.field;
     }
-    EXPECT_EQ(ds["dados"].AsString(), std::string("\0\xFF" "A", 3));
     EXPECT_EQ(ds["nome"].Size(), 40);
     EXPECT_EQ(ds["preco"].AsMoney(), Money::FromRaw(12345600));
     ds.Next();
