@@ -1,8 +1,8 @@
 // The terminal load: the tables a store's tills refresh from, written as load
 // files into the company's load folder, zipped as "PDV<id>.zip" and recorded
-// in `cargahistorico` and `cargapdv`. The control rows come last, so the
-// bridge routes, which find packages through `cargahistorico`, never offer a
-// package whose run failed.
+// in `cargahistorico` and `cargapdv`, both in one transaction. The control
+// rows come last, so the bridge routes, which find packages through
+// `cargahistorico`, never offer a package whose run failed.
 #include <array>
 #include <cctype>
 #include <filesystem>
@@ -20,6 +20,7 @@
 #include "services/bridge/load_package.h"
 #include "services/bridge/loads.h"
 #include "services/bridge/pdv_load_sql.h"
+#include "services/endpoint_kit/transaction_runner.h"
 #include "util/datetime.h"
 #include "util/files.h"
 #include "util/zip.h"
@@ -198,8 +199,13 @@ void GeneratePdvLoad(std::string_view empresa_id, std::string_view tabelapreco_i
     ZipPackage(load_folder, load_id);
     DeleteLooseFiles(load_folder);
 
-    SaveDataSetToTable(control, "cargahistorico", /*own_transaction=*/true, connection.get());
-    SaveDataSetToTable(control, "cargapdv", /*own_transaction=*/true, connection.get());
+    // Both control rows or neither: a run that fails between them must not
+    // leave a package the routes offer (through `cargahistorico`) while its
+    // `cargapdv` row is missing and the run answered as failed.
+    CommitInTransaction(*connection, [&] {
+        SaveDataSetToTable(control, "cargahistorico", /*own_transaction=*/false, connection.get());
+        SaveDataSetToTable(control, "cargapdv", /*own_transaction=*/false, connection.get());
+    });
 
     RemoveSupersededPackages(load_folder, load_id);
 }

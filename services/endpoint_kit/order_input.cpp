@@ -9,11 +9,13 @@ namespace {
 
 constexpr size_t kNumberColumnLength = 10;
 
-// A missing member (or an empty text) reads as 0, as the waiter's app has
-// always sent it; what is no number or does not fit the column is refused.
-std::optional<Money> ZeroWhenMissing(const EdgeNumber<Money>& number) {
-    if (number.refusal == NumberRefusal::kMissing) return Money();
-    if (!number.Ok()) return std::nullopt;
+// What a write adds to an order: a quantity or an amount above zero that
+// fits its column. A missing member, zero or less, no number or too big a
+// one is refused, as the pre-sale app refuses its quantities: a line of no or
+// negative quantity would lower the bill, a payment of none or a negative one
+// would hide the card's real amount.
+std::optional<Money> AboveZero(const EdgeNumber<Money>& number) {
+    if (!number.Ok() || number.value <= Money()) return std::nullopt;
     return number.value;
 }
 
@@ -31,11 +33,12 @@ std::optional<std::string> NormalizeOrderNumber(std::string_view raw) {
 }
 
 std::optional<Money> WholeQuantity(const nlohmann::ordered_json& value) {
-    const auto quantity = ZeroWhenMissing(ReadDecimal(value));
+    const auto quantity = AboveZero(ReadDecimal(value));
     if (!quantity) return std::nullopt;
-    return Money(quantity->Units());  // the one-item route counts whole units
+    // The one-item route counts whole units: what is left of a fraction below 1 is none.
+    return AboveZero({Money(quantity->Units()), NumberRefusal::kNone});
 }
 
-std::optional<Money> DecimalValue(const nlohmann::ordered_json& value) { return ZeroWhenMissing(ReadDecimal(value)); }
+std::optional<Money> DecimalValue(const nlohmann::ordered_json& value) { return AboveZero(ReadDecimal(value)); }
 
 }  // namespace zelto

@@ -28,10 +28,10 @@ inline constexpr std::string_view kInvalidAmount = "Valor inválido";
 std::optional<std::string> NormalizeOrderNumber(std::string_view raw);
 
 // A quantity read as a whole number (the one-item route, the fraction
-// dropped), as a decimal number (the batch) or a payment amount, when it fits
-// a DECIMAL(15,4) column (services/endpoint_kit/edge_values.h: numbers and
-// number texts, never true/false, lists or objects); nullopt otherwise. A
-// missing member reads as 0.
+// dropped), as a decimal number (the batch) or a payment amount, when it is
+// above zero and fits a DECIMAL(15,4) column (services/endpoint_kit/edge_values.h:
+// numbers and number texts, never true/false, lists or objects); nullopt
+// otherwise, a missing member, zero and negative numbers included.
 std::optional<Money> WholeQuantity(const nlohmann::ordered_json& value);
 std::optional<Money> DecimalValue(const nlohmann::ordered_json& value);
 

@@ -23,6 +23,8 @@ constexpr std::string_view kLockedOrder = "Este pedido está aberto no terminal"
 constexpr std::string_view kSeveralOrders = "Existe mais de 1 pedido aberto para esta mesa";
 constexpr std::string_view kClosedTable = "Esta mesa já está fechada";
 constexpr std::string_view kUnknownProduct = "Produto não encontrado";
+constexpr std::string_view kOtherTable = "Os itens do pedido devem ser de uma só mesa";
+constexpr std::string_view kOtherTab = "Os itens do pedido devem ser de uma só comanda";
 
 bool IsClosedForPayment(DataSet& orders) {
     return !orders.IsEmpty() && orders["flagmesafechada"].AsString() == "1";
@@ -51,6 +53,20 @@ struct NewLine {
     std::string produto_id, complemento;
     Money quantidade;
 };
+
+// A batch is for the table (or tab) its first item names. A later item that
+// names another one is refused, not written onto the first one's bill; an
+// item that names none, as the app sends them, belongs to the first's.
+// Empty when every item fits.
+std::string OtherNumberRefusal(const nlohmann::ordered_json& items, const char* key, const std::string& number,
+                               std::string_view invalid, std::string_view other) {
+    for (size_t i = 1; i < items.size(); ++i) {
+        const auto named = NormalizeOrderNumber(JsonMemberText(items[i], key));
+        if (!named) return std::string(invalid);
+        if (!named->empty() && *named != number) return std::string(other);
+    }
+    return "";
+}
 
 bool AppendLines(DataSet& lines, DataSet& order, std::vector<NewLine>& items, int64_t highest, const OrderOwner& owner) {
     for (size_t i = 0; i < items.size(); ++i)
@@ -122,6 +138,12 @@ std::string AddOrderItems(std::string_view token, std::string_view body) {
     const auto comanda = NormalizeOrderNumber(
         body.find("numerocomanda") != std::string_view::npos ? JsonMemberText(items[0], "numerocomanda") : "");
     if (!comanda) return std::string(kInvalidTabNumber);
+    if (std::string refusal = OtherNumberRefusal(items, "mesa", *mesa, kInvalidTableNumber, kOtherTable);
+        !refusal.empty())
+        return refusal;
+    if (std::string refusal = OtherNumberRefusal(items, "numerocomanda", *comanda, kInvalidTabNumber, kOtherTab);
+        !refusal.empty())
+        return refusal;
     std::vector<NewLine> lines_in(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const auto quantidade = DecimalValue(JsonMember(items[i], "quantidade"));

@@ -446,6 +446,26 @@ TEST_F(PdvLoadTest, FailingQueryLeavesNoPackageAndNoHistoryRows) {
     EXPECT_EQ(Count("select count(*) from cargapdv where empresa_id = 'PDVT-E'"), 0);
 }
 
+// The two control rows are one record: when `cargapdv` cannot take its row,
+// `cargahistorico` keeps none either, so the routes do not offer the
+// package of a run that answered as failed.
+TEST_F(PdvLoadTest, ControlRowsAreWrittenTogetherOrNotAtAll) {
+    Sql("rename table cargapdv to pdvt_cargapdv");
+    struct Restore {
+        ~Restore() {
+            try {
+                Sql("rename table pdvt_cargapdv to cargapdv");
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the table was not restored: " << e.what();
+            }
+        }
+    } restore;
+    EXPECT_ANY_THROW(Generate());
+    EXPECT_EQ(Count("select count(*) from cargahistorico where empresa_id = 'PDVT-E'"), 0);
+    EXPECT_EQ(Count("select count(*) from pdvt_cargapdv where empresa_id = 'PDVT-E'"), 0);
+    EXPECT_EQ(Get("/zelto/bridge/getidcarga/" + std::string(kCnpj) + "/PDV", "").body.rfind("N|", 0), 0u);
+}
+
 TEST_F(PdvLoadTest, LoadDefinitionRunThroughTheRouteIsHandedOut) {
     Sql("insert into cargapadrao (cargapadrao_id, codigo, nome, empresa_id, tabelapreco_id, estoque_id, "
         "estruturacusto_id, flagcargapdv, flagcargacompleta, flagcargajson, flagcargatxt) values "

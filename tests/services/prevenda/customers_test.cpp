@@ -185,6 +185,20 @@ TEST_F(PreSaleCustomersTest, AnExistingPetIsEditedEvenToAnEmptyName) {
               "1|000777|<null>|1|0|Sem frango|1");
 }
 
+// An id that names no pet registers a new pet under an id of its own: apps
+// send a placeholder ("0") or a local id for a pet the server does not know,
+// and each such save is a pet of its own, never a second save over the first.
+TEST_F(PreSaleCustomersTest, AnIdThatNamesNoPetRegistersANewOne) {
+    for (const char* name : {"W-Rex", "W-Bidu"}) {
+        const WriteReply reply = Write("novoanimal", PetBody("0", name, ""));
+        ASSERT_TRUE(reply.success) << reply.message;
+    }
+    EXPECT_EQ(Scalar("select concat_ws('|', count(*), count(distinct animal_id), count(distinct codigo),"
+                     " group_concat(nome order by nome), sum(animal_id = '0'), min(length(animal_id)))"
+                     " from animal where pessoa_id = 'W-DONO'"),
+              "2|2|2|W-Bidu,W-Rex|0|36");
+}
+
 TEST_F(PreSaleCustomersTest, RefusedPetsWriteNothing) {
     struct Case {
         const char* name;

@@ -102,6 +102,21 @@ TEST_F(PreSaleItemsTest, ThePreSalesPriceTableWinsOverTheCompanys) {
               "4.5000|9.0000");
 }
 
+// The item is priced for the company of the salesperson's token, in the
+// pre-sale's price table, whichever company the pre-sale belongs to: the
+// store's price of the seller who adds it.
+TEST_F(PreSaleItemsTest, AnItemIsPricedForTheTokensCompany) {
+    InsertPreSale("W-PV-E");  // company E1
+    Sql("insert into produtotabelaprecoempresa (produtotabelaprecoempresa_id, produto_id, tabelapreco_id, empresa_id,"
+        " precofinal, flagexcluido) values ('W-PE2', 'W-PR4', 'TP1', 'E2', 3.8, '0')");
+    ASSERT_TRUE(Write("novoitemprevenda", AddBody("W-PV-E", "W-PR4", "1")).success);              // a user of E1
+    ASSERT_TRUE(Write("novoitemprevenda", AddBody("W-PV-E", "W-PR4", "1"), "TOK-BRU").success);  // a user of E2
+    EXPECT_EQ(Scalar("select group_concat(concat(numeroitem, ':', valorunitario) order by numeroitem)"
+                     " from prevendaproduto where prevenda_id = 'W-PV-E'"),
+              "1:4.0000,2:3.8000");
+    EXPECT_EQ(Scalar("select valortotal from prevenda where prevenda_id = 'W-PV-E'"), "7.8000");
+}
+
 TEST_F(PreSaleItemsTest, AQuantityTextIsReadAsItsNumber) {
     InsertPreSale("W-PV-Q");
     ASSERT_TRUE(Write("novoitemprevenda", AddBody("W-PV-Q", "W-PR4", "\"2.5\"")).success);

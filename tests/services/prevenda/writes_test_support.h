@@ -62,6 +62,7 @@ inline void PreSaleWriteTest::TearDown() {
         " (select prevenda_id from prevenda where nomepessoa like 'W-%')");
     Sql("delete from prevenda where prevenda_id like 'W-%' or nomepessoa like 'W-%'");
     Sql("delete from produtotabelapreco where produtotabelapreco_id like 'W-%'");
+    Sql("delete from produtotabelaprecoempresa where produtotabelaprecoempresa_id like 'W-%'");
     Sql("delete from produto where produto_id like 'W-%'");
     Sql("delete from usuariosessaoregistro where tabela = 'prevenda' and id like 'W-%'");
 }

@@ -204,6 +204,74 @@ TEST_F(ItemsTest, BatchRefusals) {
     EXPECT_EQ(Scalar("select count(*) from pedidoproduto"), "0");
 }
 
+// As the pre-sale app does, an item of no quantity or a negative one is
+// refused: a line of -1 would lower the bill. Nothing is written or queued.
+TEST_F(ItemsTest, QuantitiesOfNoneOrLessAreRefused) {
+    InsertOrder("O-12", "000012", "12", "", "'0', null, '0', null", {{"PR-XBUR", "X-Burguer", 2, 10.5}});
+    const struct {
+        const char* path;
+        std::string body;
+    } cases[] = {
+        {"pedido", "{\"numeromesa\":\"12\",\"produto_id\":\"PR-XBUR\",\"quantidade\":-1}"},
+        {"pedido", "{\"numeromesa\":\"12\",\"produto_id\":\"PR-XBUR\",\"quantidade\":0}"},
+        {"pedido", "{\"numeromesa\":\"12\",\"produto_id\":\"PR-XBUR\",\"quantidade\":0.9}"},  // no whole unit
+        {"pedido", "{\"numeromesa\":\"12\",\"produto_id\":\"PR-XBUR\",\"quantidade\":\"-2\"}"},
+        {"pedido", "{\"numeromesa\":\"12\",\"produto_id\":\"PR-XBUR\"}"},
+        {"pedidos", "[{\"mesa\":\"12\",\"produtoId\":\"PR-XBUR\",\"quantidade\":-1}]"},
+        {"pedidos", "[{\"mesa\":\"12\",\"produtoId\":\"PR-XBUR\",\"quantidade\":1},"
+                    "{\"produtoId\":\"PR-COCA\",\"quantidade\":0}]"},
+        {"pedidos", "[{\"mesa\":\"12\",\"produtoId\":\"PR-XBUR\",\"quantidade\":1},{\"produtoId\":\"PR-COCA\"}]"},
+        {"pedidos", "[{\"mesa\":\"40\",\"produtoId\":\"PR-XBUR\",\"quantidade\":-0.5}]"},  // a new table
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(PostText("/zelto/restaurante/" + std::string(c.path), "TOK-ANA", c.body),
+                  Refused("Quantidade inv\\u00e1lida"));
+    }
+    EXPECT_EQ(Scalar("select group_concat(concat_ws('|', numeromesa, valortotal, valortotalprodutos)) from pedido"),
+              "12|21.0000|21.0000");
+    EXPECT_EQ(Scalar("select group_concat(concat(numeroitem, ':', quantidadecomercial, ':', valortotal))"
+                     " from pedidoproduto"),
+              "1:2.0000:21.0000");
+    EXPECT_EQ(Scalar("select count(*) from filaimpressaodocumento"), "0");
+    EXPECT_EQ(Scalar("select count(*) from sequencia"), "0");  // no order number drawn
+}
+
+// A batch is for the table (or tab) of its first item: an item that names
+// another is refused, where it would have gone onto the first one's bill.
+// Items that name none, or the same one, belong to the first's.
+TEST_F(ItemsTest, BatchOfItemsForTwoTablesIsRefused) {
+    const struct {
+        std::string body;
+        std::string reply;
+    } cases[] = {
+        {"[{\"mesa\":\"20\",\"produtoId\":\"PR-XBUR\",\"quantidade\":1},"
+         "{\"mesa\":\"21\",\"produtoId\":\"PR-COCA\",\"quantidade\":1}]",
+         Refused("Os itens do pedido devem ser de uma s\\u00f3 mesa")},
+        {"[{\"mesa\":\"20\",\"produtoId\":\"PR-XBUR\",\"quantidade\":1},"
+         "{\"mesa\":\"\",\"numerocomanda\":\"8\",\"produtoId\":\"PR-COCA\",\"quantidade\":1}]",
+         Refused("Os itens do pedido devem ser de uma s\\u00f3 comanda")},
+        {"[{\"mesa\":\"20\",\"produtoId\":\"PR-XBUR\",\"quantidade\":1},"
+         "{\"mesa\":\"21\\n\",\"produtoId\":\"PR-COCA\",\"quantidade\":1}]",
+         Refused("N\\u00famero da mesa inv\\u00e1lido")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(AddBatch(c.body), c.reply);
+    }
+    EXPECT_EQ(Scalar("select count(*) from pedido"), "0");
+    EXPECT_EQ(Scalar("select count(*) from pedidoproduto"), "0");
+    EXPECT_EQ(Scalar("select count(*) from filaimpressaodocumento"), "0");
+
+    EXPECT_EQ(AddBatch("[{\"mesa\":\"20\",\"produtoId\":\"PR-XBUR\",\"quantidade\":1},"
+                       "{\"mesa\":\" 20\",\"produtoId\":\"PR-COCA\",\"quantidade\":1},"
+                       "{\"mesa\":\"\",\"produtoId\":\"PR-SUCO\",\"quantidade\":1}]"),
+              kDone);
+    EXPECT_EQ(Scalar("select group_concat(concat(o.numeromesa, ':', p.numeroitem, ':', p.produto_id)"
+                     " order by p.numeroitem) from pedidoproduto p inner join pedido o on (o.pedido_id = p.pedido_id)"),
+              "20:1:PR-XBUR,20:2:PR-COCA,20:3:PR-SUCO");
+}
+
 TEST_F(ItemsTest, BatchForATabFindsTheTabOrder) {
     const std::string batch = "[{\"mesa\":\"\",\"numerocomanda\":\"15\",\"produtoId\":\"PR-COCA\",\"quantidade\":1}]";
     EXPECT_EQ(AddBatch(batch), kDone);
@@ -232,6 +300,52 @@ TEST_F(ItemsTest, ConcurrentAddsToOneNewTableMakeOneOrder) {
     for (int i = 1; i <= kAdds; ++i) expected += (i > 1 ? "," : "") + std::to_string(i);
     EXPECT_EQ(Scalar("select group_concat(numeroitem order by numeroitem) from pedidoproduto"), expected);
     EXPECT_EQ(Scalar("select count(*) from filaimpressaodocumento"), "20");
+}
+
+// Refused adds and payments in flight beside accepted ones on the same
+// order: only the accepted ones reach its rows and totals.
+TEST_F(ItemsTest, RefusedWritesAmidAcceptedOnesAtOnce) {
+    InsertOrder("O-50", "000050", "50", "", "'0', null, '0', null", {{"PR-XBUR", "X-Burguer", 1, 10.5}});
+    const std::string item = "{\"numeromesa\":\"50\",\"produto_id\":\"PR-COCA\",\"quantidade\":";
+    const std::string batch = "[{\"mesa\":\"50\",\"produtoId\":\"PR-XBUR\",\"quantidade\":1}";
+    const std::string payment = "{\"pedido_id\":\"O-50\",\"authorization_code\":\"A\",\"type\":\"PIX\"";
+    const struct {
+        const char* path;
+        std::string body;
+        std::string reply;  // empty: the payment's totals
+    } kinds[] = {
+        {"pedido", item + "1}", kDone},
+        {"pedido", item + "-1}", Refused("Quantidade inv\\u00e1lida")},
+        {"pedidos", batch + "]", kDone},
+        {"pedidos", batch + ",{\"mesa\":\"51\",\"produtoId\":\"PR-COCA\",\"quantidade\":1}]",
+         Refused("Os itens do pedido devem ser de uma s\\u00f3 mesa")},
+        {"pagamento", payment + ",\"amount\":1}", ""},
+        {"pagamento", payment + ",\"amount\":-30}", Refused("Valor inv\\u00e1lido")},
+        {"pagamento", payment + "}", Refused("Valor inv\\u00e1lido")},
+    };
+    constexpr int kRounds = 4;
+    std::vector<std::thread> threads;
+    std::vector<std::string> replies(kRounds * std::size(kinds));
+    for (int round = 0; round < kRounds; ++round)
+        for (size_t k = 0; k < std::size(kinds); ++k)
+            threads.emplace_back([&, k, slot = round * std::size(kinds) + k] {
+                replies[slot] = Post("/zelto/restaurante/" + std::string(kinds[k].path), "TOK-ANA", kinds[k].body).body;
+            });
+    for (auto& t : threads) t.join();
+    for (size_t slot = 0; slot < replies.size(); ++slot) {
+        const auto& kind = kinds[slot % std::size(kinds)];
+        SCOPED_TRACE(kind.body);
+        if (kind.reply.empty()) EXPECT_NE(replies[slot].find("\"totais\""), std::string::npos) << replies[slot];
+        else EXPECT_EQ(replies[slot], kind.reply);
+    }
+    // 10.50 seeded, four items of 6.50 and four batches of 10.50.
+    EXPECT_EQ(Scalar("select group_concat(concat_ws('|', numeromesa, valortotal, valortotalprodutos)) from pedido"),
+              "50|78.5000|78.5000");
+    EXPECT_EQ(Scalar("select concat_ws('|', count(*), sum(valortotal), count(distinct numeroitem), min(numeroitem),"
+                     " max(numeroitem), min(quantidadecomercial)) from pedidoproduto"),
+              "9|78.5000|9|1|9|1.0000");
+    EXPECT_EQ(Scalar("select concat_ws('|', count(*), sum(valor), min(valor)) from pedidopagamento"), "4|4.0000|1.0000");
+    EXPECT_EQ(Scalar("select concat_ws('|', count(*), sum(valor)) from prevendapagamento"), "4|4.0000");
 }
 
 TEST_F(ItemsTest, ConcurrentNewTablesGetTheirOwnNumbers) {

@@ -87,6 +87,30 @@ TEST_F(PaymentTest, Refusals) {
     EXPECT_EQ(Post("/zelto/restaurante/pagamento", "TOK-ANA", "not json").status, 500);
 }
 
+// A card's payment has an amount above zero: one without "amount" would be
+// stored as 0.00 under its authorization code, a negative one would raise
+// what the table still owes. Both are refused and write nothing.
+TEST_F(PaymentTest, PaymentsOfNoneOrLessAreRefused) {
+    InsertOrder("O-45", "000045", "45", "", "'0', null, '0', null", {{"PR-XBUR", "X-Burguer", 1, 45}});
+    const std::string refused = "{\"success\":false,\"message\":\"Valor inv\\u00e1lido\"}";
+    // The "amount" member as sent; nullptr: none.
+    for (const char* sent : {static_cast<const char*>(nullptr), "-30", "0", "-0.00001", "null", "\"\""}) {
+        SCOPED_TRACE(sent ? sent : "no amount");
+        const std::string amount = sent ? std::string(",\"amount\":") + sent : std::string();
+        EXPECT_EQ(PostText("/zelto/restaurante/pagamento", "TOK-ANA",
+                           "{\"pedido_id\":\"O-45\",\"authorization_code\":\"AUTH-45\",\"type\":\"CREDIT\"" + amount +
+                               "}"),
+                  refused);
+    }
+    EXPECT_EQ(Scalar("select count(*) from pedidopagamento"), "0");
+    EXPECT_EQ(Scalar("select count(*) from prevendapagamento"), "0");
+    EXPECT_EQ(Pay("CREDIT", "30", "O-45"),
+              "{\"success\":1,\"data\":{\"totais\":[{\"pedido_id\":\"O-45\",\"valortotal\":45,\"valorpagamento\":30,"
+              "\"valoraberto\":15}]}}");
+    EXPECT_EQ(Scalar("select group_concat(concat(pedido_id, ':', valor, ':', codigoautorizacao)) from pedidopagamento"),
+              "O-45:30.0000:AUTH-CREDIT");
+}
+
 TEST_F(PaymentTest, PaymentAfterTheTableWasClosed) {
     Sql("update pedido set flagmesafechada = '1' where pedido_id = 'O-P'");
     EXPECT_EQ(Pay("PIX", "80"),
