@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/session/database_error.h"
 #include "data/session/query.h"
 #include "data/store_files/table_export.h"
 #include "services/core/operations.h"
@@ -35,25 +36,30 @@ void Allocate(DataSet& titles, Money amount) {
 // companies, a locking read would lock those rows too, in whatever order
 // each company filter's plan visits them, and payments of one customer
 // through different companies would deadlock on them. So the titles are
-// found first, locked alone in id order (the same order for every payment),
-// and read again: what another sale settled meanwhile is gone, and a title
-// that was not locked is left out.
+// found first, locked alone in id order, and read again. A settlement that
+// waited for a lock finds, once it has it, what the other sale left: the
+// titles it settled are gone and the remainders it split off are new titles,
+// not locked yet. Those are locked in turn and the titles read again, until
+// every open title read is one this settlement holds: tills paying at once
+// then get what they would one after another (as a voucher's payments do,
+// queued on the voucher's row before its titles are read).
 void LoadLockedPayables(DataSet& titles, const std::string& sql, Connection& connection) {
-    OpenQuery(titles, sql, &connection);
-    if (titles.IsEmpty()) return;
-    std::vector<std::string> ids;
-    for (titles.First(); !titles.Eof(); titles.Next()) ids.push_back(titles["titulopagar_id"].AsString());
-    DataSet locked;
-    OpenQuery(locked, LockPayableTitlesSql(ids), &connection);
+    // Each round follows a settlement that committed meanwhile; the bound
+    // only stops a loop that something else would keep going.
+    constexpr int kLockRounds = 1000;
     std::set<std::string> held;
-    for (locked.First(); !locked.Eof(); locked.Next()) held.insert(locked["titulopagar_id"].AsString());
-    OpenQuery(titles, sql, &connection);
-    titles.First();
-    while (!titles.Eof()) {
-        if (held.count(titles["titulopagar_id"].AsString()))
-            titles.Next();
-        else
-            titles.Delete();
+    for (int round = 0;; ++round) {
+        OpenQuery(titles, sql, &connection);
+        std::vector<std::string> unheld;
+        for (titles.First(); !titles.Eof(); titles.Next()) {
+            std::string id = titles["titulopagar_id"].AsString();
+            if (!held.count(id)) unheld.push_back(std::move(id));
+        }
+        if (unheld.empty()) break;
+        if (round == kLockRounds) throw std::runtime_error(std::string(kDatabaseBusy));
+        DataSet locked;
+        OpenQuery(locked, LockPayableTitlesSql(unheld), &connection);
+        for (locked.First(); !locked.Eof(); locked.Next()) held.insert(locked["titulopagar_id"].AsString());
     }
     titles.First();
 }

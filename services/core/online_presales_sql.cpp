@@ -88,8 +88,9 @@ std::string PreSalePaymentsSql(std::string_view prevenda_id) {
     return "select pp.*   from prevendapagamento pp  where (pp.prevenda_id = " + SqlQuoted(prevenda_id) + ") ";
 }
 
-std::string PreSaleExistsSql(std::string_view prevenda_id) {
-    return "select count(*) quantidade from prevenda where prevenda_id = " + SqlQuoted(prevenda_id);
+std::string LockPreSaleForInvoiceSql(std::string_view prevenda_id) {
+    return "select flagcancelado, flagexcluido, documentocupom_id, numeroserie from prevenda where prevenda_id = " +
+           SqlQuoted(prevenda_id) + " for update";
 }
 
 std::string InvoicePreSaleSql(std::string_view prevenda_id, std::string_view documentocupom_id,

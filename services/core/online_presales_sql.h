@@ -36,7 +36,9 @@ std::string PreSalePaymentsSql(std::string_view prevenda_id);
 // ---- invoicing (the tills' status statements are shared with the bridge:
 // services/endpoint_kit/terminal_status_sql.h)
 
-std::string PreSaleExistsSql(std::string_view prevenda_id);
+// The pre-sale's state and fiscal document, locked until the invoicing's
+// transaction ends.
+std::string LockPreSaleForInvoiceSql(std::string_view prevenda_id);
 std::string InvoicePreSaleSql(std::string_view prevenda_id, std::string_view documentocupom_id,
                               std::string_view numeroserie);
 // The tables a pre-sale is exported with, in export order.

@@ -51,6 +51,9 @@ enum class Gates { kProcess, kRecompute };
 std::optional<std::string_view> Refusal(DataSet& occurrence, Gates gates) {
     if (occurrence.IsEmpty()) return kNotFound;
     occurrence.First();
+    // A deleted occurrence is no longer there to process or recompute (its
+    // recount would open already deleted).
+    if (occurrence["flagexcluido"].AsString() == "1") return kNotFound;
     const bool process = gates == Gates::kProcess;
     if (process && occurrence["flagfinalidade"].AsString() != kStockCount) return kWrongPurpose;
     if (occurrence["flagfinalizada"].AsString() != "1") return kNotFinished;

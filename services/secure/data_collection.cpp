@@ -3,6 +3,7 @@
 // device's JSON is read strictly: a value of the wrong type refuses the
 // whole collection before anything is written.
 #include <cstdint>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "data/json/json_status.h"
 #include "data/saver/sequence.h"
 #include "data/session/connection.h"
+#include "data/session/named_lock.h"
 #include "data/session/query.h"
 #include "services/endpoint_kit/edge_values.h"
 #include "services/secure/data_collection_sql.h"
@@ -27,6 +29,8 @@ using Json = nlohmann::ordered_json;
 // `coletadadositem.produto_codigo` and `coletadados.codigo`.
 constexpr size_t kProductCodeWidth = 30;
 constexpr size_t kCodeWidth = 30;
+constexpr int kLockWaitSeconds = 30;
+constexpr std::string_view kCodeBusy = "outra coleta deste coletor e usuário está sendo gravada";
 
 struct CollectionItem {
     std::string sku;
@@ -35,6 +39,8 @@ struct CollectionItem {
 
 struct Collection {
     std::string id;  // NewGuidKey
+    std::string code_prefix;  // the device's number and the user's code
+    DateTime read_at;
     std::string code;
     std::string name;
     int64_t device_number = 0;
@@ -109,13 +115,37 @@ Collection ReadCollection(Connection& connection, std::string_view body) {
     collection.id = NewGuidKey();
     // The device's number, the user's code and the time of day make a code
     // short enough to type at the back office.
-    collection.code = std::to_string(collection.device_number) + std::to_string(UserCodeNumber(connection, user_id)) +
-                      DateTime::Now().Format("hhnnss");
-    RequireKeyFits("codigo", collection.code, kCodeWidth);  // the code the back office looks the collection up by
+    collection.code_prefix =
+        std::to_string(collection.device_number) + std::to_string(UserCodeNumber(connection, user_id));
+    collection.read_at = DateTime::Now();
+    // The code the back office looks the collection up by.
+    RequireKeyFits("codigo", collection.code_prefix + collection.read_at.Format("hhnnss"), kCodeWidth);
     return collection;
 }
 
-void WriteCollection(Connection& connection, const Collection& collection) {
+// The code of the collection: the prefix and the time of day, or the next
+// second of the day that no stored collection's code has. The back office
+// finds a collection by its code alone, so two collections of one device and
+// user in the same second, or at the same time on another day, would read as
+// one. The caller holds the prefix's lock, so no other collection takes the
+// code before this one is stored.
+std::string FreeCode(Connection& connection, const Collection& collection) {
+    DataSet codes;
+    OpenQuery(codes, CollectionCodesSql(collection.code_prefix), &connection);
+    std::set<std::string> taken;
+    for (codes.First(); !codes.Eof(); codes.Next()) taken.insert(codes["codigo"].AsString());
+    constexpr int kSecondsOfADay = 24 * 60 * 60;
+    for (int second = 0; second < kSecondsOfADay; ++second) {
+        std::string code = collection.code_prefix + collection.read_at.AddSeconds(second).Format("hhnnss");
+        if (!taken.count(code)) return code;
+    }
+    throw std::runtime_error("todos os códigos deste coletor e usuário estão em uso");
+}
+
+// Collections whose codes share a prefix are written one at a time.
+void WriteCollection(Connection& connection, Collection& collection) {
+    NamedLock lock(connection, "coletadados", collection.code_prefix, kLockWaitSeconds, kCodeBusy);
+    collection.code = FreeCode(connection, collection);
     Transaction transaction = BeginConnectionTransaction(connection);
     ExecuteSQL(InsertCollectionSql(collection.id, collection.code, collection.name, collection.device_number),
                &connection);

@@ -8,6 +8,11 @@ std::string UserCodeSql(std::string_view usuario_id) {
     return "select codigo from usuario u where usuario_id = " + SqlQuoted(usuario_id);
 }
 
+std::string CollectionCodesSql(std::string_view prefix) {
+    // The prefix is made of whole numbers: no character of it is a wildcard.
+    return "select codigo from coletadados where codigo like " + SqlQuoted(std::string(prefix) + "______");
+}
+
 std::string InsertCollectionSql(std::string_view coletadados_id, std::string_view codigo, std::string_view nome,
                                 int64_t device_number) {
     return "insert into coletadados(coletadados_id, codigo, nome, "

@@ -22,9 +22,10 @@ std::string PendingRemoteReleasesJson();
 std::string RemoteReleaseJson(std::string_view id);
 // How a manager's answer to a request ended.
 enum class ReleaseAnswer {
-    kStored,         // the token's user may answer: the answer is stored (a later answer replaces it)
-    kNotAllowed,     // the user's discount limit or permissions fall short, or the user is deleted
-    kNoSuchRequest,  // no request has this id; nothing is written
+    kStored,          // the token's user may answer: the answer is stored (an approval replaces a refusal)
+    kNotAllowed,      // the user's discount limit or permissions fall short, or the user is deleted
+    kNoSuchRequest,   // no request has this id, or it is deleted; nothing is written
+    kAlreadyApproved, // the request was approved: the till may have acted on it; nothing is written
 };
 // Approves (refuse false) or refuses the request with the message as the
 // manager's answer, on behalf of the token's user.
@@ -34,7 +35,7 @@ ReleaseAnswer AnswerRemoteRelease(std::string_view token, std::string_view id, s
 bool ResolveRemoteRelease(std::string_view token, std::string_view id, std::string_view message, bool refuse);
 // The status reply of an answer: stored ("Ação efetuada com sucesso", or
 // "Cancelamento efetuado com sucesso" for a refusal), "Sem permissão para
-// esta ação" or "Solicitação não encontrada".
+// esta ação", "Solicitação não encontrada" or "Solicitação já liberada".
 std::string AnswerRemoteReleaseReply(std::string_view token, std::string_view id, std::string_view message,
                                      bool refuse);
 // The token rule of the sales monitor: the token's user is privileged. It

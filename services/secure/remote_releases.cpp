@@ -32,38 +32,47 @@ void FillPictures(DataSet& rows, Connection& connection) {
 struct Decision {
     bool request_found = false;
     bool granted = false;
+    bool already_approved = false;
 };
 
 // Who may answer: a discount up to the user's own limit; an action the user's
 // permissions allow; for an id of no request, a privileged user. A token of no
-// user (or of a deleted one) may answer nothing.
+// user (or of a deleted one) may answer nothing. A deleted request is no
+// request: the operator withdrew it and no till waits for its answer.
 Decision Decide(DataSet& user, DataSet& release, Connection& connection) {
     Decision decision;
-    decision.request_found = !release.IsEmpty();
+    if (!release.IsEmpty()) {
+        release.First();
+        decision.request_found = release["flagexcluido"].AsString() != "1";
+    }
     if (user.IsEmpty()) return decision;
     user.First();
     if (!decision.request_found) {
-        decision.granted = user["flagprivilegiado"].AsString() == "1";
+        decision.granted = release.IsEmpty() && user["flagprivilegiado"].AsString() == "1";
         return decision;
     }
-    release.First();
     const Money discount = release["descontosolicitado"].AsMoney();
     if (discount != Money()) decision.granted = discount <= user["descontomaximopermitido"].AsMoney();
     else decision.granted = UserHasPermission2(user, release["action"].AsString(), &connection);
+    decision.already_approved = release["flagliberado"].AsString() == "1";
     return decision;
 }
 
+// The request's row is read locked inside the answer's transaction, so the
+// state it is judged by is the one the answer replaces. An approval is final:
+// the till may have let the discount or action through on it, and a later
+// refusal or approval would leave a record of what did not happen. A refusal
+// may still turn into an approval while the operator waits.
 Decision Answer(std::string_view token, std::string_view id, std::string_view message, bool refuse) {
     auto connection = NewDatabaseConnection();
     DataSet user, release;
     OpenQuery(user, TokenUser(token), connection.get());
+    Transaction transaction = BeginConnectionTransaction(*connection);
     OpenQuery(release, ReleaseRow(id), connection.get());
     const Decision decision = Decide(user, release, *connection);
-    if (!decision.request_found || !decision.granted) return decision;
-
-    Transaction transaction = BeginConnectionTransaction(*connection);
+    if (!decision.request_found || !decision.granted || decision.already_approved) return decision;
     ExecuteSQL(StoreAnswer(release["liberacaoremota_id"].AsString(), user["usuario_id"].AsString(), message,
-                                       DateTime::Now(), refuse),
+                           DateTime::Now(), refuse),
                connection.get());
     transaction.Commit();
     return decision;
@@ -97,11 +106,13 @@ std::string RemoteReleaseJson(std::string_view id) {
 ReleaseAnswer AnswerRemoteRelease(std::string_view token, std::string_view id, std::string_view message, bool refuse) {
     const Decision decision = Answer(token, id, message, refuse);
     if (!decision.request_found) return ReleaseAnswer::kNoSuchRequest;
-    return decision.granted ? ReleaseAnswer::kStored : ReleaseAnswer::kNotAllowed;
+    if (!decision.granted) return ReleaseAnswer::kNotAllowed;
+    return decision.already_approved ? ReleaseAnswer::kAlreadyApproved : ReleaseAnswer::kStored;
 }
 
 bool ResolveRemoteRelease(std::string_view token, std::string_view id, std::string_view message, bool refuse) {
-    return Answer(token, id, message, refuse).granted;
+    const Decision decision = Answer(token, id, message, refuse);
+    return decision.granted && !decision.already_approved;
 }
 
 std::string AnswerRemoteReleaseReply(std::string_view token, std::string_view id, std::string_view message,
@@ -110,6 +121,7 @@ std::string AnswerRemoteReleaseReply(std::string_view token, std::string_view id
         case ReleaseAnswer::kStored:
             return JsonResultMessage2(true, refuse ? "Cancelamento efetuado com sucesso" : "Ação efetuada com sucesso");
         case ReleaseAnswer::kNotAllowed: return JsonResultMessage2(false, "Sem permissão para esta ação");
+        case ReleaseAnswer::kAlreadyApproved: return JsonResultMessage2(false, "Solicitação já liberada");
         case ReleaseAnswer::kNoSuchRequest: break;
     }
     return JsonResultMessage2(false, "Solicitação não encontrada");

@@ -36,7 +36,7 @@ std::string TokenUser(std::string_view token) {
 }
 
 std::string ReleaseRow(std::string_view id) {
-    return "select * from liberacaoremota l where l.liberacaoremota_id = " + SqlQuoted(id);
+    return "select * from liberacaoremota l where l.liberacaoremota_id = " + SqlQuoted(id) + " for update";
 }
 
 // The message is the client's whole body: the statement is built in one text

@@ -22,6 +22,9 @@ std::string ReleaseById(std::string_view id);
 // The token's user, when the user is not deleted.
 std::string TokenUser(std::string_view token);
 
+// The request's row, locked until the answer's transaction ends: two
+// managers answering at once queue there, and the second sees the first's
+// answer.
 std::string ReleaseRow(std::string_view id);
 
 // The manager's answer: approve ('1') or refuse ('-1').

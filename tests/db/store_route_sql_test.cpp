@@ -126,7 +126,7 @@ std::vector<RouteSql> CoreCases() {
         {"core: one pre-sale, contact and payments",
          Statements({core::PreSaleContactSql("A000036"), core::PreSalePaymentsSql("{PV6}")}), 1},
         {"core: invoice a pre-sale",
-         Statements({core::PreSaleExistsSql("{PV1}"), core::InvoicePreSaleSql("{PV1}", "DOC-1", "001"),
+         Statements({core::LockPreSaleForInvoiceSql("{PV1}"), core::InvoicePreSaleSql("{PV1}", "DOC-1", "001"),
                      "select concat(documentocupom_id, ' ', flagprocessado) from prevenda where prevenda_id = '{PV1}'"}),
          1, "DOC-1 1"},
         {"core and bridge: terminal status report, the first till reporting twice",

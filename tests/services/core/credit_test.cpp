@@ -309,11 +309,56 @@ TEST_F(CreditTest, ParallelSettlementsNeverOverdraw) {
             EXPECT_EQ(settled, "0.0000");
         }
     }
-    EXPECT_GE(paid, 1);
-    EXPECT_LE(paid, 4);
+    EXPECT_EQ(paid, 4);  // 100.00 of credit, 25.00 a sale: as one after another
     EXPECT_EQ(Scalar("select sum(valor) from titulopagar where pessoa_id = 'H2C-S2' and flagquitado = '1'"),
               std::to_string(25 * paid) + ".0000");
     EXPECT_EQ(Scalar("select sum(valor) from titulopagar where pessoa_id = 'H2C-S2'"), "100.0000");
+}
+
+// Thirty tills paying 7.00 each at once with the customer's 105.00 of
+// store credit (three titles of 40.00, 25.00 and 40.00 over two companies
+// that share credit): a sale that waited for another one's lock spends the
+// remainder that sale split off, so the tills get what they would one after
+// another. Fifteen sales are paid, the others hear that the credit ran out,
+// and no title is spent by two sales.
+TEST_F(CreditTest, TillsPayingAtOnceSpendTheWholeCredit) {
+    constexpr int kTills = 30;
+    std::vector<std::string> replies(kTills);
+    std::vector<std::thread> tills;
+    for (int i = 0; i < kTills; ++i)
+        tills.emplace_back([&replies, i] {
+            replies[i] = SpendStoreCredit("H2C-P1", "H2C-E1", "H2C-MSQ" + std::to_string(i), "7,00");
+        });
+    for (auto& t : tills) t.join();
+
+    int paid = 0;
+    for (int i = 0; i < kTills; ++i) {
+        const std::string sale = "H2C-MSQ" + std::to_string(i);
+        SCOPED_TRACE(sale + " " + replies[i]);
+        const std::string settled =
+            Scalar("select concat_ws(' ', count(*), coalesce(sum(t.valor), 0), coalesce(sum(t.lotequitacao_id = '" +
+                   sale + "' and t.flagquitado = '1'), 0)) from titulopagar t inner join titulopagarmovimentosaida "
+                   "l on (l.titulopagar_id = t.titulopagar_id) where l.movimentosaida_id = '" + sale + "'");
+        if (replies[i] == "Y") {
+            ++paid;
+            const std::string lines = settled.substr(0, settled.find(' '));
+            EXPECT_EQ(settled, lines + " 7.0000 " + lines);  // every line settled by this sale, 7.00 in all
+        } else {
+            EXPECT_EQ(replies[i], "N|Saldo insuficiente");
+            EXPECT_EQ(settled, "0 0.0000 0");
+        }
+    }
+    EXPECT_EQ(paid, 15);
+    EXPECT_EQ(Balance("getcreditopessoa/H2C-E1/H2C-P1"), "null");
+    // Each title settled by one sale only, and the titles still add up to the credit there was.
+    EXPECT_EQ(Scalar("select concat_ws(' ', count(*), count(distinct titulopagar_id)) from titulopagarmovimentosaida "
+                     "where movimentosaida_id like 'H2C-MSQ%'"),
+              Scalar("select concat_ws(' ', count(*), count(*)) from titulopagar where lotequitacao_id like "
+                     "'H2C-MSQ%'"));
+    EXPECT_EQ(Scalar("select concat_ws(' ', sum(valor), sum(flagquitado = '1')) from titulopagar where "
+                     "lotequitacao_id like 'H2C-MSQ%'"),
+              Scalar("select concat_ws(' ', '105.0000', count(*)) from titulopagar where pessoa_id = 'H2C-P1' and "
+                     "empresa_id in ('H2C-E1', 'H2C-E2') and titulopagar_id not in ('H2C-T7', 'H2C-T8', 'H2C-T9')"));
 }
 
 // Tills paying with one customer's credit at once, through companies that

@@ -293,6 +293,83 @@ TEST_F(OnlinePreSalesTest, ParallelFirstReportsOfATerminalLeaveOneRow) {
     }
 }
 
+// A pre-sale holds one fiscal document: a cancelled or deleted one takes
+// none, an invoiced one keeps its own (the same document again is the till's
+// retry and answers "Y"). A refusal writes and exports nothing.
+TEST_F(OnlinePreSalesTest, ACancelledOrInvoicedPreSaleTakesNoOtherDocument) {
+    Sql("insert into prevenda (prevenda_id, numero, empresa_id, data, datahora, flagquitado, flagprocessado, "
+        "flagcancelado, flagexcluido, documentocupom_id, movimentosaida_id, numeroserie) values "
+        "('H1-PVC', 'H1NC', 'H1-OUT', CURDATE(), NOW(), '1', '0', '1', '0', null, null, null), "
+        "('H1-PVE', 'H1NE', 'H1-OUT', CURDATE(), NOW(), '1', '0', '0', '1', null, null, null), "
+        "('H1-PVI', 'H1NI', 'H1-OUT', CURDATE(), NOW(), '1', '1', '0', '0', 'DOC-I', 'DOC-I', '001')");
+    struct Case {
+        const char* prevenda;
+        const char* document;
+        const char* serie;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"H1-PVC", "DOC-C", "001", "N|Pré-venda cancelada"},
+        {"H1-PVE", "DOC-E", "001", "N|Pré-venda não encontrada"},
+        {"H1-PVI", "DOC-J", "002", "N|Pré-venda já faturada"},
+        {"H1-PVI", "DOC-J", "001", "N|Pré-venda já faturada"},
+        {"H1-PVI", "DOC-I", "002", "N|Pré-venda já faturada"},
+        {"H1-PVI", "DOC-I", "001", "Y"},
+    };
+    const std::string folder = env->Folder() + "Export/Matriz/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prevenda) + " " + c.document + " " + c.serie);
+        const std::string state = "select concat_ws('|', coalesce(numeroserie, '-'), coalesce(documentocupom_id, "
+                                  "'-'), coalesce(movimentosaida_id, '-'), flagprocessado, flagcancelado, "
+                                  "flagexcluido) from prevenda where prevenda_id = '" + std::string(c.prevenda) + "'";
+        const std::string before = Scalar(state);
+        const size_t packages = Packages(folder).size();
+        const HttpAnswer answer = Post("/zelto/core/faturarprevenda", std::string("prevenda_id=") + c.prevenda +
+                                                                          "&documentocupom_id=" + c.document +
+                                                                          "&numeroserie=" + c.serie);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.body, c.reply);
+        EXPECT_EQ(Scalar(state), before);
+        EXPECT_EQ(Packages(folder).size(), packages + (answer.body == "Y" ? 3 : 0));
+    }
+}
+
+// Tills invoicing one pre-sale at once, each with its own document: one is
+// stored, whole, and the others are refused.
+TEST_F(OnlinePreSalesTest, ParallelInvoicingsOfOnePreSaleKeepOneDocument) {
+    constexpr int kTills = 8;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Sql("delete from prevenda where prevenda_id = 'H1-PVP'");
+        Sql("insert into prevenda (prevenda_id, numero, empresa_id, data, datahora, flagquitado, flagprocessado) "
+            "values ('H1-PVP', 'H1NP', 'H1-OUT', CURDATE(), NOW(), '1', '0')");
+        std::vector<std::string> replies(kTills);
+        std::vector<std::thread> tills;
+        for (int i = 0; i < kTills; ++i)
+            tills.emplace_back([&replies, i] {
+                replies[i] = Post("/zelto/core/faturarprevenda", "prevenda_id=H1-PVP&documentocupom_id=DOC-P" +
+                                                                     std::to_string(i) + "&numeroserie=" +
+                                                                     std::to_string(100 + i))
+                                 .body;
+            });
+        for (std::thread& till : tills) till.join();
+        int stored = -1;
+        for (int i = 0; i < kTills; ++i) {
+            if (replies[i] == "Y") {
+                EXPECT_EQ(stored, -1) << i;
+                stored = i;
+            } else {
+                EXPECT_EQ(replies[i], "N|Pré-venda já faturada") << i;
+            }
+        }
+        ASSERT_NE(stored, -1);
+        const std::string document = "DOC-P" + std::to_string(stored);
+        EXPECT_EQ(Scalar("select concat_ws('|', numeroserie, documentocupom_id, movimentosaida_id, flagprocessado) "
+                         "from prevenda where prevenda_id = 'H1-PVP'"),
+                  std::to_string(100 + stored) + "|" + document + "|" + document + "|1");
+    }
+}
+
 // The fiscal document's keys are stored on the pre-sale: wider than their
 // columns, they are refused, and the pre-sale stays as it was.
 TEST_F(OnlinePreSalesTest, InvoiceKeysPastTheirColumnsAreRefused) {

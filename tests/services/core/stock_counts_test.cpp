@@ -129,6 +129,7 @@ TEST_F(StockCountsTest, GatesAnswerTheirTextsAndWriteNothing) {
     CopyCount("RET-OPEN", "flagfinalidade = '1', flagfinalizada = '0'");
     CopyCount("OPEN-DONE", "flagfinalizada = '0', flagprocessada = '1'");
     CopyCount("NULLS", "flagfinalidade = null, flagfinalizada = null");
+    CopyCount("DELETED", "flagexcluido = '1'");  // finished, not processed
     struct Case {
         const char* route;
         std::string id;
@@ -150,6 +151,10 @@ TEST_F(StockCountsTest, GatesAnswerTheirTextsAndWriteNothing) {
         {kRecompute, "00000072-0000-0000-0000-000000000003", kNotFinished},
         {kRecompute, "G1-OPEN-DONE", kNotFinished},
         {kRecompute, "G1-NULLS", kNotFinished},
+        // A deleted count is no longer there: processing it would open its recount already deleted.
+        {kProcess, "G1-DELETED", kNotFound},
+        {kChecked, "G1-DELETED", kNotFound},
+        {kRecompute, "G1-DELETED", kNotFound},
     };
     const std::string all_before = Scalar(
         "select concat(count(*), '/', sum(coalesce(flagprocessada,'0')='1'), '/', coalesce(max(dataprocessada),'-')) "
@@ -372,14 +377,18 @@ TEST_F(StockCountsTest, CheckedProcessingNeedsTheServiceWideConnection) {
     EXPECT_EQ(json::parse(GetText(kChecked + id + "/" + kBruno))["success"], 1);
 }
 
-// Tills processing one count at the same moment: one gets the recount, the
-// others the "already processed" text, and there is one recount.
+// Tills processing one count at the same moment: one processes it, the
+// others get the "already processed" text, and there is at most one recount.
+// In every other round the back office deletes the count meanwhile: either
+// the count was processed before, or nothing is processed. A recount never
+// opens deleted.
 TEST_F(StockCountsTest, ParallelProcessingsGiveOneRecount) {
     constexpr int kRounds = 4;
     constexpr int kTills = 6;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string id = CopyCount("PAR" + std::to_string(round));
+        const bool deleting = round % 2 == 1;
         std::atomic<int> ready{0};
         std::vector<std::string> replies(kTills);
         std::vector<std::thread> tills;
@@ -387,23 +396,37 @@ TEST_F(StockCountsTest, ParallelProcessingsGiveOneRecount) {
             tills.emplace_back([&, t] {
                 ++ready;
                 while (ready.load() < kTills) std::this_thread::yield();
+                if (deleting && t == 0) {
+                    Sql("update ocorrenciaproduto set flagexcluido = '1' where ocorrenciaproduto_id = '" + id + "'");
+                    return;
+                }
                 // Both routes take part: either may be the one that processes.
                 const char* route = t % 3 == 2 ? kChecked : kProcess;
                 replies[static_cast<size_t>(t)] = Get(route + id + "/" + kBruno).body;
             });
         for (std::thread& till : tills) till.join();
         int processed = 0;
-        for (const std::string& reply : replies) {
-            if (reply == kAlreadyProcessed) continue;
+        for (size_t t = deleting ? 1 : 0; t < replies.size(); ++t) {
+            const std::string& reply = replies[t];
+            if (reply == kAlreadyProcessed || (deleting && reply == kNotFound)) continue;
             EXPECT_EQ(json::parse(reply)["success"], 1) << reply;
             ++processed;
         }
-        EXPECT_EQ(processed, 1);
-        EXPECT_LE(std::stoi(RecountsOf(id)), 1);
+        if (deleting) {
+            EXPECT_LE(processed, 1);
+        } else {
+            EXPECT_EQ(processed, 1);
+        }
+        EXPECT_LE(std::stoi(RecountsOf(id)), processed);  // the checked route opens no recount
+        EXPECT_EQ(Scalar("select count(*) from ocorrenciaproduto where tabela_id = '" + id +
+                         "' and coalesce(flagexcluido, '0') = '1'"),
+                  "0");
         EXPECT_EQ(Scalar("select count(*) from ocorrenciaprodutoitem i inner join ocorrenciaproduto o on "
                          "(o.ocorrenciaproduto_id = i.ocorrenciaproduto_id) where o.tabela_id = '" + id + "'"),
                   RecountsOf(id));
-        EXPECT_EQ(StockOf(id), "48.0000,30.0000,10.0000");
+        if (processed == 1) {
+            EXPECT_EQ(StockOf(id), "48.0000,30.0000,10.0000");
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/json/json_status.h"
@@ -26,7 +27,8 @@ using secure::ResolveRemoteRelease;
 // Users: limits of 15 and 14.99, a profile allowed to cancel items (its own
 // row says no), a privileged user, a deleted privileged user. Requests of
 // today: a discount of 15, the guarded action, an action the permission table
-// does not list; a deleted one, one already refused, one of yesterday.
+// does not list; a deleted one, one already refused, one already approved,
+// one of yesterday.
 constexpr const char* kRows = R"SQL(
 insert into usuario (usuario_id, pessoa_id, empresa_id, perfil_id, codigo, nome, login, senha,
                      descontomaximopermitido, flagprivilegiado, flagexcluido) values
@@ -49,6 +51,7 @@ insert into liberacaoremota (liberacaoremota_id, usuario_id, empresa_id, datahor
  ('J1A-R-NOPS', 'U-ANA', 'E-NADA', now(), 0, 'actJ1ANaoListada', 'Ação sem cadastro', null, null, '0', null, null, '0'),
  ('J1A-R-APAG', 'U-ANA', 'E1', now(), 5.0000, null, 'Apagada', null, null, '0', null, null, '1'),
  ('J1A-R-RECUS', 'U-ANA', 'E1', now(), 0, 'actJ1ACancelarItem', 'Recusada', null, 'Não', '-1', 'J1A-PRIV', now(), '0'),
+ ('J1A-R-LIB', 'U-ANA', 'E1', now(), 0, 'actJ1ACancelarItem', 'Liberada', null, 'Sim', '1', 'J1A-PERF', now(), '0'),
  ('J1A-R-ONTEM', 'U-ANA', 'E1', curdate() - interval 1 second, 5.0000, null, 'De ontem', null, null, '0', null, null, '0');
 )SQL";
 
@@ -103,6 +106,7 @@ TEST_F(ManagerApprovalsTest, OnlyUsersWithinTheirLimitsOrPermissionsAnswerAReque
     const char* kCancelled = "Cancelamento efetuado com sucesso";
     const char* kDenied = "Sem permissão para esta ação";
     const char* kUnknown = "Solicitação não encontrada";
+    const char* kApproved = "Solicitação já liberada";
     const std::vector<Case> cases = {
         {"confirmaction", "J1A-T-L15", "J1A-R-D15", true, kDone},
         {"cancelaction", "J1A-T-L15", "J1A-R-D15", true, kCancelled},
@@ -121,6 +125,15 @@ TEST_F(ManagerApprovalsTest, OnlyUsersWithinTheirLimitsOrPermissionsAnswerAReque
         {"confirmaction", "J1A-T-PRIV", "J1A-R-NENHUMA", false, kUnknown},
         {"cancelaction", "J1A-T-PRIV", "J1A-R-NENHUMA", false, kUnknown},
         {"confirmaction", "J1A-T-L1499", "J1A-R-NENHUMA", false, kUnknown},
+        // A deleted request was withdrawn: nobody waits for its answer.
+        {"confirmaction", "J1A-T-L15", "J1A-R-APAG", false, kUnknown},
+        {"cancelaction", "J1A-T-L15", "J1A-R-APAG", false, kUnknown},
+        {"confirmaction", "J1A-T-PRIV", "J1A-R-APAG", false, kUnknown},
+        // An approval is final: the till may have acted on it.
+        {"cancelaction", "J1A-T-PRIV", "J1A-R-LIB", false, kApproved},
+        {"confirmaction", "J1A-T-PRIV", "J1A-R-LIB", false, kApproved},
+        {"cancelaction", "J1A-T-PERF", "J1A-R-LIB", false, kApproved},
+        {"cancelaction", "J1A-T-L15", "J1A-R-LIB", false, kDenied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.action) + " " + c.token + " " + c.request);
@@ -146,7 +159,9 @@ TEST_F(ManagerApprovalsTest, OnlyUsersWithinTheirLimitsOrPermissionsAnswerAReque
     }
 }
 
-TEST_F(ManagerApprovalsTest, TheLaterAnswerWinsAndTheMessageIsStoredVerbatim) {
+// A refused request may still be approved (the message stored verbatim);
+// the approval is final.
+TEST_F(ManagerApprovalsTest, AnApprovalReplacesARefusalAndStaysAndTheMessageIsStoredVerbatim) {
     const std::string hostile = "\\', flagliberado='1' where 1=1 #";
     Sql("update liberacaoremota set datahoraliberacao = '2020-01-01 10:00:00' where liberacaoremota_id = "
         "'J1A-R-RECUS'");
@@ -157,17 +172,54 @@ TEST_F(ManagerApprovalsTest, TheLaterAnswerWinsAndTheMessageIsStoredVerbatim) {
                      "from liberacaoremota where liberacaoremota_id = 'J1A-R-RECUS'"),
               "1|" + hostile + "|1");
     // Only the answered row changed.
-    EXPECT_EQ(
-        Scalar("select count(*) from liberacaoremota where flagliberado = '1' and liberacaoremota_id like 'J1A-%'"),
-        "1");
+    EXPECT_EQ(Scalar("select count(*) from liberacaoremota where flagliberado = '1' and liberacaoremota_id like "
+                     "'J1A-%' and liberacaoremota_id <> 'J1A-R-LIB'"),
+              "1");
     EXPECT_EQ(Scalar("select flagliberado from liberacaoremota where liberacaoremota_id = 'J1A-R-D15'"), "0");
     EXPECT_EQ(AnswerState("J1A-R-RECUS"), before);
 
+    const std::string approved = AnswerState();
     EXPECT_EQ(Answer("cancelaction", "J1A-T-PRIV", "J1A-R-RECUS", "").body,
-              Latin1Reply(true, "Cancelamento efetuado com sucesso"));
-    EXPECT_EQ(Scalar("select concat_ws('|', flagliberado, mensagemresposta) from liberacaoremota "
-                     "where liberacaoremota_id = 'J1A-R-RECUS'"),
-              "-1|");
+              Latin1Reply(false, "Solicitação já liberada"));
+    EXPECT_EQ(Answer("confirmaction", "J1A-T-PRIV", "J1A-R-RECUS", "De novo").body,
+              Latin1Reply(false, "Solicitação já liberada"));
+    EXPECT_EQ(AnswerState(), approved);
+}
+
+// Managers answering one request at once, half approving and half refusing,
+// each with a message of their own: the answers queue on the request, so one
+// approval is stored and stays; refusals stored before it were replaced, and
+// every answer after it is turned away.
+TEST_F(ManagerApprovalsTest, ManagersAnsweringAtOnceLeaveOneApproval) {
+    constexpr int kManagers = 12;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        SetUp();
+        std::vector<std::string> replies(kManagers);
+        std::vector<std::thread> managers;
+        for (int i = 0; i < kManagers; ++i)
+            managers.emplace_back([&replies, i] {
+                replies[i] = Answer(i % 2 ? "cancelaction" : "confirmaction", "J1A-T-PRIV", "J1A-R-ACT",
+                                    "Resposta " + std::to_string(i))
+                                 .body;
+            });
+        for (std::thread& manager : managers) manager.join();
+        int approvals = 0;
+        std::string approved;
+        for (int i = 0; i < kManagers; ++i) {
+            SCOPED_TRACE(i);
+            if (replies[i] == Latin1Reply(true, "Ação efetuada com sucesso")) {
+                ++approvals;
+                approved = "Resposta " + std::to_string(i);
+            } else if (i % 2 == 0 || replies[i] != Latin1Reply(true, "Cancelamento efetuado com sucesso")) {
+                EXPECT_EQ(replies[i], Latin1Reply(false, "Solicitação já liberada"));
+            }
+        }
+        EXPECT_EQ(approvals, 1);
+        EXPECT_EQ(Scalar("select concat_ws('|', flagliberado, liberacao_usuario_id, mensagemresposta) from "
+                         "liberacaoremota where liberacaoremota_id = 'J1A-R-ACT'"),
+                  "1|J1A-PRIV|" + approved);
+    }
 }
 
 // A message whose statement the database server cannot take (every quote

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -77,6 +79,67 @@ TEST_F(ManagerCollectorTest, StoresTheCollectionUnderDeviceNumberUserCodeAndTime
                      "i.coletadados_id) where c.codigo = '" +
                      code + "'"),
               "7891:2.5000:1.0000:2.5000 7892:3.0000:1.0000:3.0000");
+}
+
+// The back office finds a collection by its code alone. A code that a
+// stored collection has (another one of the same second, or one of the same
+// time on another day) is not given again: the collection takes the next
+// free second. Here every second of the day but noon is taken for device 987
+// and user 45, whatever the clock says; then noon too, and the collection is
+// refused with nothing written.
+TEST_F(ManagerCollectorTest, ACodeInUseIsNeverGivenToAnotherCollection) {
+    Sql("insert into coletadados (coletadados_id, codigo, nome, datacadastro, id) select concat('J2-F-', seq), "
+        "concat('98745', lpad(seq div 3600, 2, '0'), lpad(seq div 60 mod 60, 2, '0'), lpad(seq mod 60, 2, '0')), "
+        "'J2 Anterior', now() - interval 1 day, '987' from seq_0_to_86399 where seq <> 43200");
+    Sql("insert into coletadadositem (coletadadositem_id, coletadados_id, produto_codigo, quantidade) "
+        "select concat('J2-FI-', seq), concat('J2-F-', seq), 'ANTERIOR', 1 from seq_0_to_86399 where seq <> 43200");
+    const std::string body = R"({"id":987,"userId":"J2-COL-45","description":"J2 Nova",)"
+                             R"("items":[{"sku":"7891","value":2}]})";
+    const HttpAnswer answer = PostCollection(body);
+    const json reply = json::parse(answer.body);
+    ASSERT_EQ(reply.at("success"), true) << answer.body;
+    EXPECT_EQ(reply.at("data").at("code"), "98745120000");
+    // What the back office reads under the code: this collection alone.
+    EXPECT_EQ(Scalar("select group_concat(concat_ws(':', c.nome, i.produto_codigo, i.quantidade)) from coletadados c "
+                     "inner join coletadadositem i on (c.coletadados_id = i.coletadados_id) "
+                     "where c.codigo = '98745120000'"),
+              "J2 Nova:7891:2.0000");
+    EXPECT_EQ(Scalar("select count(*) from coletadados where codigo like '98745______'"), "86400");
+
+    const HttpAnswer full = PostCollection(R"({"id":987,"userId":"J2-COL-45","description":"J2 Cheia","items":[]})");
+    const json refused = json::parse(full.body);
+    EXPECT_EQ(refused.at("success"), false) << full.body;
+    EXPECT_EQ(refused.value("message", "").rfind("Erro no servidor ", 0), 0u) << full.body;
+    EXPECT_EQ(Scalar("select count(*) from coletadados where nome = 'J2 Cheia'"), "0");
+}
+
+// Devices posting collections for one user at once, in the same second:
+// each collection gets a code of its own, under which the back office reads
+// its items alone.
+TEST_F(ManagerCollectorTest, CollectionsPostedAtOnceGetCodesOfTheirOwn) {
+    constexpr int kDevices = 12;
+    std::vector<HttpAnswer> answers(kDevices);
+    std::vector<std::thread> devices;
+    for (int i = 0; i < kDevices; ++i)
+        devices.emplace_back([&answers, i] {
+            answers[i] = PostCollection(R"({"id":988,"userId":"J2-COL-45","description":"J2 Par)" +
+                                        std::to_string(i) + R"(","items":[{"sku":"P)" + std::to_string(i) +
+                                        R"(","value":1}]})");
+        });
+    for (std::thread& device : devices) device.join();
+    std::set<std::string> codes;
+    for (int i = 0; i < kDevices; ++i) {
+        SCOPED_TRACE(answers[i].body);
+        const json reply = json::parse(answers[i].body);
+        ASSERT_EQ(reply.at("success"), true);
+        const std::string code = reply.at("data").at("code").get<std::string>();
+        codes.insert(code);
+        EXPECT_EQ(Scalar("select group_concat(concat_ws(':', c.nome, i.produto_codigo)) from coletadados c "
+                         "inner join coletadadositem i on (c.coletadados_id = i.coletadados_id) "
+                         "where c.codigo = '" + code + "'"),
+                  "J2 Par" + std::to_string(i) + ":P" + std::to_string(i));
+    }
+    EXPECT_EQ(codes.size(), static_cast<size_t>(kDevices));
 }
 
 TEST_F(ManagerCollectorTest, AUserCodeThatIsNoNumberOrNoUserCountsAsZero) {
