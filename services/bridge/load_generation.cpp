@@ -104,7 +104,8 @@ std::string RunLoadDefinition(DataSet& definition) {
         // The scale file never throws: its failure is logged and named here,
         // and the other packages stand.
         const std::string failure = GeneratePluFile(text("tabelapreco_id"), text("estruturacusto_id"));
-        reply += failure.empty() ? "|Carga completa TXT gerada com sucesso" : "|Falha ao gerar carga TXT: " + ReplyField(failure);
+        reply += failure.empty() ? "|Carga completa TXT gerada com sucesso"
+                                 : "|Falha ao gerar carga TXT: " + ReplyField(failure);
     }
     return reply;
 }
