@@ -13,6 +13,7 @@
 #include "services/bridge/operations.h"
 #include "services/bridge/load_package.h"
 #include "services/bridge/load_downloads_sql.h"
+#include "services/endpoint_kit/one_line_fields.h"
 #include "util/file_descriptor.h"
 #include "web/http/response.h"
 
@@ -53,8 +54,9 @@ std::optional<Package> PackageOfType(std::string_view cnpj, std::string_view tip
 std::string GetLatestLoadId(std::string_view cnpj, std::string_view tipo) {
     auto connection = NewDatabaseConnection();
     const std::string id = FirstValue(*connection, LatestLoadIdByPriceTableSql(cnpj, tipo), "id");
-    if (!id.empty()) return "Y|" + id;
-    return "N|Nenhuma carga do tipo \"" + std::string(tipo) + "\" no servidor";
+    if (!id.empty()) return "Y|" + ReplyField(id);
+    // The type as sent, one field of the reply.
+    return FailureReply("Nenhuma carga do tipo \"" + std::string(tipo) + "\" no servidor");
 }
 
 // By the CNPJ's own company, unlike the id the bridge program asked before.

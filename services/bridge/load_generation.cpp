@@ -12,6 +12,7 @@
 #include "services/bridge/load_lock.h"
 #include "services/bridge/loads.h"
 #include "services/bridge/load_generation_sql.h"
+#include "services/endpoint_kit/one_line_fields.h"
 #include "util/datetime.h"
 #include "util/log.h"
 
@@ -84,7 +85,8 @@ DataSet ReadLoadDefinition(std::string_view id) {
 std::string RunLoadDefinition(DataSet& definition) {
     const auto text = [&definition](std::string_view field) { return definition[field].AsString(); };
     const auto on = [&text](std::string_view flag) { return text(flag) == "1"; };
-    std::string reply = "Y|ACAO: " + text("codigo") + " - " + text("nome");
+    // The definition's code and name are stored text: each one field of the reply.
+    std::string reply = "Y|ACAO: " + ReplyField(text("codigo")) + " - " + ReplyField(text("nome"));
     if (on("flagcargapdv")) {
         GeneratePdvLoad(text("empresa_id"), text("tabelapreco_id"), text("estruturacusto_id"), text("estoque_id"),
                         "");
@@ -102,7 +104,8 @@ std::string RunLoadDefinition(DataSet& definition) {
         // The scale file never throws: its failure is logged and named here,
         // and the other packages stand.
         const std::string failure = GeneratePluFile(text("tabelapreco_id"), text("estruturacusto_id"));
-        reply += failure.empty() ? "|Carga completa TXT gerada com sucesso" : "|Falha ao gerar carga TXT: " + failure;
+        reply += failure.empty() ? "|Carga completa TXT gerada com sucesso"
+                                 : "|Falha ao gerar carga TXT: " + ReplyField(failure);
     }
     return reply;
 }
@@ -130,7 +133,7 @@ std::string GenerateLoads(std::string_view id) {
         WriteLog(reply);
         return reply;
     } catch (const std::exception& e) {
-        return "N|" + std::string(e.what());
+        return FailureReply(e.what());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "data/session/query.h"
 #include "services/bridge/loads.h"
 #include "services/bridge/plu_file_sql.h"
+#include "services/endpoint_kit/one_line_fields.h"
 #include "util/atomic_file.h"
 #include "util/log.h"
 #include "util/program_folder.h"
@@ -65,7 +66,12 @@ constexpr PluField kLayout[] = {
     {"CEST", 7, Fill::kLeftZero},
 };
 
-std::string FitField(std::string_view value, const PluField& field) {
+// Every field of every line is written here. A stored value is one line of
+// its field: a line break or other control character in it (a product name
+// can hold CR LF) becomes a blank, so the record stays one line of its width
+// for equipment that reads lines and columns.
+std::string FitField(std::string_view stored, const PluField& field) {
+    const std::string value = OneLineField(stored);
     switch (field.fill) {
         case Fill::kLeftZero: return PadLeftFixed(value, field.width, U'0');
         case Fill::kLeftBlank: return PadLeftFixed(value, field.width, U' ');

@@ -2,7 +2,8 @@
 // asks for, downloads and orders load packages, reports each till's status,
 // uploads movements, fiscal XML and pictures, and reads the database clock.
 // Replies follow the bridge protocol: "Y" or "Y|data" on success, "N|message"
-// on failure.
+// on failure; stored or sent text goes into them as one field each
+// (ReplyField and FailureReply, services/endpoint_kit/one_line_fields.h).
 #pragma once
 
 #include "services/endpoint_kit/route_table.h"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "data/json/html_page.h"
 #include "services/bridge/operations.h"
 #include "services/endpoint_kit/upload_files.h"
 #include "util/contained_path.h"
@@ -93,8 +94,10 @@ void SaveBridgeUploadPart(std::unique_ptr<web::TMimePartDecoder>& decoder, bool&
     FirstLineSink field;
     decoder = decoder->ReadBody(field, end);
     // The answer goes out in ISO-8859-1 (the route sets no character set):
-    // taking the line's bytes as Latin-1 sends them back exactly as they came.
-    response.mutable_content() += Latin1ToUtf8(field.Line());
+    // taking the line's bytes as Latin-1 sends them back exactly as they came,
+    // but for "&", "<" and ">", which the HTML answer shows as themselves
+    // (as the employee app's uploads echo their fields).
+    response.mutable_content() += HtmlEscapeText(Latin1ToUtf8(field.Line()));
 }
 
 void ReceiveBridgeUploads(web::Request& request, web::Response& response, std::string_view media_type) {

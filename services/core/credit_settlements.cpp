@@ -16,6 +16,7 @@
 #include "services/core/credit_sql.h"
 #include "services/core/credit_titles.h"
 #include "services/endpoint_kit/edge_values.h"
+#include "services/endpoint_kit/one_line_fields.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "util/log.h"
 
@@ -64,7 +65,8 @@ void LoadLockedPayables(DataSet& titles, const std::string& sql, Connection& con
     titles.First();
 }
 
-std::string StatusReply(const std::string& failure) { return failure.empty() ? "Y" : "N|" + failure; }
+// A database message may quote the statement: the message is one field.
+std::string StatusReply(const std::string& failure) { return failure.empty() ? "Y" : FailureReply(failure); }
 
 }  // namespace
 

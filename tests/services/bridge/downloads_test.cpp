@@ -75,6 +75,10 @@ TEST_F(BridgeDownloadsTest, NewestLoadIdIsSharedByThePriceTable) {
              Case{kCnpj4, "PDV", "N|Nenhuma carga do tipo \"PDV\" no servidor"},
              Case{kCnpj1, "JSON", "N|Nenhuma carga do tipo \"JSON\" no servidor"},
              Case{"00000000000000", "GERAL", "N|Nenhuma carga do tipo \"GERAL\" no servidor"},
+             // The type as sent is one field of the reply: neither "|" nor a
+             // line break in it adds a field or a line.
+             Case{kCnpj1, "X%7CY%7C", "N|Nenhuma carga do tipo \"X Y \" no servidor"},
+             Case{kCnpj1, "P%0D%0AY%7CDV", "N|Nenhuma carga do tipo \"P  Y DV\" no servidor"},
          }) {
         SCOPED_TRACE(c.cnpj + " " + c.tipo);
         const HttpAnswer answer = Get("/zelto/bridge/getidcarga/" + c.cnpj + "/" + c.tipo, "");

@@ -115,6 +115,35 @@ TEST_F(BridgeGenerationTest, AFailedLoadKeepsTheLock) {
     EXPECT_EQ(Get("/zelto/bridge/gerarcarga/GR91", "").body.rfind("Y|ACAO: GR91 - LOJA SEM PACOTES|", 0), 0u);
 }
 
+// The bridge program splits the reply on "|" and by lines. The definition's
+// code and name are stored text, and a failure's message may quote a stored
+// value: each stays one field, "|", CR and LF written as blanks, so a name
+// like "LOJA|N|FALHA" never makes the second field read "N".
+TEST_F(BridgeGenerationTest, StoredTextAddsNoFieldOrLineToTheReply) {
+    Sql("insert into pessoa (pessoa_id, codigo, nome, cnpj) values "
+        " ('GR-P8', 'GR08', 'Loja Pipe', concat('../G|N', char(13), char(10), 'R'));"
+        "insert into empresa (empresa_id, pessoa_id, tabelapreco_id, estoque_id, estruturacusto_id) values "
+        " ('GR-E8', 'GR-P8', 'GR-TP8', 'GR-EST', 'GR-EC');"
+        "insert into cargapadrao (cargapadrao_id, codigo, nome, empresa_id, tabelapreco_id, estoque_id, "
+        " estruturacusto_id, flagcargapdv, flagcargacompleta, flagcargajson, flagcargatxt) values "
+        " ('GR-CP6', 'GR|96', concat('LOJA|N|FALHA', char(13), char(10), 'X'), 'GR-E1', 'GR-TP', 'GR-EST', "
+        "  'GR-EC', '0', '0', '0', '0'),"
+        " ('GR-CP7', 'GR97', 'LOJA PIPE', 'GR-E8', 'GR-TP8', 'GR-EST', 'GR-EC', '1', '0', '0', '0')");
+
+    std::string before, after;
+    const HttpAnswer named = Generate("GR-CP6", before, after);
+    const std::string head = "Y|ACAO: GR 96 - LOJA N FALHA  X|";
+    EXPECT_TRUE(named.body == head + before || named.body == head + after) << named.body;
+    EXPECT_TRUE(Logged(named.body)) << named.body;
+
+    // The terminal load fails on the company's CNPJ, which its message quotes.
+    const HttpAnswer failed = Get("/zelto/bridge/gerarcarga/GR-CP7", "");
+    EXPECT_EQ(failed.status, 200);
+    ASSERT_EQ(failed.body.rfind("N|", 0), 0u) << failed.body;
+    EXPECT_EQ(failed.body.find_first_of("|\r\n", 2), std::string::npos) << failed.body;
+    EXPECT_NE(failed.body.find("\"../G N  R\""), std::string::npos) << failed.body;
+}
+
 // A scale file that cannot be written names its failure in place of its
 // success text; the run still completes, releases the lock and is logged.
 TEST_F(BridgeGenerationTest, AFailedScaleFileIsNamedInTheReply) {

@@ -12,6 +12,7 @@
 #include "services/bridge/loads.h"
 #include "tests/services/bridge/bridge_test_support.h"
 #include "util/text.h"
+#include "util/text_format.h"
 
 namespace zelto::test {
 namespace {
@@ -33,6 +34,8 @@ const std::pair<const char*, const char*> kSceneTables[] = {
     {"grupoprodutopiscofins", "grupoprodutopiscofins_id"},
     {"cstpis", "cstpis_id"},
     {"cstcofins", "cstcofins_id"},
+    {"cargapadrao", "cargapadrao_id"},
+    {"empresa", "empresa_id"},
 };
 
 // A cheese counter: one product with three packagings (one deleted), a
@@ -181,6 +184,40 @@ TEST_F(PluFileTest, WritesProductsAndPackagingsInFixedColumnsAndFileOrder) {
     // The accented letter is one byte of the Windows code page, so the
     // columns after it stay in place.
     EXPECT_EQ(lines[3].substr(26, 10), "Requeij\xE3o ");
+}
+
+// A product name is stored text the apps write (through "postdata" as any
+// other column), so it may hold CR LF or a tab. Through the load route that
+// writes the file, each such character is a blank in its field and every
+// record stays one line of 181 characters; "|" means nothing to the columns
+// and stays.
+TEST_F(PluFileTest, LineBreaksInStoredNamesBecomeBlanksThroughTheLoadRoute) {
+    Sql(kSceneSql);
+    Sql("update produto set nome = concat('GUARANA', char(13), char(10), 'INJETADA|LINHA') "
+        "where produto_id = 'PLU-P2';"
+        "update produtounidademedida set complemento = concat('Pe', char(9), 'ça', char(10)) "
+        "where produtounidademedida_id = 'PLU-E5';"
+        "insert into empresa (empresa_id, tabelapreco_id, estruturacusto_id) values ('PLU-EMP', 'PLU-TP', 'PLU-EC');"
+        "insert into cargapadrao (cargapadrao_id, codigo, nome, empresa_id, tabelapreco_id, estruturacusto_id, "
+        "flagcargapdv, flagcargacompleta, flagcargajson, flagcargatxt) values "
+        "('PLU-CP', 'PLU1', 'BALANCA', 'PLU-EMP', 'PLU-TP', 'PLU-EC', '0', '0', '0', '1')");
+
+    const HttpAnswer answer = Get("/zelto/bridge/gerarcarga/PLU-CP", "");
+    ASSERT_EQ(answer.body.rfind("Y|ACAO: PLU1 - BALANCA|Carga completa TXT gerada com sucesso|", 0), 0u)
+        << answer.body;
+
+    const std::vector<std::string> lines = FileLines();
+    ASSERT_EQ(lines.size(), std::size(kExpectedLines));
+    for (const std::string& line : lines) EXPECT_EQ(line.size(), 181u) << line;
+    const std::string name = PadRight("GUARANA  INJETADA|LINHA", 40);
+    // The product, then its packaging (the same codes lead both lines).
+    std::string product = Utf8ToAnsi(WithoutBars(kExpectedLines[0]));
+    product.replace(26, 64, name + name.substr(0, 24));
+    std::string packaging = Utf8ToAnsi(WithoutBars(kExpectedLines[1]));
+    packaging.replace(26, 64, name + Utf8ToAnsi(PadRight("Pe ça ", 24)));
+    EXPECT_EQ(lines[0], product);
+    EXPECT_EQ(lines[1], packaging);
+    for (size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(lines[i], Utf8ToAnsi(WithoutBars(kExpectedLines[i])));
 }
 
 TEST_F(PluFileTest, PricesCostsAndRatesAreWholeHundredthsWithoutCuttingDigits) {

@@ -11,6 +11,7 @@
 #include "services/endpoint_kit/terminal_status.h"
 #include "tests/services/support/route_table_walk.h"
 #include "tests/services/bridge/bridge_test_support.h"
+#include "util/text.h"
 
 namespace zelto::test {
 namespace {
@@ -159,6 +160,32 @@ TEST_F(BridgeTerminalStatusTest, KeysPastTheirColumnsAreRefused) {
     EXPECT_EQ(Scalar("select count(*) from statusterminalpdv where terminal = '" + terminal +
                      "' and cnpj = '99.400.000/0003-0' and numerocaixa = '0000000001'"),
               "1");
+    EXPECT_FALSE(SharedConnectionInTransaction());
+}
+
+// The terminal's lock is named after its four keys joined by "|": a key
+// holding one would give two terminals one lock ("1|2" and "3", "1" and
+// "2|3"). No key the tills send holds it; such a report is refused and
+// stores nothing.
+TEST_F(BridgeTerminalStatusTest, KeysHoldingTheLockSeparatorAreRefused) {
+    const struct {
+        std::string form;
+        std::string error;
+    } cases[] = {
+        {"empresa_id=ST-E6%7C1&cnpj=2&numerocaixa=001&terminal=PDV01", "\"empresa_id\" não pode conter \"|\""},
+        {"empresa_id=ST-E6&cnpj=1%7C2&numerocaixa=001&terminal=PDV01", "\"cnpj\" não pode conter \"|\""},
+        {"empresa_id=ST-E6&cnpj=1&numerocaixa=2|001&terminal=PDV01", "\"numerocaixa\" não pode conter \"|\""},
+        {"empresa_id=ST-E6&cnpj=1&numerocaixa=001&terminal=%7C", "\"terminal\" não pode conter \"|\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        const HttpAnswer refused = Report(c.form + "&versao=1.0");
+        EXPECT_EQ(refused.status, 500);
+        // The error page goes out in Latin-1.
+        EXPECT_NE(refused.body.find(Utf8ToLatin1(c.error)), std::string::npos) << refused.body;
+    }
+    EXPECT_EQ(Rows(), "<null>");
+    EXPECT_EQ(Report("empresa_id=ST-E6&cnpj=12&numerocaixa=001&terminal=PDV01").body, "Y");
     EXPECT_FALSE(SharedConnectionInTransaction());
 }
 

@@ -101,10 +101,14 @@ TEST_F(BridgeUploadsTest, PlainFieldsAnswerTheirFirstLines) {
         {"vazio", "", ""},
         {"lf", "", "unix\nline"},
         {"tag", "", "<img src=x onerror=alert(1)>"},
+        {"amp", "", "P&D \"a\" 'b' &lt;"},
     });
     EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.body, "001Lj S\xe3o Jo\xe3ounix<img src=x onerror=alert(1)>");
-    // The echo stays byte for byte; a browser that opens it runs nothing.
+    // The echo is the fields' bytes but for "&", "<" and ">", which the HTML
+    // answer shows as themselves; quotes stay as sent.
+    EXPECT_EQ(answer.body,
+              "001Lj S\xe3o Jo\xe3ounix&lt;img src=x onerror=alert(1)&gt;P&amp;D \"a\" 'b' &amp;lt;");
+    // A browser that opens it runs nothing either way.
     EXPECT_EQ(answer.Header("Content-Type"), "text/html; charset=ISO-8859-1");
     EXPECT_EQ(answer.Header("Content-Security-Policy"), "sandbox");
     EXPECT_TRUE(UploadedFiles().empty());

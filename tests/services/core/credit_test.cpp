@@ -417,6 +417,19 @@ TEST_F(CreditTest, FailingWriteLeavesEverythingAsItWas) {
     EXPECT_EQ(SpendStoreCredit("H2C-S1", "H2C-E3", "H2C-MS9", "50"), "Y");
 }
 
+// The till splits the reply on "|" and by lines: a database message (it may
+// quote a statement or a stored value) is one field of the "N|" reply.
+TEST_F(CreditTest, AFailureMessageAddsNoFieldOrLineToTheReply) {
+    Sql("create trigger h2c_falha_vinculo before insert on titulopagarmovimentosaida for each row "
+        "begin declare m varchar(64) default concat('vinculo|Y', char(13), char(10), 'recusado'); "
+        "if new.movimentosaida_id = 'H2C-FALHA' then signal sqlstate '45000' set message_text = m; end if; end");
+    const std::string before = Payables("H2C-S1");
+    const std::string reply = SpendStoreCredit("H2C-S1", "H2C-E3", "H2C-FALHA", "50");
+    Sql("drop trigger h2c_falha_vinculo");
+    EXPECT_EQ(reply, "N|vinculo Y  recusado");
+    EXPECT_EQ(Payables("H2C-S1"), before);
+}
+
 // The credit is spent once the transaction commits: a head-office export that
 // fails then is logged, and the till still hears "Y".
 TEST_F(CreditTest, ExportFailureAfterCommitIsLogged) {

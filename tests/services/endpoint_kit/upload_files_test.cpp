@@ -176,6 +176,10 @@ TEST(UploadNameTest, OnlyBareNamesAreTaken) {
         {".oculto", true},
         {"..x", true},
         {"...", true},
+        // Names reach no command line (the bridge program is started with a
+        // fixed argument): quotes, ";", "$(" and a leading "-" are names too.
+        {"-importarmovimento.zip", true},
+        {"nota \"1\"; $(x) `y` & z.xml", true},
         {"", false},
         {".", false},
         {"..", false},
