@@ -26,6 +26,47 @@ std::string ToAnsi(std::string_view text) {
     return std::string(text);
 }
 
+void AppendEscapedByte(std::string& out, unsigned char byte) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out.push_back(kDigits[byte >> 4]);
+    out.push_back(kDigits[byte & 15]);
+}
+
+// The entry's text as one line that shows every character: CR and LF as
+// "\r" and "\n", the other control characters of ASCII but TAB (so ESC) and
+// DEL as "\x" and two hex digits, the control characters U+0080 to U+009F
+// the same ("\x85"). Anything else, backslashes too, is kept as it is.
+std::string OneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte >= 0x80) {
+            const size_t start = pos;
+            const char32_t code_point = NextCodePoint(text, pos);
+            if (code_point >= 0x80 && code_point <= 0x9F) {
+                AppendEscapedByte(out, static_cast<unsigned char>(code_point));
+            } else {
+                out.append(text.substr(start, pos - start));
+            }
+            continue;
+        }
+        ++pos;
+        if (byte == '\r') {
+            out += "\\r";
+        } else if (byte == '\n') {
+            out += "\\n";
+        } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+            AppendEscapedByte(out, byte);
+        } else {
+            out.push_back(static_cast<char>(byte));
+        }
+    }
+    return out;
+}
+
 void CreateFolderOf(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) return;
@@ -71,7 +112,7 @@ void WriteLog(std::string_view text) {
     std::string path = GetProgramFolder() + "logWebService/" + now.Format("yyyymmdd") + ".log";
     std::string line = now.Format("yyyy-mm-dd hh:nn:ss");
     line += " - ";
-    line += text;
+    line += OneLine(text);
     SaveTextToFile(line, path, true);
 }
 

@@ -12,8 +12,14 @@
 
 namespace zelto {
 
-// Appends one line to today's log file. Throws std::system_error when the
-// folder cannot be created or the file cannot be written.
+// Appends one line to today's log file: one entry, one line, whatever the
+// text holds. CR and LF are written as "\r" and "\n", the other control
+// characters (the rest of ASCII's but TAB, DEL, and U+0080 to U+009F) as
+// "\x" and two hex digits ("\x1B"), so that no text starts a line of its
+// own or reaches a terminal as a command. Backslashes are kept as they are:
+// a text without control characters is written as it always was. Throws
+// std::system_error when the folder cannot be created or the file cannot be
+// written.
 void WriteLog(std::string_view text);
 
 // Writes `text` plus CR LF into the file at `path`: after its existing lines

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -88,6 +90,55 @@ TEST(LogWriter, KeepsEveryLineWholeUnderManyThreads) {
         ASSERT_TRUE(t >= 0 && t < kThreads) << line;
         // Each thread's lines come in the order it wrote them.
         ASSERT_EQ(i, next[t]++) << line;
+    }
+}
+
+// Every file of the log folder, in name order: a write just before midnight
+// and the read after it still meet.
+std::string AllLogBytes(const std::string& program_folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(program_folder + "logWebService"))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    std::string bytes;
+    for (const auto& name : names) bytes += ReadFileBytes(name);
+    return bytes;
+}
+
+// One entry, one line: control characters are shown, never written.
+TEST(LogWriter, WritesEachEntryAsOneLineWithItsControlCharactersShown) {
+    const struct {
+        std::string text;      // UTF-8, as callers pass it
+        std::string written;   // Windows-1252, after "yyyy-mm-dd hh:nn:ss - "
+    } cases[] = {
+        {"Tabela inv\xC3\xA1lida: produto", "Tabela inv\xE1lida: produto"},
+        {"Tabela inv\xC3\xA1lida: produto\r\n2001-01-01 00:00:00 - any text",
+         "Tabela inv\xE1lida: produto\\r\\n2001-01-01 00:00:00 - any text"},
+        {"Nome de arquivo inv\xC3\xA1lido: \x1B[31mx.jpg\x1B[0m",
+         "Nome de arquivo inv\xE1lido: \\x1B[31mx.jpg\\x1B[0m"},
+        {"linha 1\nlinha 2\n", "linha 1\\nlinha 2\\n"},
+        {"\r", "\\r"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x01\x07\x08\x0B\x0C\x1F\x7F", "\\x01\\x07\\x08\\x0B\\x0C\\x1F\\x7F"},
+        {"a\tb", "a\tb"},  // TAB stays
+        // Backslashes stay: an ordinary text is written as it always was.
+        {"C:\\fotos\\5.jpg \\n \\x1B", "C:\\fotos\\5.jpg \\n \\x1B"},
+        // U+0080 to U+009F are control characters too (NEL, CSI, OSC...).
+        {"a\xC2\x80\xC2\x85\xC2\x81\xC2\x9B\xC2\x9D\xC2\x9F", "a\\x80\\x85\\x81\\x9B\\x9D\\x9F"},
+        // Printable characters of the code page keep their bytes, those in 0x80-0x9F too.
+        {"\xE2\x82\xAC \xE2\x80\xA6 \xE2\x80\xBA \xC2\xA0\xC3\xA7", "\x80 \x85 \x9B \xA0\xE7"},
+        // Bytes that are no UTF-8, an overlong LF among them, become "?".
+        {"a\x85\xC0\x8A\xC2", "a????"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        TempFolder tmp;
+        ProgramFolderGuard guard(tmp.Path());
+        WriteLog(c.text);
+        const std::string bytes = AllLogBytes(tmp.Path());
+        ASSERT_EQ(bytes.size(), 19 + 3 + c.written.size() + 2) << bytes;
+        EXPECT_EQ(bytes.substr(19), " - " + c.written + "\r\n");
+        EXPECT_EQ(bytes.find_first_of("\r\n"), bytes.size() - 2) << bytes;
     }
 }
 

@@ -18,6 +18,28 @@ namespace zelto::http {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The name as the value of a quoted parameter: '"' and '\' behind a
+// backslash, so that the name ends where its quotes do; a control character
+// other than TAB, which a quoted text cannot hold, as "_". Other bytes, those
+// of a UTF-8 name too, go as they are.
+void AppendQuotedName(std::string& out, std::string_view name) {
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+            out.push_back('_');
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+}  // namespace
+
 std::optional<fs::path> ResolveUnderRoot(const fs::path& root, std::string_view relative_path) {
     std::optional<ContainingFolder> folder;
     try {
@@ -65,7 +87,7 @@ void ServeOpenFile(Request& request, Response& response, int fd, std::string_vie
     }
     response.set_last_modified(info.st_mtim.tv_sec);
     std::string disposition = "attachment; filename=\"";
-    disposition.append(file_name);
+    AppendQuotedName(disposition, file_name);
     disposition.append("\";");
     response.set_content_disposition(std::move(disposition));
     response.WriteHeaderAndFile(fd, static_cast<uint64_t>(info.st_size));

@@ -37,8 +37,9 @@ std::optional<ContainedFile> OpenUnderRoot(const std::string& root, int root_fd,
 // 2 seconds from the file's modification time, sets status 304 and writes
 // nothing (the answer goes out after the handler returns). Otherwise sets
 // "Last-Modified", "Content-Length" and "Content-Disposition" ("attachment;
-// filename="<name>";") and writes header and file to the client before it
-// returns. Throws std::system_error when the file cannot be opened or read.
+// filename="<name>";", the name a quoted text: '"' and '\' behind a backslash,
+// control characters but TAB as "_") and writes header and file to the client
+// before it returns. Throws std::system_error when the file cannot be opened or read.
 void ServeFile(Request& request, Response& response, const std::filesystem::path& file);
 
 // The same for a regular file already open for reading (the caller keeps and

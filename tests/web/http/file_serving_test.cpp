@@ -1,6 +1,7 @@
 #include "web/http/file_serving.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -9,6 +10,7 @@
 #include <regex>
 
 #include "raw_client.h"
+#include "util/file_descriptor.h"
 #include "web/http/http_date.h"
 #include "web/http/media_types.h"
 #include "web/http/server.h"
@@ -120,6 +122,25 @@ TEST(HttpDateTest, AgreesWithTheCLibrary) {
     EXPECT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:60 GMT"), 784111800);
 }
 
+// Names a download is offered under, and the "Content-Disposition" each gets:
+// the name is one quoted parameter whatever it holds.
+constexpr struct {
+    const char* name;
+    const char* disposition;
+} kNamedDownloads[] = {
+    {"5.jpg", "attachment; filename=\"5.jpg\";"},
+    {"r.bat\";.jpg", "attachment; filename=\"r.bat\\\";.jpg\";"},
+    {"x\"; filename*=UTF-8''r.bat;.jpg", "attachment; filename=\"x\\\"; filename*=UTF-8''r.bat;.jpg\";"},
+    {"a\\b.jpg", "attachment; filename=\"a\\\\b.jpg\";"},
+    {"a\\\".jpg\\", "attachment; filename=\"a\\\\\\\".jpg\\\\\";"},
+    // Control characters, which a quoted text cannot hold, as "_"; TAB it can.
+    {"a\r\nX-Forged: 1.jpg", "attachment; filename=\"a__X-Forged: 1.jpg\";"},
+    {"\x1B[31m\x7F\x01.jpg", "attachment; filename=\"_[31m__.jpg\";"},
+    {"a\tb.jpg", "attachment; filename=\"a\tb.jpg\";"},
+    // Bytes of a UTF-8 name go as they are.
+    {"p\xC3\xA1gina \xE2\x82\xAC.txt", "attachment; filename=\"p\xC3\xA1gina \xE2\x82\xAC.txt\";"},
+};
+
 class ServeFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -135,7 +156,13 @@ protected:
             fs::path served = request.path() == "/big.bin" ? temp.path() / "big.bin" : file;
             response.set_status(200);
             response.set_content_type(MediaTypeForFile(served.string()));
-            ServeFile(request, response, served);
+            if (request.path().starts_with("/named/")) {
+                const size_t which = std::stoul(std::string(request.path().substr(7)));
+                FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+                ServeOpenFile(request, response, fd.get(), kNamedDownloads[which].name);
+            } else {
+                ServeFile(request, response, served);
+            }
             // What the framework adds afterwards reaches only answers not written yet.
             response.AddHeader("Access-Control-Allow-Origin", "*");
         });
@@ -161,6 +188,17 @@ TEST_F(ServeFileTest, WritesHeaderAndFileAtOnce) {
     EXPECT_EQ(Get("", "HEAD"),
               "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nLast-Modified: Tue, 14 Nov 2023 22:13:20 GMT\r\n"
               "Content-Length: 8\r\nContent-Disposition: attachment; filename=\"5.jpg\";\r\nDate: *\r\n\r\n");
+}
+
+TEST_F(ServeFileTest, TheNameIsOneQuotedParameterWhateverItHolds) {
+    for (size_t i = 0; i < std::size(kNamedDownloads); ++i) {
+        SCOPED_TRACE(kNamedDownloads[i].disposition);
+        const std::string path = "/named/" + std::to_string(i);
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n"
+                                 "Last-Modified: Tue, 14 Nov 2023 22:13:20 GMT\r\nContent-Length: 8\r\n";
+        EXPECT_EQ(Get("", "GET", path.c_str()), head + "Content-Disposition: " + kNamedDownloads[i].disposition +
+                                                    "\r\nDate: *\r\n\r\nJPEGDATA");
+    }
 }
 
 TEST_F(ServeFileTest, LargeFilesFollowTheirHead) {
