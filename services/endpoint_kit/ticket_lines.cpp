@@ -23,6 +23,23 @@ void MoveTo(std::string& line, size_t start) {
         line += ' ';
 }
 
+// Control characters, and the characters that end a line in Unicode. The
+// texts are UTF-8 (the database's Windows-1252 "€" or "Š" arrive as their own
+// characters), so U+0080..U+009F are the C1 controls: only the five bytes
+// Windows-1252 leaves undefined, or a client's text, give them.
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+
+// The line with every control character replaced by a blank.
+void AppendPrintable(std::string& text, std::string_view line) {
+    for (size_t pos = 0; pos < line.size();) {
+        const size_t start = pos;
+        if (IsControl(NextCodePoint(line, pos)))
+            text += ' ';
+        else
+            text.append(line, start, pos - start);
+    }
+}
+
 }  // namespace
 
 std::string TicketMoney(Money value) { return FormatMoneyText(value); }
@@ -62,7 +79,7 @@ std::string TicketItemAmounts(Money unit, Money quantity, Money total) {
 std::string JoinTicketLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
-        text += line;
+        AppendPrintable(text, line);
         text += "\r\n";
     }
     return text;

@@ -2,10 +2,14 @@
 // waiter's order ticket and the pre-sale receipt share their shapes, so a
 // fix to one shows on both.
 //
-// Two promises hold for every line built here: money is never cut to its
-// column (a cut amount reads as a different amount), and two columns always
-// keep at least one blank between them, so a wide amount pushes the columns
-// after it to the right instead of running into them.
+// Three promises hold for every line built here: money is never cut to its
+// column (a cut amount reads as a different amount); two columns always keep
+// at least one blank between them, so a wide amount pushes the columns after
+// it to the right instead of running into them; and the ticket's lines are
+// the layout's lines only: a text printed on a ticket (a person's, company's
+// or product's name, a note) carries no control character, so it can neither
+// start a line of its own nor send the printer a command (ESC/POS opens the
+// cash drawer with ESC "p").
 #pragma once
 
 #include <string>
@@ -39,7 +43,11 @@ std::string TicketRight(std::string_view text);
 // at column 32.
 std::string TicketItemAmounts(Money unit, Money quantity, Money total);
 
-// The lines, each ended by CR LF as the printers expect.
+// The lines, each ended by CR LF as the printers expect. Every ticket is
+// joined here, so here every control character of a line becomes a blank:
+// C0 (CR, LF, ESC, NUL...), DEL, the C1 controls U+0080 to U+009F, and the
+// line and paragraph separators U+2028 and U+2029. One character for one
+// keeps the columns the line was laid out in.
 std::string JoinTicketLines(const std::vector<std::string>& lines);
 
 }  // namespace zelto

@@ -3,6 +3,7 @@
 // the plan. The app's calendar colours events by their class name.
 #include <string>
 
+#include "data/dataset/sql_any_mode.h"
 #include "data/dataset/sql_literals.h"
 #include "services/jobs/shift_calendar_sql.h"
 
@@ -78,7 +79,13 @@ std::string SundaySql(std::string_view filter) {
 }  // namespace
 
 std::string ShiftCalendarSql(std::string_view empresa_id) {
-    const std::string filter = empresa_id.empty() ? std::string() : " and e.empresa_id = " + SqlQuoted(empresa_id);
+    // The statement is kept in a file for support to run again by hand, in a
+    // client that may not run the service's SQL mode: the company (from the
+    // request or the user's row) is the one value written into it, in a form
+    // every mode reads alike; the rest is this file's own text, without
+    // backslashes.
+    const std::string filter =
+        empresa_id.empty() ? std::string() : " and e.empresa_id = " + SqlQuotedForAnyMode(empresa_id);
     std::string sql = " SELECT T.* FROM (";
     for (int offset = 1; offset <= 6; ++offset) sql += WorkingDaySql(offset, filter) + " UNION ALL ";
     sql += DayOffSql(filter) + " UNION ALL " + SundaySql(filter);

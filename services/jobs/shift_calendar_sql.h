@@ -1,5 +1,7 @@
 // The statement of the shift calendar (shift_calendar.cpp), built in
-// shift_calendar_sql.cpp. The company from a request enters as a quoted literal.
+// shift_calendar_sql.cpp. The company from a request enters as a literal that
+// reads alike with and without NO_BACKSLASH_ESCAPES, since the statement is
+// also kept as a file to be run again by hand.
 #pragma once
 
 #include <string>

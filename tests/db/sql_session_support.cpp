@@ -9,12 +9,12 @@
 
 namespace zelto::test {
 
-SqlSession::SqlSession(const TestDatabase& db) : mysql_(mysql_init(nullptr)) {
+SqlSession::SqlSession(const TestDatabase& db, SqlModeOf mode) : mysql_(mysql_init(nullptr)) {
     if (!mysql_) throw std::runtime_error("mysql_init failed");
     mysql_options(mysql_.get(), MYSQL_SET_CHARSET_NAME, "latin1");
     // The service's session mode (the server keeps MariaDB's default).
     const std::string init = "SET SESSION sql_mode='" + std::string(kSessionSqlMode) + "'";
-    mysql_options(mysql_.get(), MYSQL_INIT_COMMAND, init.c_str());
+    if (mode == SqlModeOf::kService) mysql_options(mysql_.get(), MYSQL_INIT_COMMAND, init.c_str());
     const ServerSettings& s = db.Server();
     if (!mysql_real_connect(mysql_.get(), s.host.c_str(), s.user.c_str(), s.password.c_str(), db.Name().c_str(),
                             s.port, nullptr, 0))

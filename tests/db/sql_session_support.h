@@ -17,9 +17,14 @@ struct ResultRows {
     std::vector<std::vector<std::string>> rows;  // null values read as "<null>"
 };
 
+// The SQL mode a session runs: the service's (data/session/session_mode.h),
+// or the server's default, as a client run by hand has it (backslashes start
+// escapes in literals).
+enum class SqlModeOf { kService, kServerDefault };
+
 class SqlSession {
 public:
-    explicit SqlSession(const TestDatabase& db);
+    explicit SqlSession(const TestDatabase& db, SqlModeOf mode = SqlModeOf::kService);
     // Runs one statement; returns its rows (none for statements without a result).
     // Throws std::runtime_error with the server's message on failure.
     ResultRows Query(const std::string& sql);

@@ -1,8 +1,10 @@
 // The shift calendar through real HTTP: the events of a week plan (working
-// days, days off, the Sunday), whose plans a user sees, and the query file.
+// days, days off, the Sunday), whose plans a user sees, and the query file,
+// which means the same when support runs it by hand in a client's default mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,9 +16,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/session/session_mode.h"
 #include "tests/services/jobs/jobs_test_support.h"
 #include "tests/services/support/refusals.h"
 #include "tests/services/support/session_token_rows.h"
+#include "tests/support/test_database.h"
+#include "util/windows1252.h"
 
 namespace zelto::test {
 namespace {
@@ -187,6 +192,95 @@ TEST_F(JobsFieldCalendarTest, EachQueryIsKeptAsAFileInTheSetFolder) {
     EXPECT_EQ(json::parse(answer.body)["success"], 1);
     EXPECT_EQ(QueryFiles(Folder() + "consultas/escala/").size(), 1u);
     fs::remove_all(Folder() + "consultas");
+}
+
+// What support does with a kept query: runs the file in the mariadb client,
+// with the client's defaults (latin1, the server's SQL mode, where a
+// backslash starts an escape), on a copy of the store. The rows as the client
+// prints them, each without its first column (the new events' ids).
+struct ClientRun {
+    int status = -1;
+    std::vector<std::string> rows;
+    std::string errors;
+};
+
+ClientRun RunByHand(const TestDatabase& db, const std::string& file, bool service_mode, const std::string& folder) {
+    const ServerSettings& s = db.Server();
+    const std::string out = folder + "client.out", err = folder + "client.err";
+    std::string command = "MYSQL_PWD='" + s.password +
+                          "' mariadb --no-defaults --default-character-set=latin1 --batch -h " + s.host + " -P " +
+                          std::to_string(s.port) + " -u " + s.user + " ";
+    if (service_mode)
+        command += "--init-command=\"SET SESSION sql_mode='" + std::string(kSessionSqlMode) + "'\" ";
+    command += db.Name() + " < '" + file + "' > '" + out + "' 2> '" + err + "'";
+    ClientRun run;
+    run.status = std::system(command.c_str());
+    std::ifstream printed(out, std::ios::binary);
+    for (std::string line; std::getline(printed, line);) run.rows.push_back(line.substr(line.find('\t') + 1));
+    std::sort(run.rows.begin(), run.rows.end());
+    std::stringstream errors;
+    errors << std::ifstream(err, std::ios::binary).rdbuf();
+    run.errors = errors.str();
+    return run;
+}
+
+// A user without a company names the company: the statement is kept with that
+// text in it. Run by hand in the client's default mode it reads the company
+// as the service did, so it finds the same events and changes nothing.
+TEST_F(JobsFieldCalendarTest, AKeptQueryMeansTheSameInTheClientsDefaultMode) {
+    const std::string folder = Folder() + "temp/";
+    TestDatabase copy("jobs_by_hand");
+    // A plan of a company whose id holds a backslash (the default mode would
+    // read "JS\E9" as "JSE9"), and an employee in the shift "1º".
+    copy.Execute(Utf8ToWindows1252(
+        "insert into turnocolaborador (turnocolaborador_id, codigo, nome) values ('JS-T1', '1º', 'MANHA');"
+        "insert into pessoa (pessoa_id, codigo, nome, apelido, colaboradorempresa_id, turnocolaborador_id) values"
+        " ('JS-P1', 'JS0001', 'JOAO', 'JOAO', 'JS\\E9', 'JS-T1'), ('JS-P9', 'JS0009', 'LOJA', 'LOJA', null, null);"
+        "insert into empresa (empresa_id, pessoa_id, empresa_codigo, empresa_nome) values"
+        " ('JS\\E9', 'JS-P9', 'JS9', 'LOJA JS');"
+        "insert into escalaservico (escalaservico_id, empresa_id, data, flagexcluido) values"
+        " ('JS-ESC', 'JS\\E9', '2024-03-03', '0');"
+        "insert into escalaservicopessoa (escalaservicopessoa_id, escalaservico_id, pessoa_id, turnocolaborador_id,"
+        " folga_dia, flagfalta) values ('JS-EP', 'JS-ESC', 'JS-P1', 'JS-T1', 4, '0')"));
+    ASSERT_EQ(copy.Scalar("select empresa_id from escalaservico where escalaservico_id = 'JS-ESC'"), "JS\\E9");
+    const std::string products = copy.Scalar("select count(*) from produto");
+    ASSERT_NE(products, "0");
+
+    const struct {
+        const char* empresa_id;
+        std::vector<std::string> rows;  // as the client prints them, after the header
+    } cases[] = {
+        {"x\\') T; DELETE FROM produto; -- ", {}},
+        {"x\\') T; DELETE FROM produto; #", {}},
+        {"JS\\E9",
+         {"1º-JOAO\t2024-03-03 JS0009:00\tbgm-blue", "1º-JOAO\t2024-03-04 JS0009:00\tbgm-blue",
+          "1º-JOAO\t2024-03-05 JS0009:00\tbgm-blue", "1º-JOAO\t2024-03-06 JS0009:00\tbgm-bluegray",
+          "1º-JOAO\t2024-03-07 JS0009:00\tbgm-blue", "1º-JOAO\t2024-03-08 JS0009:00\tbgm-blue",
+          "1º-JOAO\t2024-03-09 JS0009:00\tbgm-blue"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.empresa_id);
+        const std::set<std::string> before = QueryFiles(folder);
+        // The service answers harmlessly: no plan of such a company here.
+        EXPECT_EQ(Calendar("JF-TOK-SEMEMP", UrlEncoded(c.empresa_id)).body,
+                  "{\"success\":0,\"message\":\"Nenhum dado encontrado\"}");
+        std::vector<std::string> added;
+        for (const std::string& name : QueryFiles(folder))
+            if (!before.count(name)) added.push_back(name);
+        ASSERT_EQ(added.size(), 1u);
+        for (const bool service_mode : {true, false}) {
+            SCOPED_TRACE(service_mode ? "the service's mode" : "the client's default mode");
+            const ClientRun run = RunByHand(copy, folder + added[0], service_mode, Folder());
+            EXPECT_EQ(run.status, 0) << run.errors;
+            std::vector<std::string> expected = c.rows;
+            if (!expected.empty()) expected.push_back("title\tstart\tclassName");  // the header
+            // The client prints latin1: "º" is the byte 0xBA.
+            for (std::string& row : expected) row = Utf8ToWindows1252(row);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(run.rows, expected);
+            EXPECT_EQ(copy.Scalar("select count(*) from produto"), products);
+        }
+    }
 }
 
 }  // namespace

@@ -232,6 +232,47 @@ TEST_F(CloseTest, TicketColumnsNeverTouch) {
     }
 }
 
+// Names from the database (the customer's, a product's, a payment's) print as
+// text on their own line: their line breaks and the drawer's command (ESC p
+// NUL 25) become blanks, and no control byte but the layout's CR LF is left.
+TEST_F(CloseTest, TicketTextsHoldNoControlCharacter) {
+    InsertOrder("O-K", "000126", "7", "", "'0', null, '0', null", {{"PR-XBUR", "X-Burguer", 1, 10}});
+    const std::string command = "char(13, 10, 27, 112, 0, 25, 127, 129 using latin1)";
+    Sql("update pedido set nomepessoa = concat('Ana', " + command + ", 'TOTAL: 0,00'), valortotal = 10");
+    Sql("update pedidoproduto set nomeproduto = concat('X', " + command + ", 'Burguer')");
+    Sql("insert into pedidopagamento (pedidopagamento_id, pedido_id, nomecondicaopagamento, valor) values"
+        " ('PG1', 'O-K', concat('PIX', " + command + "), 10)");
+    const std::string ticket = WithoutDate(json::parse(GetText("/zelto/restaurante/impressao/O-K"))["message"]);
+    EXPECT_EQ(ticket,
+              "BOM SABOR LTDA\r\n"
+              "Ana   p    TOTAL: 0,00\r\n"
+              "MESA: 7\r\n"
+              "PEDIDO 000126\r\n"
+              "================================\r\n"
+              "DATA: <now>\r\n"
+              "\r\n"
+              "PRODUTO   UNIT     QTDE    TOTAL\r\n"
+              "--------------------------------\r\n"
+              "X   p    Burguer\r\n"
+              "          10,00   1        10,00\r\n"
+              "MESA ABERTA\r\n"
+              "--------------------------------\r\n"
+              "                   SERVICO: 0,00\r\n"
+              "                    TOTAL: 10,00\r\n"
+              "--------------------------------\r\n"
+              "PAGAMENTOS\r\n"
+              "--------------------------------\r\n"
+              "              PIX   p      10,00\r\n"
+              "--------------------------------\r\n"
+              "                    ABERTO: 0,00\r\n"
+              "\r\n\r\nO-K\r\n\r\n\r\n\r\n\r\n.\r\n");
+    // Every control byte left ends a line.
+    std::string without_line_ends = ticket;
+    for (size_t at; (at = without_line_ends.find("\r\n")) != std::string::npos;) without_line_ends.erase(at, 2);
+    for (char c : without_line_ends)
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << static_cast<int>(c);
+}
+
 TEST_F(CloseTest, TicketOfAnUnknownOrder) {
     EXPECT_EQ(GetText("/zelto/restaurante/impressao/O-NADA"),
               "{\"success\":false,\"message\":\"Pedido n\\u00e3o encontrado\"}");
