@@ -217,7 +217,9 @@ std::string HeaderParameter(std::string_view value, std::string_view name) {
         for (; i < value.size(); ++i) {
             char c = value[i];
             if (quoted) {
-                if (c == '\\' && i + 1 < value.size() && value[i + 1] == '"') ++i;
+                // The same escapes the value reader takes, so an escaped
+                // backslash before the closing quote ends the value here too.
+                if (c == '\\' && i + 1 < value.size() && (value[i + 1] == '"' || value[i + 1] == '\\')) ++i;
                 else if (c == '"') quoted = false;
             } else if (c == '"') {
                 quoted = true;

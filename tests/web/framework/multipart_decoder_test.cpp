@@ -253,6 +253,9 @@ TEST(HeaderParameter, ReadsByHttpRules) {
         {"multipart/form-data; boundary=", "boundary", ""},
         {"form-data; name=\"f\"; filename=\"a\\\"b.txt\"", "filename", "a\"b.txt"},
         {"form-data; filename=\"x;y.txt\"; name=n", "name", "n"},
+        // A name ending in an escaped backslash: the next parameter is its own.
+        {"form-data; filename=\"dir\\\\\"; name=\"campo\"", "name", "campo"},
+        {"form-data; filename=\"dir\\\\\"; name=\"campo\"", "filename", "dir\\"},
     };
     for (const auto& c : cases) EXPECT_EQ(HeaderParameter(c.value, c.name), c.expected) << c.value;
     EXPECT_EQ(MediaTypeOf(" Multipart/Form-Data ; boundary=x"), "multipart/form-data");
