@@ -103,7 +103,8 @@ public:
     std::string_view TextView() const;  // texts and blobs, valid until the dataset changes
 
     // Setters convert to the field's kind and raise DataSetError when the
-    // value does not fit (text "abc" into an integer field, for instance).
+    // value does not fit (text "abc" into an integer field, for instance, or
+    // a fraction such as 2.6, text or number, into an integer field).
     // The row must be in edit or insert state; in browse state the current
     // row is put into edit state first.
     void SetNull();

@@ -114,8 +114,17 @@ void DataSet::WriteFloat(size_t f, double v) {
     uint64_t* cells = RowCells(row);
     switch (storage_[f]) {
         case Storage::kInt: {
-            int64_t i = static_cast<int64_t>(std::llround(v));
-            cells[f] = static_cast<uint64_t>(fields_[f].kind == FieldKind::kBoolean ? (i != 0) : i);
+            if (fields_[f].kind == FieldKind::kBoolean) {
+                cells[f] = std::llround(v) != 0 ? 1 : 0;
+                break;
+            }
+            // A whole-number field takes whole numbers only: rounded, 2.6
+            // would be stored as 3, another number (an id of another record).
+            if (!std::isfinite(v) || std::trunc(v) != v)
+                throw DataSetError(FormatFloatGeneral(v) + " is not a whole number (field '" + fields_[f].name + "')");
+            if (std::fabs(v) >= 9223372036854775808.0)
+                throw DataSetError("value out of range for field '" + fields_[f].name + "'");
+            cells[f] = static_cast<uint64_t>(static_cast<int64_t>(v));
             break;
         }
         case Storage::kMoney:

@@ -72,6 +72,17 @@ void SaveDataSetToTable(DataSet& dataset, std::string_view table, bool own_trans
             }
         }
 
+        // Every value against its column, before the first write: the
+        // server would store a number past its column clamped, a fraction
+        // rounded into a whole number, a key cut (column_values.h).
+        for (uint32_t id : rows) {
+            RowView row(d, id);
+            const TTipoExec kind =
+                CommandForFlag(flag_field >= 0 ? row.AsString(static_cast<size_t>(flag_field)) : "");
+            if (kind == TTipoExec::teDelete) continue;
+            RequireRowFitsColumns(controller.Layout(), row, kind == TTipoExec::teUpdate);
+        }
+
         Transaction transaction;
         if (own_transaction) transaction = BeginConnectionTransaction(*connection);
         // New rows in a transaction go many to a statement (row_batch_writer.h).

@@ -148,11 +148,13 @@ SaverLayout BuildSaverLayout(std::string_view table, const DataSet& metadata, co
     layout.table = std::string(table);
     const size_t name_field = metadata.FieldIndex("Field");
     const int key_index = metadata.FindFieldIndex("Key");
+    const int type_index = metadata.FindFieldIndex("Type");
     const size_t rows = metadata.RecordCount();
     for (size_t i = 0; i < rows; ++i) {
         RowView meta = metadata.RowAt(i);
         std::string name = Trim(meta.AsString(name_field));
-        bool primary = key_index >= 0 && TrimView(meta.AsString(static_cast<size_t>(key_index))) == "PRI";
+        const std::string key = key_index >= 0 ? Trim(meta.AsString(static_cast<size_t>(key_index))) : "";
+        const bool primary = key == "PRI";
         if (primary && !layout.table_has_primary_key) {
             layout.table_has_primary_key = true;
             layout.key_field = name;
@@ -163,9 +165,19 @@ SaverLayout BuildSaverLayout(std::string_view table, const DataSet& metadata, co
             if (primary) layout.missing_key_columns.push_back(name);
             continue;
         }
-        layout.columns.push_back({std::move(name), static_cast<size_t>(field), primary});
+        ColumnType type = type_index >= 0 ? ParseColumnType(meta.AsString(static_cast<size_t>(type_index)))
+                                          : ColumnType{};
+        const bool key_column = IsKeyColumnName(name, key);
+        layout.columns.push_back({std::move(name), static_cast<size_t>(field), primary, std::move(type), key_column});
     }
     return layout;
+}
+
+void RequireRowFitsColumns(const SaverLayout& layout, const RowView& row, bool update) {
+    for (const SaverColumn& column : layout.columns) {
+        if (update && !column.primary_key && IsNeverUpdated(column.name)) continue;  // not written
+        RequireValueFits(column.name, column.type, column.key_column, row, column.field);
+    }
 }
 
 std::string BuildInsertSql(const SaverLayout& layout, const RowView& row) {

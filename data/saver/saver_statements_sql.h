@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/dataset/dataset.h"
+#include "data/saver/column_values.h"
 
 namespace zelto {
 
@@ -24,6 +25,8 @@ struct SaverColumn {
     std::string name;   // as the table metadata spells it (trimmed)
     size_t field = 0;   // index of the matching field in the data dataset
     bool primary_key = false;
+    ColumnType type;             // from the metadata's `Type`; unchecked without one
+    bool key_column = false;     // the primary key or an "_id" column (IsKeyColumnName)
 };
 
 // What a save needs to know of the table, for one data dataset.
@@ -41,13 +44,19 @@ struct SaverLayout {
     bool KeyIdentifiesRow() const { return table_has_primary_key && missing_key_columns.empty(); }
 };
 
-// Reads the column list ("show columns" shape: `Field`, `Key` = "PRI" for key
-// columns) and keeps the columns that `data` has, matched without regard to case.
+// Reads the column list ("show columns" shape: `Field`, `Type`, `Key` = "PRI"
+// for key columns) and keeps the columns that `data` has, matched without
+// regard to case.
 SaverLayout BuildSaverLayout(std::string_view table, const DataSet& metadata, const DataSet& data);
 
 // The columns an update never writes (inserts do): price, cost and stock
 // totals the ERP keeps by triggers, and the order flags other programs own.
 const std::vector<std::string>& ColumnsNeverUpdated();
+
+// Raises ColumnValueError (column_values.h) when a value of the row cannot be
+// stored as it is in its column: every column an insert writes, or with
+// `update` every column an update writes and the key it names the row by.
+void RequireRowFitsColumns(const SaverLayout& layout, const RowView& row, bool update);
 
 // "insert into T(c1, c2) values (v1, v2)"; empty when no column takes part.
 std::string BuildInsertSql(const SaverLayout& layout, const RowView& row);

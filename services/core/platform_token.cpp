@@ -13,6 +13,7 @@
 #include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/online_presales_sql.h"
+#include "services/endpoint_kit/edge_values.h"
 #include "util/download.h"
 #include "util/program_folder.h"
 
@@ -51,7 +52,12 @@ Token SignIn(std::string_view address, Connection& connection) {
     const std::string answer = HttpPostJson(std::string(address) + std::string(kSignInPath), SignInBody());
     if (answer.empty()) return {};
     const nlohmann::ordered_json reply = ParseJson(answer);
-    Token token{reply.at("accessToken").get<std::string>(), reply.at("expiresIn").get<int64_t>()};
+    // The lifetime goes to a whole-number column (validadetoken, INT): a
+    // fraction or a number past it would be stored as another lifetime.
+    const EdgeNumber<int64_t> lifetime = ReadWholeNumber(reply.at("expiresIn"), kInt32Column, NumberTexts::kRefused);
+    if (!lifetime.Ok())
+        throw EdgeValueError("\"expiresIn\" " + JsonText(reply.at("expiresIn")) + " fora do intervalo aceito");
+    Token token{reply.at("accessToken").get<std::string>(), lifetime.value};
     Transaction transaction = BeginConnectionTransaction(connection);
     ExecuteSQL(StorePlatformTokenSql(token.token, token.lifetime), &connection);
     transaction.Commit();

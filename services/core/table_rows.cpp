@@ -9,7 +9,6 @@
 #include "data/saver/row_state_saver.h"
 #include "services/core/operations.h"
 #include "services/core/online_presales_sql.h"
-#include "services/endpoint_kit/edge_row_keys.h"
 #include "services/endpoint_kit/transaction_runner.h"
 
 namespace zelto::core {
@@ -43,7 +42,6 @@ void PostTableData(std::string_view jsondata, std::string_view tabela) {
     RequireTable(tabela, *connection);
     DataSet rows;
     JsonToDataSet(jsondata, tabela, rows, true);
-    RequireRowKeysFit(rows, tabela, *connection);
     CommitInTransaction(*connection, [&] { SaveDataSetToTable(rows, tabela, false, connection.get(), true, false); });
 }
 

@@ -1,5 +1,7 @@
 // Keys and dates from outside, checked against the column they go to.
 #include "services/endpoint_kit/edge_values.h"
+
+#include "data/saver/column_values.h"
 #include "util/text.h"
 
 namespace zelto {
@@ -18,23 +20,13 @@ int Number(std::string_view digits) {
     return value;
 }
 
-// The key as the column compares it: the tables' collations pad with
-// blanks, so blanks at the end name no other record (and past the width the
-// server drops them as it stores the key, whatever the SQL mode).
-std::string_view WithoutEndBlanks(std::string_view key) {
-    const size_t end = key.find_last_not_of(' ');
-    return key.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
-
 }  // namespace
 
-// Columns count characters: the sessions' code page holds one byte per
-// character, so the UTF-8 text's characters are what the column must hold.
-bool KeyFits(std::string_view key, size_t width) { return Utf8Length(WithoutEndBlanks(key)) <= width; }
+// Counted as the row saver counts the keys it writes (data/saver/column_values.h).
+bool KeyFits(std::string_view key, size_t width) { return KeyFitsWidth(key, width); }
 
 std::string KeyTooWideText(std::string_view name, std::string_view key, size_t width) {
-    return "\"" + std::string(name) + "\" tem " + std::to_string(Utf8Length(WithoutEndBlanks(key))) +
-           " caracteres; a coluna guarda " + std::to_string(width);
+    return KeyWidthRefusal(name, key, width);
 }
 
 void RequireKeyFits(std::string_view name, std::string_view key, size_t width) {

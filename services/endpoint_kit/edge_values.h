@@ -6,7 +6,9 @@
 // zero date stored as no date. Each value is checked here against the column
 // it goes to, before any handler logic or SQL; the route turns a refusal into
 // its own invalid-value answer. Free texts are not read here: peers send long
-// descriptions and rely on the cut.
+// descriptions and rely on the cut. Rows written by the row saver have every
+// value checked once more against the table's own column types there
+// (data/saver/column_values.h), whichever route filled them.
 #pragma once
 
 #include <cstddef>

@@ -10,6 +10,7 @@ void RequireTerminalKeysFit(const TerminalStatus& s) {
     RequireKeyFits("cnpj", s.cnpj, 18);
     RequireKeyFits("numerocaixa", s.numerocaixa, 10);
     RequireKeyFits("terminal", s.terminal, 50);
+    RequireKeyFits("idcarga", s.idcarga, 12);  // the load the till last took
 }
 
 std::string DeleteTerminalStatusSql(const TerminalStatus& s) {

@@ -16,7 +16,8 @@ struct TerminalStatus {
 
 // Raises EdgeValueError (services/endpoint_kit/edge_values.h) when a key of
 // the report (company, CNPJ, till number, terminal) is wider than its column:
-// cut, it would no longer match the row its next report replaces.
+// cut, it would no longer match the row its next report replaces; and when
+// the load id is: cut, it would name another load.
 void RequireTerminalKeysFit(const TerminalStatus& status);
 
 // Removes the last report of the till (company, CNPJ, till number, terminal).

@@ -5,7 +5,6 @@
 #include "data/json/json_reader.h"
 #include "data/saver/row_state_saver.h"
 #include "data/session/query.h"
-#include "services/endpoint_kit/edge_row_keys.h"
 #include "services/endpoint_kit/transaction_runner.h"
 #include "services/jobs/operations.h"
 
@@ -63,12 +62,9 @@ std::string SaveDeliveryControl(std::string_view data) {
     JsonToDataSet(data, "controleentregaarquivo", files, false);
     if (HasRecord(report, "deviceextrainfo")) JsonRecordToDataSet(data, "deviceextrainfo", position, false);
     CapBattery(position);
-    // The device's ids are stored as it sends them: cut, one would land on
-    // another delivery, picture or position.
-    RequireRowKeysFit(delivery, "controleentrega", *connection);
-    RequireRowKeysFit(files, "controleentregaarquivo", *connection);
-    RequireRowKeysFit(position, "deviceextrainfo", *connection);
-
+    // The saver refuses an id wider than its column (cut, it would land on
+    // another delivery, picture or position) and a number its column cannot
+    // hold, before it writes anything.
     // A failure in any part rolls back the parts before it and reaches the
     // 500 answer: the device sends the whole report again. Reports of the
     // same new delivery at once may deadlock on it: the loser runs again.

@@ -8,10 +8,15 @@
 #include "data/session/query.h"
 #include "data/saver/sequence.h"
 #include "data/dataset/sql_literals.h"
+#include "services/endpoint_kit/edge_values.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/notifications_sql.h"
 
 namespace zelto::jobs {
+
+namespace {
+constexpr size_t kImeiWidth = 50;  // deviceextrainfo.imei
+}  // namespace
 
 std::string PollDeviceNotifications(const DevicePoll& poll) {
     if (!poll.imei.empty() && !poll.bat.empty()) RecordDeviceTelemetry(poll);
@@ -31,6 +36,11 @@ std::string PollDeviceNotifications(const DevicePoll& poll) {
 }
 
 void RecordDeviceTelemetry(const DevicePoll& poll) {
+    // A battery level its whole-number column cannot hold (a fraction, a
+    // number past its range, no number) would be stored rounded, clamped or
+    // as 0, and an IMEI past its 50 characters cut into another device's: such
+    // a position is not recorded, as a failing insert is not.
+    if (!ReadWholeNumberText(poll.bat, kInt32Column).Ok() || !KeyFits(poll.imei, kImeiWidth)) return;
     try {
         auto connection = NewDatabaseConnection();
         ExecuteSQL(DeviceTelemetryInsertSql(poll, NewGuidKey()), connection.get());

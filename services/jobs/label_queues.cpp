@@ -10,6 +10,7 @@
 #include "services/jobs/operations.h"
 #include "services/jobs/label_queues_sql.h"
 #include "services/jobs/token_user.h"
+#include "services/endpoint_kit/edge_values.h"
 #include "services/endpoint_kit/session_token.h"
 
 namespace zelto::jobs {
@@ -17,6 +18,15 @@ namespace zelto::jobs {
 namespace {
 
 constexpr std::string_view kNoProduct = "Informe o código.";
+
+// The refusal of a product id that is missing or wider than its column
+// (cut, it would queue another product); empty when the id may be queued.
+// Any other id is queued as sent: the programs that read the queues judge it.
+std::string IdRefusal(std::string_view id) {
+    if (id.empty()) return JsonResultMessage(0, kNoProduct);
+    if (!KeyFits(id, kIdWidth)) return JsonResultMessage(0, KeyTooWideText("id", id, kIdWidth));
+    return {};
+}
 
 // The reply to a queued item says how long the whole queue is, every
 // company's rows and those other requests added meanwhile included. These
@@ -28,7 +38,7 @@ std::string QueueLength(const std::string& count_sql, Connection& connection) {
 }  // namespace
 
 std::string QueueProductLabel(std::string_view token, std::string_view id) {
-    if (id.empty()) return JsonResultMessage(0, kNoProduct);
+    if (std::string refusal = IdRefusal(id); !refusal.empty()) return refusal;
     const TokenUser user = ReadTokenUser(token, nullptr);
     auto connection = NewDatabaseConnection();
     ExecuteSQL(QueueLabelSql(id, user.empresa_id), connection.get());
@@ -37,7 +47,7 @@ std::string QueueProductLabel(std::string_view token, std::string_view id) {
 }
 
 std::string QueueCollectedItem(std::string_view token, std::string_view id) {
-    if (id.empty()) return JsonResultMessage(0, kNoProduct);
+    if (std::string refusal = IdRefusal(id); !refusal.empty()) return refusal;
     const TokenUser user = ReadTokenUser(token, nullptr);
     auto connection = NewDatabaseConnection();
     ExecuteSQL(QueueCollectedItemSql(id, user.empresa_id, user.usuario_id), connection.get());

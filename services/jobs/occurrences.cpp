@@ -10,7 +10,6 @@
 #include "data/saver/row_state_saver.h"
 #include "data/saver/sequence.h"
 #include "data/dataset/sql_literals.h"
-#include "services/endpoint_kit/edge_row_keys.h"
 #include "services/jobs/operations.h"
 #include "services/jobs/occurrences_sql.h"
 #include "services/jobs/session_sql.h"
@@ -101,8 +100,6 @@ std::string SaveAppOccurrence(std::string_view token, std::string_view data) {
 
     const std::string id = PrepareHeader(header, session["usuario_id"].AsString(), session["agora"].AsDateTime());
     PrepareLines(lines, id);
-    RequireRowKeysFit(header, "ocorrenciaproduto", *connection);
-    RequireRowKeysFit(lines, "ocorrenciaprodutoitem", *connection);
 
     // A failure rolls back when the transaction goes out of scope and reaches
     // the 500 answer.

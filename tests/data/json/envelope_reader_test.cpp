@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/json/envelope.h"
+#include "data/json/json_reader.h"
 
 namespace zelto {
 namespace {
@@ -72,7 +73,7 @@ TEST(EnvelopeReader, AppendsRowsByFieldName) {
         {R"([])", {}},
         {R"([{"a":1},{"b":"x"}])", {"1|<null>|", "<null>|x|"}},
         {R"([{"a":null,"b":2,"c":"ignored"},{},{"A":5}])", {"<null>|2|", "<null>|<null>|", "<null>|<null>|"}},
-        {R"([{"a":2.6,"b":true},{"a":"7","b":false}])", {"3|True|", "7|False|"}},
+        {R"([{"a":3.0,"b":true},{"a":"7","b":false}])", {"3|True|", "7|False|"}},
     };
     for (const auto& c : cases) {
         DataSet ds;
@@ -89,6 +90,23 @@ TEST(EnvelopeReader, AppendsRowsByFieldName) {
     JsonToDataSet(R"({"data":{"other":[{"a":1}]}})", "n", ds, false);
     JsonToDataSet(R"({"success":0})", "n", ds, false);
     EXPECT_EQ(ds.RecordCount(), 0u);
+}
+
+// A whole-number field takes whole numbers only: rounded, a posted 2.6 would
+// be another number (an id of another record). Both readers refuse it.
+TEST(EnvelopeReader, AFractionIntoAWholeNumberFieldIsRefused) {
+    for (const char* value : {"2.6", "\"2.6\"", "-0.5", "1e300", "18446744073709551615"}) {
+        const std::string text = std::string(R"({"data":{"n":[{"a":1},{"a":)") + value + "}]}}";
+        for (bool tree : {false, true}) {
+            SCOPED_TRACE(std::string(value) + (tree ? " tree" : " one pass"));
+            DataSet ds;
+            ds.AddField("a", FieldKind::kInt32);
+            ds.CreateDataSet();
+            if (tree) EXPECT_THROW(ParsedJsonToDataSet(ParseJson(text), "n", ds, false), DataSetError);
+            else EXPECT_THROW(JsonToDataSet(text, "n", ds, false), DataSetError);
+            EXPECT_EQ(RowTexts(ds), std::vector<std::string>{"1|"});  // the failing row is dropped
+        }
+    }
 }
 
 TEST(EnvelopeReader, CreatesFieldsFromTheMetadata) {

@@ -403,6 +403,8 @@ TEST_F(OnlinePreSalesTest, ATerminalKeyPastItsColumnIsRefused) {
          "\"cnpj\" tem 19 caracteres; a coluna guarda 18"},
         {"empresa_id=H1-EMP&cnpj=11.222.333/0001-991%20&numerocaixa=001&terminal=PDV01",
          "\"cnpj\" tem 19 caracteres; a coluna guarda 18"},
+        {"empresa_id=H1-EMP&cnpj=11222333000199&numerocaixa=001&terminal=PDV01&idcarga=0000000000123",
+         "\"idcarga\" tem 13 caracteres; a coluna guarda 12"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);

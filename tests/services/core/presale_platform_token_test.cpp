@@ -127,6 +127,11 @@ TEST_F(PlatformTokenTest, AFailedSignInAnswersTheErrorAndStoresNothing) {
         {"HTTP/1.1 200 OK", "", R"({"error":"Nenhum dado retornado"})"},
         {"HTTP/1.1 200 OK", "<html>manutencao</html>", nullptr},
         {"HTTP/1.1 200 OK", R"({"accessToken":"H1-SEM-VALIDADE"})", nullptr},
+        // A lifetime its column cannot hold, never stored clamped or cut to a whole number.
+        {"HTTP/1.1 200 OK", R"({"accessToken":"H1-LONGA","expiresIn":3000000000})",
+         R"({"error":"\"expiresIn\" 3000000000 fora do intervalo aceito"})"},
+        {"HTTP/1.1 200 OK", R"({"accessToken":"H1-FRACAO","expiresIn":3600.5})",
+         R"({"error":"\"expiresIn\" 3600.5 fora do intervalo aceito"})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.status_line) + " " + c.body);

@@ -19,7 +19,8 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr const char* kCleanup =
-    "delete from variavel where variavel_id like 'H1-%'; delete from banco where banco_id like 'H1-%';";
+    "delete from variavel where variavel_id like 'H1-%'; delete from banco where banco_id like 'H1-%';"
+    " delete from coletadadositem where coletadadositem_id like 'H1-%';";
 
 std::string FormEncode(std::string_view text) {
     std::string out;
@@ -150,6 +151,53 @@ TEST_F(TableRowsTest, AKeyPastItsColumnIsRefusedATextIsCut) {
                   .status,
               200);
     EXPECT_EQ(Scalar("select length(nome) from variavel where variavel_id = 'H1-T1'"), "60");
+}
+
+// A number its column cannot hold is refused with the route's 500 answer,
+// never stored clamped to 99999999999.9999 or rounded into a whole number;
+// no row of the post is written, and a stored row keeps its values.
+TEST_F(TableRowsTest, ANumberItsColumnCannotHoldIsRefused) {
+    Sql("insert into coletadadositem (coletadadositem_id, produto_codigo, quantidade) values ('H1-C0', '001', 7)");
+    auto post = [](const char* flag, const char* id, const json& quantidade, const char* type) {
+        json envelope;
+        envelope["metadata"]["coletadadositem"] =
+            json::array({{{"name", "myflagoperacao"}, {"type", "string"}, {"size", 1}},
+                         {{"name", "coletadadositem_id"}, {"type", "string"}, {"size", 36}},
+                         {{"name", "quantidade"}, {"type", type}, {"size", 11}}});
+        envelope["data"]["coletadadositem"] =
+            json::array({{{"myflagoperacao", "I"}, {"coletadadositem_id", "H1-C1"}, {"quantidade", 1}},
+                         {{"myflagoperacao", flag}, {"coletadadositem_id", id}, {"quantidade", quantidade}}});
+        return Post("/zelto/core/postdata",
+                    "tabela=coletadadositem&jsondata=" + FormEncode(envelope.dump()));
+    };
+    const struct {
+        const char* flag;
+        const char* id;
+        json quantidade;
+        const char* type;
+        const char* error;
+    } cases[] = {
+        {"I", "H1-C2", 123456789012345LL, "float", "\"quantidade\" vale 123456789012345; a coluna decimal(15,4)"},
+        {"I", "H1-C2", -100000000000LL, "float", "\"quantidade\" vale -100000000000; a coluna decimal(15,4)"},
+        {"I", "H1-C2", "123456789012345", "string", "\"quantidade\" vale 123456789012345; a coluna decimal(15,4)"},
+        {"I", "H1-C2", "1,5", "string", "\"quantidade\" vale 1,5; a coluna decimal(15,4) guarda s"},
+        {"E", "H1-C0", 123456789012345LL, "float", "\"quantidade\" vale 123456789012345; a coluna decimal(15,4)"},
+        {"N", "H1-C0", 1e14, "float", "\"quantidade\" vale 100000000000000; a coluna decimal(15,4)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flag) + " " + c.quantidade.dump());
+        const HttpAnswer refused = post(c.flag, c.id, c.quantidade, c.type);
+        EXPECT_EQ(refused.status, 500);
+        EXPECT_NE(refused.body.find(c.error), std::string::npos) << refused.body;
+        EXPECT_EQ(Scalar("select group_concat(concat(coletadadositem_id, '=', quantidade) order by coletadadositem_id)"
+                         " from coletadadositem where coletadadositem_id like 'H1-%'"),
+                  "H1-C0=7.0000");
+    }
+    // At the column's end the row is stored as sent.
+    EXPECT_EQ(post("E", "H1-C0", 99999999999.9999, "float").status, 200);
+    EXPECT_EQ(Scalar("select group_concat(concat(coletadadositem_id, '=', quantidade) order by coletadadositem_id)"
+                     " from coletadadositem where coletadadositem_id like 'H1-%'"),
+              "H1-C0=99999999999.9999,H1-C1=1.0000");
 }
 
 }  // namespace

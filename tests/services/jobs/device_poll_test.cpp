@@ -163,5 +163,34 @@ TEST_F(JobsPollTest, TelemetryNeedsImeiAndBatteryAndNeverFailsThePoll) {
     EXPECT_EQ(TelemetryRows("JN-RECUSADA"), "0");
 }
 
+// A battery level its column cannot hold would be stored rounded, clamped or
+// as 0, an IMEI past its column cut: that position is not recorded, and the
+// device still gets its messages.
+TEST_F(JobsPollTest, ABatteryOrImeiItsColumnCannotHoldIsNotRecorded) {
+    const struct {
+        const char* bdv;
+        std::string imei;
+        const char* bat;
+    } cases[] = {
+        {"JN-BAT-FRACAO", "JN-IMEI-1", "57.5"},
+        {"JN-BAT-GRANDE", "JN-IMEI-1", "3000000000"},
+        {"JN-BAT-TEXTO", "JN-IMEI-1", "cheia"},
+        {"JN-IMEI-LARGO", "JN-IMEI-1" + std::string(42, ' ') + "X", "57"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bdv);
+        const HttpAnswer answer = Poll({{"imei", c.imei}, {"bat", c.bat}, {"bdv", c.bdv}, {"id", "0"}});
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(TelemetryRows(c.bdv), "0");
+    }
+    EXPECT_EQ(Numbers(Poll({{"imei", "JN-IMEI-1"}, {"bat", "2.5"}, {"bdv", "JN-BAT-MEIO"}, {"id", "0"}})),
+              (std::vector<std::string>{"51", "52"}));
+    EXPECT_EQ(TelemetryRows("JN-BAT-MEIO"), "0");
+    // A whole level within the column is recorded as sent.
+    EXPECT_EQ(Numbers(Poll({{"imei", "JN-IMEI-1"}, {"bat", "100"}, {"bdv", "JN-BAT-CHEIA"}, {"id", "0"}})),
+              (std::vector<std::string>{"51", "52"}));
+    EXPECT_EQ(Scalar("select batterypercent from deviceextrainfo where databaseversion = 'JN-BAT-CHEIA'"), "100");
+}
+
 }  // namespace
 }  // namespace zelto::test

@@ -288,6 +288,38 @@ TEST_F(JobsFieldDeliveryTest, AnIdPastItsColumnIsRefusedNotCut) {
     EXPECT_EQ(Count("controleentregaarquivo", "controleentregaarquivo_id = 'JF-LARGO-A'"), "0");
 }
 
+// A number its column cannot hold is refused, never stored as another value:
+// rounded, 2.6 would be the delivery outcome 3; clamped, 3000000000 pictures
+// would be 2147483647. The demo store's delivery stays as it was.
+TEST_F(JobsFieldDeliveryTest, ANumberItsColumnCannotHoldIsRefused) {
+    const std::string id = "00000082-0000-0000-0000-000000000001";
+    const std::string before = Delivery(id);
+    ASSERT_FALSE(before.empty());
+    const struct {
+        json razao;
+        json imagens;
+        const char* error;
+    } cases[] = {
+        {2.6, 3000000000LL, "2.6 is not a whole number (field 'razaodeentrega_id')"},
+        {2.6, 3, "2.6 is not a whole number (field 'razaodeentrega_id')"},
+        {"2.6", 3, "'2.6' is not a valid integer value (field 'razaodeentrega_id')"},
+        {2, 3000000000LL, "\"imagem_qtd\" vale 3000000000; a coluna int"},
+        {2, -3000000000LL, "\"imagem_qtd\" vale -3000000000; a coluna int"},
+    };
+    for (const auto& c : cases) {
+        const json data = {{"controleentrega",
+                            {{"controleentrega_id", id}, {"razaodeentrega_id", c.razao}, {"imagem_qtd", c.imagens}}},
+                           {"controleentregaarquivo", json::array({{{"controleentregaarquivo_id", "JF-NUM-A"},
+                                                                    {"controleentrega_id", id}}})}};
+        SCOPED_TRACE(data.dump());
+        const HttpAnswer refused = Report(data);
+        EXPECT_EQ(refused.status, 500);
+        EXPECT_NE(refused.body.find(c.error), std::string::npos) << refused.body;
+        EXPECT_EQ(Delivery(id), before);
+        EXPECT_EQ(Count("controleentregaarquivo", "controleentregaarquivo_id = 'JF-NUM-A'"), "0");
+    }
+}
+
 TEST_F(JobsFieldDeliveryTest, ARowStateFromTheDeviceNeverDeletes) {
     Sql("insert into controleentrega (controleentrega_id, aparelho_id, obs) values ('JF-D', 'JF-AP1', 'aberta')");
     Sql("insert into controleentregaarquivo (controleentregaarquivo_id, controleentrega_id, nomearquivo) values"

@@ -75,6 +75,30 @@ TEST_F(JobsFieldQueueTest, ARefusedRequestQueuesNothing) {
     EXPECT_EQ(Count("filacoletor"), items);
 }
 
+// A product id wider than its column is refused, never cut: cut, this one
+// would queue the product whose id is its first 36 characters. Ids of no
+// product are queued as sent, as before: the programs reading the queues
+// judge them.
+TEST_F(JobsFieldQueueTest, AnIdPastItsColumnIsRefusedNeverCut) {
+    const std::string product = "00000004-0000-0000-0000-000000000003";  // 36 characters, X-BURGUER
+    auto of_product = [&] {
+        return Scalar("select count(*) from filaimpressaoetiqueta where produto_id = '" + product + "'") + "|" +
+               Scalar("select count(*) from filacoletor where produto_id = '" + product + "'");
+    };
+    const std::string queued = of_product();
+    const int labels = Count("filaimpressaoetiqueta");
+    const int items = Count("filacoletor");
+    for (const char* route : {"filaimpressaoetiqueta/put", "coletaritem/put"}) {
+        SCOPED_TRACE(route);
+        const HttpAnswer refused = Queue(route, "TOK-ANA", product + "-EXTRA");
+        EXPECT_EQ(refused.status, 200);
+        EXPECT_EQ(refused.body, "{\"success\":0,\"message\":\"\\\"id\\\" tem 42 caracteres; a coluna guarda 36\"}");
+    }
+    EXPECT_EQ(Count("filaimpressaoetiqueta"), labels);
+    EXPECT_EQ(Count("filacoletor"), items);
+    EXPECT_EQ(of_product(), queued);
+}
+
 TEST_F(JobsFieldQueueTest, ACompanysLabelsAreListedAndCleared) {
     // The token in the path is not checked.
     const json list = json::parse(Get("/zelto/jobs/filaimpressaoetiqueta/get/qualquer/JF-E1", "").body);

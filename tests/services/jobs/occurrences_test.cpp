@@ -144,6 +144,30 @@ TEST_F(JobsOccurrencesTest, AKeyPastItsColumnIsRefused) {
     EXPECT_EQ(Count("ocorrenciaprodutoitem"), lines);
 }
 
+// A count its column cannot hold is refused, never stored as the column's
+// largest value 99999999999.9999; the header is not stored either.
+TEST_F(JobsOccurrencesTest, ACountPastItsColumnIsRefused) {
+    const std::string occurrences = Count("ocorrenciaproduto"), lines = Count("ocorrenciaprodutoitem");
+    const json header = {{"ocorrenciaproduto_id", "JN-GRANDE"}, {"flagfinalidade", "4"}};
+    for (const json& quantidade : {json(250000000000LL), json(100000000000.0), json("250000000000"), json(-1e12)}) {
+        SCOPED_TRACE(quantidade.dump());
+        const json wide = json::array({{{"produto_id", "PR-XBUR"}, {"quantidade", 1}},
+                                       {{"produto_id", "PR-COCA"}, {"quantidade", quantidade}}});
+        const HttpAnswer refused = PostOccurrence(Envelope(header, wide));
+        EXPECT_EQ(refused.status, 500);
+        EXPECT_NE(refused.body.find("\"quantidade\" vale "), std::string::npos) << refused.body;
+        // The 500 page is in the code page of the store: the message's ASCII part.
+        EXPECT_NE(refused.body.find("; a coluna decimal(15,4) n"), std::string::npos) << refused.body;
+        EXPECT_EQ(Count("ocorrenciaproduto"), occurrences);
+        EXPECT_EQ(Count("ocorrenciaprodutoitem"), lines);
+    }
+    // At the column's end it is stored as sent.
+    const json full = json::array({{{"produto_id", "PR-XBUR"}, {"quantidade", 99999999999.9999}}});
+    EXPECT_EQ(Message(PostOccurrence(Envelope(header, full))), "1 ");
+    EXPECT_EQ(Scalar("select quantidade from ocorrenciaprodutoitem where ocorrenciaproduto_id = 'JN-GRANDE'"),
+              "99999999999.9999");
+}
+
 TEST_F(JobsOccurrencesTest, APostThatWouldWriteNothingSaysSo) {
     const std::string occurrences = Count("ocorrenciaproduto"), lines = Count("ocorrenciaprodutoitem");
     const json header = {{"ocorrenciaproduto_id", "JN-VAZIA"}, {"flagfinalidade", "4"}};

@@ -168,5 +168,18 @@ TEST_F(PreSaleOrderTest, SaveFailureKeepsTheEarlierCopy) {
     EXPECT_EQ(OrderHeader("CL-O1") + "/" + OrderItems("CL-O1"), order);
 }
 
+// An item's cost total its column cannot hold (cost 4.25 times 90 billion)
+// is refused, never stored as the column's largest value; the copy made
+// before stays as it was.
+TEST_F(PreSaleOrderTest, ACostTotalPastItsColumnIsRefused) {
+    InsertPreSaleOfTwoItems();
+    ASSERT_EQ(json::parse(CopyToOrder("CL-O1"))["success"], true);
+    const std::string order = OrderHeader("CL-O1") + "/" + OrderItems("CL-O1");
+    Sql("update prevendaproduto set quantidade = 90000000000 where prevendaproduto_id = 'CL-O1-I1'");
+    EXPECT_EQ(CopyToOrder("CL-O1"),
+              Refusal("\"valortotalcmv\" vale 382500000000; a coluna decimal(15,4) não guarda esse valor"));
+    EXPECT_EQ(OrderHeader("CL-O1") + "/" + OrderItems("CL-O1"), order);
+}
+
 }  // namespace
 }  // namespace zelto::test
