@@ -362,6 +362,41 @@ TEST_F(StockCountsTest, AFailureLeavesTheCountUntouched) {
     }
 }
 
+// The user a run names is stored on the count as it comes: a user id wider
+// than its column would be stored cut, naming another user. Such a run is
+// refused with the failure answer before anything is read or written; the
+// count then processes with the user's real id.
+TEST_F(StockCountsTest, AUserIdPastItsColumnIsRefusedAndWritesNothing) {
+    const std::string wide = std::string(kBruno) + "X";  // 37 characters: cut, it would be Bruno
+    const std::string wider = std::string(kBruno) + std::string(24, '9');
+    struct Case {
+        const char* route;
+        const char* tag;
+        std::string usuario_id;
+        const char* reply;
+    } cases[] = {
+        {kProcess, "WIDE", wide, R"({"success":0,"message":"\"usuario_id\" tem 37 caracteres; a coluna guarda 36"})"},
+        {kChecked, "WIDE-CHK", wide,
+         R"({"success":0,"message":"\"usuario_id\" tem 37 caracteres; a coluna guarda 36"})"},
+        {kProcess, "WIDER", wider, R"({"success":0,"message":"\"usuario_id\" tem 60 caracteres; a coluna guarda 36"})"},
+        {kChecked, "WIDER-CHK", wider,
+         R"({"success":0,"message":"\"usuario_id\" tem 60 caracteres; a coluna guarda 36"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + c.tag);
+        const std::string id = CopyCount(c.tag);
+        const std::string before = StateOf(id);
+        EXPECT_EQ(json::parse(GetText(c.route + id + "/" + c.usuario_id)), json::parse(c.reply));
+        EXPECT_EQ(StateOf(id), before);
+
+        const json reply = json::parse(GetText(c.route + id + "/" + kBruno));
+        EXPECT_EQ(reply["success"], 1) << reply.dump();
+        EXPECT_EQ(Scalar("select processada_usuario_id from ocorrenciaproduto where ocorrenciaproduto_id = '" + id +
+                         "'"),
+                  kBruno);
+    }
+}
+
 // The checked route reads its times on the service-wide connection; while
 // that is down the run fails as a whole and the count stays as it was.
 TEST_F(StockCountsTest, CheckedProcessingNeedsTheServiceWideConnection) {
