@@ -4,7 +4,8 @@
 // items whose counted quantity differs. Also the recompute of an occurrence's
 // system quantities.
 //
-// The gates answer fixed texts and write nothing. Past them, everything runs
+// A user id its column cannot hold is refused first (status 0, the clear
+// text), then the gates answer fixed texts; neither writes. Past them, everything runs
 // in one transaction that first locks the occurrence row and checks the gates
 // again under the lock: two tills processing the same count at once then
 // queue on that row, and the second one finds it processed. Locking first

@@ -1,8 +1,8 @@
 // Processing stock counts through real HTTP on the demo store: the gates and
 // their exact texts, the stock fixed at the count's finish, the recount
 // occurrence and its items, the daily-position branch of the checked route,
-// a failure that leaves the count as it was, and two tills processing one
-// count at once.
+// a failure that leaves the count as it was, a user id its column cannot
+// hold, and two tills processing one count at once.
 //
 // The demo count CONT-0001 (finished 2025-03-10 18:00) has the items cola
 // (system 40, counted 48), guarana (30, 30) and X-BURGUER (10, 9); the
