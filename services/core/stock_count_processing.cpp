@@ -4,7 +4,8 @@
 // items whose counted quantity differs. Also the recompute of an occurrence's
 // system quantities.
 //
-// The gates answer fixed texts and write nothing. Past them, everything runs
+// A user id its column cannot hold is refused first (status 0, the clear
+// text), then the gates answer fixed texts; neither writes. Past them, everything runs
 // in one transaction that first locks the occurrence row and checks the gates
 // again under the lock: two tills processing the same count at once then
 // queue on that row, and the second one finds it processed. Locking first
@@ -16,6 +17,8 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "data/json/envelope.h"
 #include "data/json/json_status.h"
@@ -26,6 +29,7 @@
 #include "data/session/query.h"
 #include "services/core/operations.h"
 #include "services/core/stock_counts_sql.h"
+#include "services/endpoint_kit/edge_values.h"
 
 namespace zelto::core {
 
@@ -59,6 +63,14 @@ std::optional<std::string_view> Refusal(DataSet& occurrence, Gates gates) {
     if (occurrence["flagfinalizada"].AsString() != "1") return kNotFinished;
     if (process && occurrence["flagprocessada"].AsString() == "1") return kAlreadyProcessed;
     return std::nullopt;
+}
+
+// The user a processing run names is stored on the count (and on its recount)
+// as it comes: cut to its column, it would name another user. Refused before
+// anything is read, with the run's failure answer.
+std::optional<std::string> UserRefusal(std::string_view usuario_id) {
+    if (KeyFits(usuario_id, kIdWidth)) return std::nullopt;
+    return JsonResultMessage(0, KeyTooWideText("usuario_id", usuario_id, kIdWidth));
 }
 
 using Work = std::function<std::string(Connection&, Transaction&)>;
@@ -129,6 +141,7 @@ void SaveRecount(std::string_view id, std::string_view usuario_id, const std::st
 }  // namespace
 
 std::string ProcessStockCount(std::string_view id, std::string_view usuario_id) {
+    if (auto refusal = UserRefusal(usuario_id)) return *refusal;
     return RunPastTheGates(id, Gates::kProcess, [&](Connection& connection, Transaction& transaction) {
         ApplyStockAtFinish(id, false, connection);
         const std::string recount_id = NewGuidKey();
@@ -154,6 +167,7 @@ std::string ProcessStockCount(std::string_view id, std::string_view usuario_id) 
 }
 
 std::string ProcessStockCountChecked(std::string_view id, std::string_view usuario_id) {
+    if (auto refusal = UserRefusal(usuario_id)) return *refusal;
     return RunPastTheGates(id, Gates::kProcess, [&](Connection& connection, Transaction& transaction) {
         ExecuteSQL(kDropStockAtFinishSql, &connection);
         MarkProcessed(id, usuario_id, "", connection);

@@ -1,8 +1,8 @@
 // Processing stock counts through real HTTP on the demo store: the gates and
 // their exact texts, the stock fixed at the count's finish, the recount
 // occurrence and its items, the daily-position branch of the checked route,
-// a failure that leaves the count as it was, and two tills processing one
-// count at once.
+// a failure that leaves the count as it was, a user id its column cannot
+// hold, and two tills processing one count at once.
 //
 // The demo count CONT-0001 (finished 2025-03-10 18:00) has the items cola
 // (system 40, counted 48), guarana (30, 30) and X-BURGUER (10, 9); the
@@ -359,6 +359,41 @@ TEST_F(StockCountsTest, AFailureLeavesTheCountUntouched) {
         SetItem(id, c.item, std::string("nome = '") + c.name + "'");
         EXPECT_EQ(json::parse(GetText(path))["success"], 1);
         EXPECT_EQ(StockOf(id), "48.0000,30.0000,10.0000");
+    }
+}
+
+// The user a run names is stored on the count as it comes: a user id wider
+// than its column would be stored cut, naming another user. Such a run is
+// refused with the failure answer before anything is read or written; the
+// count then processes with the user's real id.
+TEST_F(StockCountsTest, AUserIdPastItsColumnIsRefusedAndWritesNothing) {
+    const std::string wide = std::string(kBruno) + "X";  // 37 characters: cut, it would be Bruno
+    const std::string wider = std::string(kBruno) + std::string(24, '9');
+    struct Case {
+        const char* route;
+        const char* tag;
+        std::string usuario_id;
+        const char* reply;
+    } cases[] = {
+        {kProcess, "WIDE", wide, R"({"success":0,"message":"\"usuario_id\" tem 37 caracteres; a coluna guarda 36"})"},
+        {kChecked, "WIDE-CHK", wide,
+         R"({"success":0,"message":"\"usuario_id\" tem 37 caracteres; a coluna guarda 36"})"},
+        {kProcess, "WIDER", wider, R"({"success":0,"message":"\"usuario_id\" tem 60 caracteres; a coluna guarda 36"})"},
+        {kChecked, "WIDER-CHK", wider,
+         R"({"success":0,"message":"\"usuario_id\" tem 60 caracteres; a coluna guarda 36"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + c.tag);
+        const std::string id = CopyCount(c.tag);
+        const std::string before = StateOf(id);
+        EXPECT_EQ(json::parse(GetText(c.route + id + "/" + c.usuario_id)), json::parse(c.reply));
+        EXPECT_EQ(StateOf(id), before);
+
+        const json reply = json::parse(GetText(c.route + id + "/" + kBruno));
+        EXPECT_EQ(reply["success"], 1) << reply.dump();
+        EXPECT_EQ(Scalar("select processada_usuario_id from ocorrenciaproduto where ocorrenciaproduto_id = '" + id +
+                         "'"),
+                  kBruno);
     }
 }
 
