@@ -79,7 +79,7 @@ void AppTestEnv::WriteConfig(const std::string& text) {
 void AppTestEnv::RestoreConfig() { db_.WriteConfigIni(folder_); }
 
 std::vector<std::string> AppTestEnv::LogLines() const {
-    return TodaysLogLines(folder_);
+    return LoggedLines(folder_);
 }
 
 namespace {

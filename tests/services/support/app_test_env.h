@@ -39,7 +39,7 @@ public:
     void WriteConfig(const std::string& text);
     void RestoreConfig();
 
-    // Lines of today's log file.
+    // The lines of every day's log file, the oldest day first (LoggedLines).
     std::vector<std::string> LogLines() const;
 
 private:
