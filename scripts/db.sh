@@ -8,6 +8,11 @@
 #   scripts/db.sh status           exit 0 when the server answers
 #   scripts/db.sh create NAME      (re)create database NAME from db/schema.sql,
 #                                  db/functions.sql and db/demo.sql
+#                                  (ZELTO_DEMO_CLOCK: an SQL expression for the
+#                                  clock db/demo.sql dates its rows of "today"
+#                                  from, in seconds since 1970, such as
+#                                  'UNIX_TIMESTAMP(CURDATE()) - 120' for two
+#                                  minutes before last midnight)
 #   scripts/db.sh drop NAME        drop database NAME
 #   scripts/db.sh sql [ARGS...]    the mariadb client on the private server
 #   scripts/db.sh env              prints the connection settings as shell variables
@@ -198,7 +203,12 @@ create() {
     # Loaded under the service's own session mode, as its stored routines keep
     # the mode they were created with.
     if [ -f "$repo/db/$f.sql" ]; then
-      client --init-command="SET SESSION sql_mode='$session_mode'" "$1" < "$repo/db/$f.sql"
+      if [ "$f" = demo ] && [ -n "${ZELTO_DEMO_CLOCK:-}" ]; then
+        { echo "SET timestamp = $ZELTO_DEMO_CLOCK;"; cat "$repo/db/$f.sql"; } |
+          client --init-command="SET SESSION sql_mode='$session_mode'" "$1"
+      else
+        client --init-command="SET SESSION sql_mode='$session_mode'" "$1" < "$repo/db/$f.sql"
+      fi
     fi
   done
   echo "db: database $1 ready"
@@ -220,5 +230,5 @@ case "${1:-}" in
   pid) running && [ -s "$pidf" ] || { echo "db: the private MariaDB in $dir is not running" >&2; exit 1; }
        cat "$pidf" ;;
   env) resolve_port; echo "ZELTO_DB_HOST=127.0.0.1 ZELTO_DB_PORT=$port ZELTO_DB_USER=$user ZELTO_DB_PASSWORD=$pass ZELTO_DB_SOCKET=$sock" ;;
-  *) sed -n '2,26p' "$0"; exit 2 ;;
+  *) sed -n '2,31p' "$0"; exit 2 ;;
 esac

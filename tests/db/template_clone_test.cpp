@@ -35,7 +35,8 @@ std::vector<std::pair<std::string, std::string>> Checksums(SqlSession& s, const 
 }
 
 TEST(TemplateClone, CopiesEveryTableRowAndFunctionOfTheTemplate) {
-    TestDatabase db("dbclone");
+    TestDatabase db("dbclone", true);
+    CloneDatabase(db.Server(), TemplateName(), db.Name());
     SqlSession s(db);
     auto copy = Checksums(s, db.Name());
     auto original = Checksums(s, TemplateName());

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -92,12 +93,17 @@ public:
     void Signal(int signal) const { ::kill(pid_, signal); }
     pid_t Pid() const { return pid_; }
 
-    // The day's log lines, read back from the ANSI code page.
+    // The lines of every day's log file, the oldest day first (a run may cross
+    // midnight), read back from the ANSI code page.
     std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
+        std::vector<std::string> names;
         std::error_code ec;
-        for (const auto& file : std::filesystem::directory_iterator(folder / "logWebService", ec)) {
-            std::string text = AnsiToUtf8(folder.Read("logWebService/" + file.path().filename().string()));
+        for (const auto& file : std::filesystem::directory_iterator(folder / "logWebService", ec))
+            names.push_back(file.path().filename().string());
+        std::sort(names.begin(), names.end());  // yyyymmdd.log: as the days
+        std::vector<std::string> lines;
+        for (const std::string& name : names) {
+            std::string text = AnsiToUtf8(folder.Read("logWebService/" + name));
             size_t start = 0;
             for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
                 lines.push_back(text.substr(start, end - start));

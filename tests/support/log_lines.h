@@ -1,4 +1,4 @@
-// The lines of the log files of a program folder, without their CR LF.
+// The lines the service logged in a program folder, without their CR LF.
 #pragma once
 
 #include <string>
@@ -6,9 +6,9 @@
 
 namespace zelto::test {
 
-std::vector<std::string> TodaysLogLines(const std::string& program_folder);
-// The lines of every day's file, oldest first: what a test wrote just before
-// midnight is still found after it.
-std::vector<std::string> AllLogLines(const std::string& program_folder);
+// The lines of every day's log file (logWebService/yyyymmdd.log) of the
+// folder, the oldest day first: a line written just before a midnight is in
+// the previous day's file when the test reads it just after.
+std::vector<std::string> LoggedLines(const std::string& program_folder);
 
 }  // namespace zelto::test

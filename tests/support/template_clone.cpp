@@ -135,7 +135,7 @@ TemplateContents ReadContents(MYSQL* m, const std::string& from) {
 // Copies the tables in parallel: DDL on this server waits mostly on file
 // syncs, which several connections overlap.
 void CopyTables(const ServerSettings& server, const TemplateContents& c, const std::string& from,
-                const std::string& to) {
+                const std::string& to, CloneRows rows) {
     const size_t workers = std::min<size_t>(c.tables.size(), 8);
     if (workers == 0) return;
     std::vector<std::vector<std::string>> batches(workers);
@@ -149,8 +149,9 @@ void CopyTables(const ServerSettings& server, const TemplateContents& c, const s
         std::string source = Quote(from) + "." + Quote(t);
         auto& batch = batches[i % workers];
         batch.push_back("CREATE TABLE " + target + " LIKE " + source);
-        batch.push_back("INSERT INTO " + target + (columns == "*" ? "" : " (" + columns + ")") + " SELECT " + columns +
-                        " FROM " + source);
+        if (rows == CloneRows::kCopy)
+            batch.push_back("INSERT INTO " + target + (columns == "*" ? "" : " (" + columns + ")") + " SELECT " +
+                            columns + " FROM " + source);
     }
     std::vector<std::exception_ptr> errors(workers);
     std::vector<std::thread> threads;
@@ -212,14 +213,14 @@ void CopyCode(MYSQL* m, const TemplateContents& c, const std::string& from, cons
 
 }  // namespace
 
-void CloneDatabase(const ServerSettings& server, const std::string& from, const std::string& to) {
+void CloneDatabase(const ServerSettings& server, const std::string& from, const std::string& to, CloneRows rows) {
     Connection control = Open(server, "");
     TemplateContents contents = ReadContents(control.get(), from);
     if (contents.tables.empty() && contents.views.empty() && contents.routines.empty() &&
         RunBatch(control.get(), {"SHOW DATABASES LIKE " + Text(from)})[0].empty())
         throw std::runtime_error("the template database " + from + " is missing (run scripts/db.sh create " + from +
                                  ")");
-    CopyTables(server, contents, from, to);
+    CopyTables(server, contents, from, to, rows);
     CopyViews(control.get(), contents, from, to);
     CopyCode(control.get(), contents, from, to);
 }

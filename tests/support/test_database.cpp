@@ -1,6 +1,7 @@
 #include "tests/support/test_database.h"
 
 #include "tests/support/template_clone.h"
+#include "tests/support/template_of_today.h"
 
 #include <mysql.h>
 #include <unistd.h>
@@ -124,7 +125,7 @@ TestDatabase::TestDatabase(const std::string& tag, bool empty) : server_(TestSer
     if (empty) return;
     try {
         // ZELTO_TEST_TEMPLATE names another template, for trying new database files.
-        CloneDatabase(server_, Env("ZELTO_TEST_TEMPLATE", "zelto_template"), name_);
+        CopyTemplateAsOfToday(*this, Env("ZELTO_TEST_TEMPLATE", "zelto_template"));
     } catch (...) {
         DropDatabaseInBackground(server_, name_);
         throw;

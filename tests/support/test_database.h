@@ -3,7 +3,9 @@
 // The test command loads db/schema.sql, db/functions.sql and db/demo.sql once
 // into the template database "zelto_template"; each TestDatabase clones it
 // (tables, rows, views, stored routines and triggers) into a database of its own, so every
-// suite starts from the same known state and suites can run in parallel.
+// suite starts from the same known state and suites can run in parallel. A template
+// loaded another day gives copies whose demo rows are loaded again, dated the day
+// of the copy (tests/support/template_of_today.h).
 #pragma once
 
 #include <string>

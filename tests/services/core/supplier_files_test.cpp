@@ -317,12 +317,12 @@ TEST_F(CoreSupplierFilesTest, UploadRefusesNamesThatLeaveTheFolderAndTextThatIsN
 // A refused name reaches the log as one entry on one line: its line breaks
 // and terminal commands shown, never written.
 TEST_F(CoreSupplierFilesTest, UploadRefusalsAreLoggedAsOneLineEach) {
-    const size_t before = AllLogLines(env->Folder()).size();
+    const size_t before = LoggedLines(env->Folder()).size();
     const std::string good = Base64("x");
     EXPECT_EQ(Post("/zelto/core/upload64file",
                    UploadForm(good, "a.jpg", "produto\r\n2001-01-01 00:00:00 - any text")).status, 500);
     EXPECT_EQ(Post("/zelto/core/upload64file", UploadForm(good, "\x1B[31mx.jpg", "produto")).status, 500);
-    const std::vector<std::string> lines = AllLogLines(env->Folder());
+    const std::vector<std::string> lines = LoggedLines(env->Folder());
     ASSERT_EQ(lines.size(), before + 2);
     EXPECT_EQ(lines[before].substr(19), " - Tabela inv\xE1lida: produto\\r\\n2001-01-01 00:00:00 - any text");
     EXPECT_EQ(lines[before + 1].substr(19), " - Nome de arquivo inv\xE1lido: \\x1B[31mx.jpg");

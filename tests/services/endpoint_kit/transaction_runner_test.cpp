@@ -89,7 +89,7 @@ TEST(TransactionRunner, ADeadlocksVictimRunsAgainAndABusyDatabaseIsNeverShownAsI
     }
 
     // The log keeps the server's own words for each busy database answered.
-    const std::vector<std::string> log = test::TodaysLogLines(env.Folder());
+    const std::vector<std::string> log = test::LoggedLines(env.Folder());
     for (const std::string server_text : {"Deadlock found when trying to get lock; try restarting transaction",
                                           "Lock wait timeout exceeded; try restarting transaction"}) {
         const std::string ending = "banco de dados ocupado: " + server_text;

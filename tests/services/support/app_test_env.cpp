@@ -45,10 +45,15 @@ AppTestEnv::~AppTestEnv() {
 }
 
 void AppTestEnv::ResetFixture() {
+    // Read before the load: a midnight during it leaves the older day, so the
+    // next suite loads the fixture again.
+    fixture_day_ = db_.Scalar("select curdate()");
     std::string sql;
     for (const std::string& table : FixtureTables()) sql += "delete from " + table + ";\n";
     db_.Execute(sql + Utf8ToWindows1252(FixtureSql()));
 }
+
+bool AppTestEnv::FixtureOfAnotherDay() const { return db_.Scalar("select curdate()") != fixture_day_; }
 
 void AppTestEnv::StartServer(void (*mount)(web::TWebAppContext& context)) {
     server_ = std::make_shared<web::TServer>("127.0.0.1", 0);
@@ -79,7 +84,7 @@ void AppTestEnv::WriteConfig(const std::string& text) {
 void AppTestEnv::RestoreConfig() { db_.WriteConfigIni(folder_); }
 
 std::vector<std::string> AppTestEnv::LogLines() const {
-    return TodaysLogLines(folder_);
+    return LoggedLines(folder_);
 }
 
 namespace {
@@ -101,6 +106,8 @@ AppTestEnv& SharedAppTestEnv(const std::string& tag, void (*mount)(web::TWebAppC
     if (!shared_env) {
         shared_env = std::make_unique<AppTestEnv>(tag);
         shared_env->StartServer(mount);
+    } else if (shared_env->FixtureOfAnotherDay()) {
+        shared_env->ResetFixture();
     }
     return *shared_env;
 }

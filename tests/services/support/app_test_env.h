@@ -29,6 +29,10 @@ public:
     const std::string& Folder() const { return folder_; }  // ends with "/"
     // Loads the fixture rows again (the tables they fill are emptied first).
     void ResetFixture();
+    // True when the server's day is no longer the one the fixture was loaded
+    // on: its rows of "today" (the app tokens, valid on their login day only)
+    // are a past day's.
+    bool FixtureOfAnotherDay() const;
 
     // Starts the server; `mount` adds the components after the static one.
     void StartServer(void (*mount)(web::TWebAppContext& context));
@@ -39,18 +43,21 @@ public:
     void WriteConfig(const std::string& text);
     void RestoreConfig();
 
-    // Lines of today's log file.
+    // The lines of every day's log file, the oldest day first (LoggedLines).
     std::vector<std::string> LogLines() const;
 
 private:
     TestDatabase db_;
     std::string folder_;
+    std::string fixture_day_;  // the server's day as the fixture was last loaded
     std::shared_ptr<web::TServer> server_;
 };
 
 // One env for the whole test binary, started on first use with the
 // components `mount` adds; when the binary's tests end its server stops, its
-// database is dropped and its folder removed.
+// database is dropped and its folder removed. A suite that asks for it on
+// another day than its fixture was loaded on (a run that crosses midnight)
+// gets the fixture loaded again.
 AppTestEnv& SharedAppTestEnv(const std::string& tag, void (*mount)(web::TWebAppContext& context));
 
 // The fixture: companies, people, users and tokens, categories and products,

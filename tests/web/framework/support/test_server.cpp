@@ -50,7 +50,7 @@ ProgramFolder::~ProgramFolder() {
 }
 
 std::vector<std::string> ProgramFolder::LogLines() const {
-    return zelto::test::TodaysLogLines(path_);
+    return zelto::test::LoggedLines(path_);
 }
 
 TestServer::TestServer(const std::vector<std::string>& hosts, bool start) {

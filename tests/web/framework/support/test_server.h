@@ -20,7 +20,7 @@ public:
     ~ProgramFolder();
     const std::string& Path() const { return path_; }  // ends with "/"
     std::string WebRoot() const { return path_ + "webapps/zelto/"; }
-    // The lines of today's log file.
+    // The lines of every day's log file, the oldest day first (LoggedLines).
     std::vector<std::string> LogLines() const;
 
 private:
