@@ -14,6 +14,24 @@
 
 namespace zelto::test {
 
+std::string QuotedIdentifier(const std::string& identifier) {
+    std::string out = "`";
+    for (char c : identifier) {
+        out += c;
+        if (c == '`') out += '`';
+    }
+    return out + "`";
+}
+
+std::string QuotedText(const std::string& value) {
+    std::string out = "'";
+    for (char c : value) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
 namespace {
 
 struct MysqlCloser {
@@ -75,29 +93,11 @@ std::vector<Rows> RunBatch(MYSQL* m, const std::vector<std::string>& statements)
     return results;
 }
 
-std::string Quote(const std::string& identifier) {
-    std::string out = "`";
-    for (char c : identifier) {
-        out += c;
-        if (c == '`') out += '`';
-    }
-    return out + "`";
-}
-
-std::string Text(const std::string& value) {
-    std::string out = "'";
-    for (char c : value) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out + "'";
-}
-
 // Object definitions name the source database where they qualify a table;
 // they must name the copy instead.
 std::string Retarget(std::string definition, const std::string& from, const std::string& to) {
-    const std::string old_prefix = Quote(from) + ".";
-    const std::string new_prefix = Quote(to) + ".";
+    const std::string old_prefix = QuotedIdentifier(from) + ".";
+    const std::string new_prefix = QuotedIdentifier(to) + ".";
     for (size_t at = definition.find(old_prefix); at != std::string::npos;
          at = definition.find(old_prefix, at + new_prefix.size()))
         definition.replace(at, old_prefix.size(), new_prefix);
@@ -113,7 +113,7 @@ struct TemplateContents {
 };
 
 TemplateContents ReadContents(MYSQL* m, const std::string& from) {
-    const std::string schema = Text(from);
+    const std::string schema = QuotedText(from);
     auto r = RunBatch(
         m, {"SELECT table_name, table_type FROM information_schema.tables WHERE table_schema = " + schema +
                 " ORDER BY table_name",
@@ -145,8 +145,8 @@ void CopyTables(const ServerSettings& server, const TemplateContents& c, const s
         std::string columns = "*";
         for (auto& g : c.generated)
             if (g[0] == t) columns = g[1];
-        std::string target = Quote(to) + "." + Quote(t);
-        std::string source = Quote(from) + "." + Quote(t);
+        std::string target = QuotedIdentifier(to) + "." + QuotedIdentifier(t);
+        std::string source = QuotedIdentifier(from) + "." + QuotedIdentifier(t);
         auto& batch = batches[i % workers];
         batch.push_back("CREATE TABLE " + target + " LIKE " + source);
         if (rows == CloneRows::kCopy)
@@ -174,7 +174,7 @@ void CopyTables(const ServerSettings& server, const TemplateContents& c, const s
 void CopyViews(MYSQL* m, const TemplateContents& c, const std::string& from, const std::string& to) {
     std::vector<std::string> pending;
     for (const std::string& v : c.views) {
-        auto r = RunBatch(m, {"SHOW CREATE VIEW " + Quote(from) + "." + Quote(v)});
+        auto r = RunBatch(m, {"SHOW CREATE VIEW " + QuotedIdentifier(from) + "." + QuotedIdentifier(v)});
         pending.push_back(Retarget(r[0].at(0).at(1), from, to));
     }
     while (!pending.empty()) {
@@ -196,16 +196,18 @@ void CopyViews(MYSQL* m, const TemplateContents& c, const std::string& from, con
 // Routines and triggers are created under the sql_mode they were defined with.
 void CopyCode(MYSQL* m, const TemplateContents& c, const std::string& from, const std::string& to) {
     std::vector<std::string> show;
-    for (auto& r : c.routines) show.push_back("SHOW CREATE " + r[1] + " " + Quote(from) + "." + Quote(r[0]));
-    for (auto& t : c.triggers) show.push_back("SHOW CREATE TRIGGER " + Quote(from) + "." + Quote(t));
+    for (auto& r : c.routines)
+        show.push_back("SHOW CREATE " + r[1] + " " + QuotedIdentifier(from) + "." + QuotedIdentifier(r[0]));
+    for (auto& t : c.triggers)
+        show.push_back("SHOW CREATE TRIGGER " + QuotedIdentifier(from) + "." + QuotedIdentifier(t));
     if (show.empty()) return;
     auto definitions = RunBatch(m, show);
-    std::vector<std::string> create = {"USE " + Quote(to)};
+    std::vector<std::string> create = {"USE " + QuotedIdentifier(to)};
     for (auto& d : definitions) {
         const auto& row = d.at(0);  // name, sql_mode, statement, ...
         if (row.size() < 3 || row[2].empty())
             throw std::runtime_error("cloning the template database: no definition readable for " + row.at(0));
-        create.push_back("SET SESSION sql_mode = " + Text(row[1]));
+        create.push_back("SET SESSION sql_mode = " + QuotedText(row[1]));
         create.push_back(Retarget(row[2], from, to));
     }
     RunBatch(m, create);
@@ -217,7 +219,7 @@ void CloneDatabase(const ServerSettings& server, const std::string& from, const 
     Connection control = Open(server, "");
     TemplateContents contents = ReadContents(control.get(), from);
     if (contents.tables.empty() && contents.views.empty() && contents.routines.empty() &&
-        RunBatch(control.get(), {"SHOW DATABASES LIKE " + Text(from)})[0].empty())
+        RunBatch(control.get(), {"SHOW DATABASES LIKE " + QuotedText(from)})[0].empty())
         throw std::runtime_error("the template database " + from + " is missing (run scripts/db.sh create " + from +
                                  ")");
     CopyTables(server, contents, from, to, rows);
@@ -230,7 +232,7 @@ void DropDatabaseInBackground(const ServerSettings& server, const std::string& n
         Connection c = Open(server, "");
         // The server finishes a statement whose client has gone away, so the
         // test does not wait for the files to be removed.
-        const std::string sql = "DROP DATABASE IF EXISTS " + Quote(name);
+        const std::string sql = "DROP DATABASE IF EXISTS " + QuotedIdentifier(name);
         mysql_send_query(c.get(), sql.data(), sql.size());
     } catch (...) {
         // A database left behind is dropped with the server's data folder.

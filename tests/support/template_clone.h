@@ -20,6 +20,11 @@ enum class CloneRows { kCopy, kNone };
 void CloneDatabase(const ServerSettings& server, const std::string& from, const std::string& to,
                    CloneRows rows = CloneRows::kCopy);
 
+// An identifier between backquotes and a text between single quotes, for the
+// statements the test support builds from names and values of its own.
+std::string QuotedIdentifier(const std::string& identifier);
+std::string QuotedText(const std::string& value);
+
 // Sends "DROP DATABASE" for `name` and returns without waiting for it to finish;
 // the server completes the drop on its own. Never throws.
 void DropDatabaseInBackground(const ServerSettings& server, const std::string& name);

@@ -14,32 +14,14 @@ namespace {
 // The admin's app token of the demo store, dated CURDATE() by the load.
 const char* const kTokenOfTheLoadDay = "00000040-0000-0000-0000-000000000001";
 
-std::string Text(const std::string& value) {
-    std::string out = "'";
-    for (char c : value) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out + "'";
-}
-
-std::string Quote(const std::string& identifier) {
-    std::string out = "`";
-    for (char c : identifier) {
-        out += c;
-        if (c == '`') out += '`';
-    }
-    return out + "`";
-}
-
 // True when `from` holds the demo store loaded on a day other than today; a
 // database without the demo's token (another kind of template) never is.
 bool DemoStoreOfAnotherDay(const TestDatabase& asking, const std::string& from) {
-    if (asking.Scalar("select count(*) from information_schema.tables where table_schema = " + Text(from) +
+    if (asking.Scalar("select count(*) from information_schema.tables where table_schema = " + QuotedText(from) +
                       " and table_name = 'usuariosessaotoken'") == "0")
         return false;
-    return asking.Scalar("select date(datahoralogin) <> curdate() from " + Quote(from) +
-                         ".usuariosessaotoken where usuariosessaotoken_id = " + Text(kTokenOfTheLoadDay)) == "1";
+    return asking.Scalar("select date(datahoralogin) <> curdate() from " + QuotedIdentifier(from) +
+                         ".usuariosessaotoken where usuariosessaotoken_id = " + QuotedText(kTokenOfTheLoadDay)) == "1";
 }
 
 void LoadDemoRows(const TestDatabase& db) {
